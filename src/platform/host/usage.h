@@ -1,0 +1,32 @@
+#pragma once
+
+// The command line of both hosted targets, printed by --help.
+inline constexpr const char kUsage[] =
+    "usage: krambolo [--fullscreen] [--scale N] [--soundfont FILE] [--midi-port PORT]\n"
+    "                [--lpt1 HEX] [--lpt2 HEX] [--mute]\n"
+    "       krambolo --headless [--keys \"T:KEY ...\"] [--until T] [--shot T:FILE.png]...\n"
+    "                [--state FILE] [--ports FILE] [--wav FILE] [--trace FILE]\n"
+    "                [--lpt1 HEX] [--lpt2 HEX] [--soundfont FILE]\n"
+    "                [--devices LIST] [--tick-base N]\n"
+    "\n"
+    "Desktop (the default):\n"
+    "  --fullscreen       start in fullscreen (Alt+Enter toggles)\n"
+    "  --scale N          window scale (default: the largest that fits)\n"
+    "  --soundfont FILE   General MIDI soundfont of the built-in synthesiser\n"
+    "  --midi-port PORT   send MIDI to an ALSA sequencer port instead\n"
+    "  --lpt1 HEX         base of a parallel port with an OPL2LPT adapter\n"
+    "  --lpt2 HEX         likewise for the second parallel port\n"
+    "  --mute             open no audio device\n"
+    "\n"
+    "Headless (virtual clock; times T in virtual milliseconds):\n"
+    "  --keys \"T:KEY ...\" key presses; KEY is a character, a name (Enter, Esc,\n"
+    "                     Space, Tab, Backspace, Up, Down, Left, Right, Home, End,\n"
+    "                     PgUp, PgDn, Ins, Del, F1..F10) or code:N\n"
+    "  --until T          stop at virtual time T (exit 124; default 600000)\n"
+    "  --shot T:FILE.png  save the frame presented at T (end:FILE.png at the end)\n"
+    "  --state FILE       game state as JSON when the run ends\n"
+    "  --ports FILE       every port write: <us> <port> <byte>\n"
+    "  --wav FILE         the sound of the run, 48 kHz 16-bit stereo\n"
+    "  --trace FILE       ticks, key and retrace calls with their times\n"
+    "  --devices LIST     adlib,mpu401,sb (default all), or none\n"
+    "  --tick-base N      start value of the millisecond clock\n";

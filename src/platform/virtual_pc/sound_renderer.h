@@ -1,0 +1,46 @@
+// Turns sound events into 48 kHz stereo 16-bit samples: three emulated OPL-2
+// chips (Nuked OPL3 through AdPlug) and one General MIDI synthesiser
+// (FluidSynth). Every event is applied at its own sample position, never at a
+// buffer boundary, so the timing is what the program played.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/virtual_pc/sound_event.h"
+
+inline constexpr int kSampleRate = 48000;
+
+struct SoundRendererConfig {
+  // Soundfont of the MIDI synthesiser; null for the system default GM font.
+  const char *soundfont = nullptr;
+  // False: MIDI events are ignored here (an outside synthesiser plays them).
+  bool builtin_midi = true;
+};
+
+class SoundRenderer : public SoundEventSink {
+ public:
+  explicit SoundRenderer(const SoundRendererConfig &config = {});
+  ~SoundRenderer() override;
+  SoundRenderer(const SoundRenderer &) = delete;
+  SoundRenderer &operator=(const SoundRenderer &) = delete;
+
+  // False with a one-line reason when the synthesiser or its soundfont could
+  // not be set up; MIDI is then silent, OPL-2 plays on.
+  bool midi_ready() const;
+  const char *midi_error() const;
+
+  // Queues an event; events must come in time order.
+  void sound_event(const SoundEvent &event) override;
+
+  // Renders the next frames (2 samples each, left then right) and returns the
+  // virtual time reached. Frame n covers time n / 48000 s.
+  uint64_t render(int16_t *stereo, size_t frames);
+
+  // Frames rendered so far.
+  uint64_t frames_rendered() const;
+
+ private:
+  struct Impl;
+  Impl *impl_;
+};
