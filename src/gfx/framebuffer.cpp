@@ -1,0 +1,61 @@
+#include "gfx/framebuffer.h"
+
+#include "platform/platform.h"
+
+namespace {
+
+constexpr int32_t screen_bytes = int32_t(screen_width) * screen_height;
+
+// Clips the run x .. x + width - 1 of row y to the screen. On success x and
+// width describe the visible part and skip counts the pixels cut on the left.
+bool clip_row(int16_t &x, int16_t y, int16_t &width, int16_t &skip) {
+  if (y < 0 || y >= screen_height || width <= 0) return false;
+  int32_t left = x;
+  int32_t right = int32_t(x) + width;
+  skip = 0;
+  if (left < 0) {
+    skip = int16_t(-left);
+    left = 0;
+  }
+  if (right > screen_width) right = screen_width;
+  if (left >= right) return false;
+  x = int16_t(left);
+  width = int16_t(right - left);
+  return true;
+}
+
+}  // namespace
+
+void fb_put(int16_t x, int16_t y, uint8_t colour) {
+  if (x < 0 || x >= screen_width || y < 0 || y >= screen_height) return;
+  video_memory()[y * screen_width + x] = colour;
+}
+
+void fb_fill_row(int16_t x, int16_t y, int16_t width, uint8_t colour) {
+  int16_t skip;
+  if (!clip_row(x, y, width, skip)) return;
+  uint8_t *p = video_memory() + y * screen_width + x;
+  for (int i = 0; i < width; ++i) p[i] = colour;
+}
+
+void fb_write_row(int16_t x, int16_t y, const uint8_t *source, int16_t width) {
+  int16_t skip;
+  if (!clip_row(x, y, width, skip)) return;
+  uint8_t *p = video_memory() + y * screen_width + x;
+  source += skip;
+  for (int i = 0; i < width; ++i) p[i] = source[i];
+}
+
+uint8_t fb_get(int16_t x, int16_t y) {
+  if (x < 0 || x >= screen_width || y < 0 || y >= screen_height) return 0;
+  return video_memory()[y * screen_width + x];
+}
+
+void clear_screen() {
+  // Word stores, ascending, as on the real card; the order is not observable
+  // on a host but keeps the DOS version a single rep stosw.
+  uint16_t *p = reinterpret_cast<uint16_t *>(video_memory());
+  for (int32_t i = 0; i < screen_bytes / 2; ++i) p[i] = 0;
+}
+
+void set_dac_colour(uint8_t index, uint8_t r, uint8_t g, uint8_t b) { write_dac(index, r, g, b); }

@@ -1,0 +1,39 @@
+// The game screen: the playfield cells, the fixed layout around them and the
+// HUD values.
+#pragma once
+
+#include <stdint.h>
+
+// One HUD row. The digits stand at rows y .. y + 9 with the units digit at
+// x 304, the label at y + 1; the row's area spans y - 2 .. y + 11.
+struct HudCounter {
+  uint8_t y;
+  const char *label;  // null ends the table
+  const uint32_t *value;
+  uint32_t cached;  // the value last drawn; hud_not_drawn after a layout
+  uint8_t colour;   // digit colour: 1 block colour A, 2 block colour B
+};
+
+constexpr uint32_t hud_not_drawn = 0xFFFFFFFFu;
+
+// Score, Blocks, High Score and the terminator. The game binds the value
+// pointers before the first layout.
+extern HudCounter hud_table[4];
+
+// The help panel's lines, ended by a null pointer; "" is a paragraph gap.
+extern const char *const help_lines[];
+
+extern const char *const game_header;
+extern const char *const version_tag;
+extern const char *const key_help;
+
+// Paints the 10x10 cell at pixel (column * 10 + 5, row * 10 + 35) for a
+// CellKind 0..6; any other kind draws nothing. The signature is the
+// playfield's painter.
+void draw_cell(int16_t column, int16_t row, bool in_sweeper_column, uint8_t kind);
+
+// The whole game screen except the cells and the HUD values; marks every HUD
+// row of the table as not drawn.
+void draw_game_layout(HudCounter *table);
+// Redraws one row's value from its cached value.
+void draw_hud_value(const HudCounter &row);
