@@ -38,4 +38,7 @@ void write_whole_file(const char *name, const void *buffer, uint16_t count) {
   installed->write_whole_file(name, buffer, count);
 }
 
-void exit_program(int16_t code) { installed->exit_program(code); }
+void exit_program(int16_t code) {
+  installed->exit_program(code);
+  __builtin_unreachable();  // a [[noreturn]] virtual call does not count as one
+}

@@ -1,5 +1,6 @@
 // Whole-file access on a hosted system.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
