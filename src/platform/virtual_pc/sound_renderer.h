@@ -10,6 +10,8 @@
 #include "platform/virtual_pc/sound_event.h"
 
 inline constexpr int kSampleRate = 48000;
+// Debian's default General MIDI soundfont (TimGM6mb, from timgm6mb-soundfont).
+inline constexpr const char *kDefaultSoundfont = "/usr/share/sounds/sf2/default-GM.sf2";
 
 struct SoundRendererConfig {
   // Soundfont of the MIDI synthesiser; null for the system default GM font.
