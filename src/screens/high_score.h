@@ -1,0 +1,31 @@
+// The best score between runs: one eight-byte record, which is also the whole
+// of the file "krambolo.hig" in the current directory.
+#pragma once
+
+#include <stdint.h>
+
+// Little-endian 16-bit words with no padding, so on the x86 targets the
+// struct's bytes are the file's bytes. The check words let a load recognise a
+// score that was edited without them.
+struct HighScoreRecord {
+  uint16_t score_low;   // score bits 0-15
+  uint16_t score_high;  // score bits 16-31
+  uint16_t check_low;   // score_low ^ HighScoreCheckLow
+  uint16_t check_high;  // score_high ^ HighScoreCheckHigh
+};
+static_assert(sizeof(HighScoreRecord) == 8, "the record is the eight bytes of the file");
+
+// Fixed for good: changing either makes every existing file unreadable.
+enum : uint16_t { HighScoreCheckLow = 0x4B72, HighScoreCheckHigh = 0x6D6F };
+
+extern const char high_score_file[];
+
+void make_record(HighScoreRecord &record, uint32_t score);
+bool verify_record(const HighScoreRecord &record);
+uint32_t record_score(const HighScoreRecord &record);
+
+// A missing, unreadable or altered file gives score 0; nothing is written.
+void load_high_score(HighScoreRecord &record);
+// The caller decides whether the score beats the record. A failed write is
+// not reported; the platform's write leaves the previous file intact then.
+void save_high_score(HighScoreRecord &record, uint32_t score);

@@ -1,0 +1,34 @@
+#include "screens/message_strip.h"
+
+#include "gfx/backdrop.h"
+#include "gfx/text.h"
+
+const char song_a_credit[] = "'Verrimont' by Brannoc";
+const char song_b_credit[] = "'Caldrosa' by Oskhal";
+const char pause_message[] = "Game paused. Press 'p' to continue.";
+const char cheats_message[] = "Cheats are now";
+const char cheats_on_word[] = "enabled.";
+const char cheats_off_word[] = "disabled.";
+const char bomb_message[] = "Bomb!";
+const char game_over_message[] = "Game over. Press any key to quit.";
+
+namespace {
+enum : uint8_t { ShadowColour = 0, MessageColour = 9 };
+}
+
+void show_message(int16_t x, const char *text) {
+  draw_text(x, MessageY, text, ShadowColour);
+  draw_text(static_cast<int16_t>(x + 1), MessageY, text, MessageColour);
+}
+
+void show_message_pair(int16_t x1, const char *text1, int16_t x2, const char *text2) {
+  for (int16_t i = 0; i < 2; ++i) {
+    const uint8_t colour = i == 0 ? ShadowColour : MessageColour;
+    draw_text(static_cast<int16_t>(x1 + i), MessageY, text1, colour);
+    draw_text(static_cast<int16_t>(x2 + i), MessageY, text2, colour);
+  }
+}
+
+void clear_message(int16_t width) {
+  fill_backdrop(MessageX, MessageY, width, 8, background_index, ShadeBright);
+}

@@ -1,0 +1,155 @@
+#include "screens/program_flow.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <vector>
+
+#include "gfx/backdrop.h"
+#include "platform/key_code.h"
+#include "platform/platform.h"
+#include "screen_helpers.h"
+#include "screens/high_score.h"
+#include "screens/run_state.h"
+#include "screens/settings.h"
+#include "support/test_platform.h"
+
+namespace {
+
+// Setup menu: speed, device None, confirm; title: start.
+const std::vector<KeyCode> into_game = {KeyEnter, KeyEnter, KeyEnter, KeySpace};
+// Three menu passes of two retraces each; the title reads Space before its
+// first retrace, so the game's passes are retraces 7, 8, ...
+constexpr int first_game_retrace = 7;
+
+class ProgramFlow : public testing::Test {
+ protected:
+  void SetUp() override {
+    settings = {};
+    background_index = 0;
+  }
+
+  // The playfield sits in static storage; the tests poke its counters.
+  static Playfield &field() { return const_cast<Playfield &>(*run_state().field); }
+
+  static uint32_t stored_score() {
+    HighScoreRecord record;
+    load_high_score(record);
+    return record_score(record);
+  }
+
+  TempDirectory dir;
+  PacedKeysPlatform platform;
+
+  void queue(const std::vector<KeyCode> &keys) {
+    for (KeyCode key : keys) platform.add_key(0, key);
+  }
+};
+
+}  // namespace
+
+TEST_F(ProgramFlow, BackingOutOfTheSetupMenuTouchesNothing) {
+  queue({KeyEsc});
+  EXPECT_EQ(run_game(), 1);
+  EXPECT_EQ(platform.video_mode, 3);
+  EXPECT_TRUE(platform.ports.empty());  // the player was never configured
+  EXPECT_FALSE(std::filesystem::exists("krambolo.hig"));
+  EXPECT_EQ(run_state().field, nullptr);
+  ASSERT_NE(run_state().record, nullptr);
+  EXPECT_EQ(lit_pixels(0, 0, 320, 200), 0);
+}
+
+TEST_F(ProgramFlow, BackingOutOfTheTitleLeavesTextModeBeforeSilencingTheMusic) {
+  queue({KeyEnter, KeyDown, KeyEnter, 'y', KeyEsc});  // OPL-2 at 388h
+  EXPECT_EQ(run_game(), 1);
+  ASSERT_EQ(platform.mode_changes.size(), 2u);
+  EXPECT_EQ(platform.mode_changes[1].first, 3);
+  EXPECT_GT(platform.ports.size(), platform.mode_changes[1].second);
+  EXPECT_EQ(run_state().field, nullptr);
+}
+
+TEST_F(ProgramFlow, FirstGamePassDrawsTheLayoutAndAQuitEndsWithZero) {
+  queue(into_game);
+  bool layout_drawn = false;
+  platform.on_retrace = [&] {
+    if (platform.retraces == first_game_retrace + 1) {
+      layout_drawn = text_drawn(172, 38, "Score:", 9) && text_drawn(172, 55, "Blocks:", 9);
+      platform.add_key(0, 'q');
+      platform.add_key(0, 'y');
+    }
+  };
+  EXPECT_EQ(run_game(), 0);
+  EXPECT_TRUE(layout_drawn);
+  EXPECT_EQ(platform.video_mode, 3);
+  // Score 0 beats nothing: no file.
+  EXPECT_FALSE(std::filesystem::exists("krambolo.hig"));
+  ASSERT_NE(run_state().field, nullptr);
+  EXPECT_EQ(run_state().field->score, 0u);
+}
+
+TEST_F(ProgramFlow, AQuitSavesABeatenScoreWithoutTheGameOverMessage) {
+  queue(into_game);
+  platform.on_retrace = [&] {
+    if (platform.retraces == first_game_retrace + 1) {
+      field().score = 640;
+      platform.add_key(0, 'q');
+      platform.add_key(0, 'y');
+    }
+  };
+  EXPECT_EQ(run_game(), 0);
+  EXPECT_EQ(stored_score(), 640u);
+  EXPECT_EQ(std::filesystem::file_size("krambolo.hig"), 8u);
+}
+
+TEST_F(ProgramFlow, GameOverDropsEarlyKeysAndLeavesTheLastOnePending) {
+  HighScoreRecord record;
+  make_record(record, 700);
+  {
+    // A valid record with trailing bytes: rewriting it would cut it to 8.
+    std::ofstream out("krambolo.hig", std::ios::binary);
+    out.write(reinterpret_cast<const char *>(&record), sizeof record);
+    out.write("trailing", 8);
+  }
+  platform.ticks_step = 1;
+  queue(into_game);
+  platform.on_retrace = [&] {
+    if (platform.retraces == first_game_retrace + 1) {
+      field().score = 700;  // equal to the stored score: not saved
+      field().game_over = 1;
+      platform.add_key(platform.ticks + 300, 'a');
+      platform.add_key(platform.ticks + 5000, 'z');
+    }
+  };
+  EXPECT_EQ(run_game(), 0);
+  ASSERT_EQ(platform.keys.size(), 1u);
+  EXPECT_EQ(platform.keys.front(), 'z');
+  EXPECT_EQ(std::filesystem::file_size("krambolo.hig"), 16u);
+  EXPECT_EQ(stored_score(), 700u);
+}
+
+TEST_F(ProgramFlow, BreakBeforeTheGameRestoresTheMachineAndExitsWithOne) {
+  queue({KeyEnter, KeyEnter, KeyEnter});
+  platform.on_retrace = [&] {
+    if (platform.retraces == first_game_retrace) break_program();  // in the title screen
+  };
+  EXPECT_THROW(run_game(), std::runtime_error);
+  EXPECT_EQ(platform.exit_code, 1);
+  EXPECT_EQ(platform.video_mode, 3);
+  EXPECT_FALSE(std::filesystem::exists("krambolo.hig"));
+}
+
+TEST_F(ProgramFlow, BreakDuringTheGameIsAConfirmedQuit) {
+  queue(into_game);
+  platform.on_retrace = [&] {
+    if (platform.retraces == first_game_retrace + 2) {
+      field().score = 90;
+      break_program();
+    }
+  };
+  EXPECT_THROW(run_game(), std::runtime_error);
+  EXPECT_EQ(platform.exit_code, 0);
+  EXPECT_EQ(platform.video_mode, 3);
+  EXPECT_EQ(stored_score(), 90u);
+}
