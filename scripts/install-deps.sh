@@ -10,7 +10,7 @@ packages=(
   libsdl2-dev libadplug-dev libbinio-dev libfluidsynth-dev timgm6mb-soundfont
   libasound2-dev libpng-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev sox xvfb xauth xdotool imagemagick
+  libgtest-dev libgmock-dev libbenchmark-dev sox xvfb xauth xdotool imagemagick time
 )
 
 missing=()

@@ -1,0 +1,88 @@
+// Runs the real krambolo binary headless in a fresh directory of its own and
+// reads back what it wrote: the state JSON, shots, the port log and the trace.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A parsed JSON value; enough for the state file (integers, booleans, null,
+// arrays, objects).
+struct Json {
+  enum Kind { Null, Bool, Number, Array, Object } kind = Null;
+  int64_t number = 0;
+  bool boolean = false;
+  std::vector<Json> items;
+  std::map<std::string, Json> fields;
+
+  const Json &operator[](const std::string &name) const;
+  const Json &operator[](size_t index) const { return items.at(index); }
+  bool is_null() const { return kind == Null; }
+  int64_t as_int() const;
+};
+
+// Throws std::runtime_error on malformed text.
+Json parse_json(const std::string &text);
+
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> pixels;   // palette indices, row-major
+  std::vector<uint8_t> palette;  // 3 bytes per entry
+  uint8_t at(int x, int y) const { return pixels.at(static_cast<size_t>(y * width + x)); }
+  // The 8-bit red, green and blue of palette entry i.
+  uint32_t rgb(int i) const;
+};
+
+// Throws std::runtime_error unless the file is an 8-bit indexed PNG.
+Picture read_png(const std::filesystem::path &path);
+
+struct PortWrite {
+  uint64_t time_us;
+  uint16_t port;
+  uint8_t value;
+};
+
+class HeadlessRun {
+ public:
+  // A fresh, empty directory that becomes the program's current directory.
+  HeadlessRun();
+  ~HeadlessRun();
+  HeadlessRun(const HeadlessRun &) = delete;
+  HeadlessRun &operator=(const HeadlessRun &) = delete;
+
+  const std::filesystem::path &dir() const { return dir_; }
+  std::filesystem::path file(const std::string &name) const { return dir_ / name; }
+
+  // Runs `krambolo --headless args...`; returns the exit code (-1 when it
+  // died by a signal).
+  int run(const std::vector<std::string> &args);
+  // Runs with --state state.json added and parses the result.
+  Json run_state(const std::vector<std::string> &args);
+
+  const std::string &err() const { return stderr_; }
+  Json state() const;
+  std::vector<PortWrite> ports() const;
+  std::string read(const std::string &name) const;
+  void write(const std::string &name, const std::string &bytes) const;
+
+ private:
+  std::filesystem::path dir_;
+  std::string stderr_;
+};
+
+// The key script that takes the setup menu to the title screen: machine
+// speed and audio device chosen by how many Down presses each needs.
+std::string setup_keys(int speed_downs, int audio_downs, int option_downs = -1);
+
+// Audio None on the Fast machine; the game starts at about 1000 ms.
+inline const std::string kStartGame = "100:Enter 200:Enter 300:y 1000:Space";
+
+// kStartGame, then the first five pieces spread over the board and the
+// sixth, one colour all over and so a square of its own, dropped in the
+// middle. The sweeper takes it at its wrap at about 10.6 s: by 11000 ms the
+// game has points and the new piece is still high up.
+std::string scoring_keys();

@@ -1,0 +1,105 @@
+// The high-score file in every shape a user's disk may hold it: what the
+// "High Score:" counter shows, and what the file holds after a game that
+// scored (a confirmed quit, so the save runs without the game-over wait).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "e2e/headless_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class After {
+  Saved,      // an eight-byte record of the game's score
+  Unchanged,  // the same bytes as before
+};
+
+struct Case {
+  const char *fixture;  // in fixtures/high_score; null for no file
+  int64_t shown;
+  After after;
+};
+
+void expect_case(const Case &c) {
+  SCOPED_TRACE(c.fixture ? c.fixture : "no file");
+  HeadlessRun run;
+  if (c.fixture) {
+    fs::copy_file(fs::path(KRAMBOLO_FIXTURES) / "high_score" / c.fixture, run.file("krambolo.hig"));
+  }
+  const std::string before = c.fixture ? run.read("krambolo.hig") : "";
+  const Json state = run.run_state({"--keys", scoring_keys() + " 11000:q 11100:y"});
+  ASSERT_EQ(state["exit_code"].as_int(), 0);
+  EXPECT_EQ(state["high_score"].as_int(), c.shown);
+  const int64_t score = state["game"]["score"].as_int();
+  ASSERT_GT(score, 0);
+  if (c.after == After::Unchanged) {
+    EXPECT_EQ(run.read("krambolo.hig"), before);
+  } else {
+    EXPECT_EQ(run.read("krambolo.hig").size(), 8u);
+    EXPECT_EQ(run.run_state({"--keys", "100:Esc"})["high_score"].as_int(), score);
+  }
+}
+
+TEST(HighScore, EveryShapeOfFileLoadsAndSavesAsItShould) {
+  // The scripted game scores a few dozen points: less than 1234, more than
+  // the rest.
+  const Case cases[] = {
+      {nullptr, 0, After::Saved},
+      {"empty.hig", 0, After::Saved},
+      {"three_bytes.hig", 0, After::Saved},
+      {"valid_1.hig", 1, After::Saved},
+      {"valid_1234.hig", 1234, After::Unchanged},
+      {"wrong_check.hig", 0, After::Saved},
+      {"long_1mb.hig", 10, After::Saved},
+  };
+  for (const Case &c : cases) expect_case(c);
+}
+
+// A directory in the file's place cannot be read as a record, and the save
+// cannot replace it: it stays, and the temporary file is gone again.
+TEST(HighScore, ADirectoryInThePlaceOfTheFileStaysAndLeavesNoLitter) {
+  HeadlessRun run;
+  fs::create_directory(run.file("krambolo.hig"));
+  const Json state = run.run_state({"--keys", scoring_keys() + " 11000:q 11100:y"});
+  EXPECT_EQ(state["exit_code"].as_int(), 0);
+  EXPECT_EQ(state["high_score"].as_int(), 0);
+  EXPECT_TRUE(fs::is_directory(run.file("krambolo.hig")));
+  std::vector<std::string> names;
+  for (const auto &entry : fs::directory_iterator(run.dir())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"krambolo.hig", "state.json"}));
+}
+
+// Permission bits do not stop root, who runs these tests in the build
+// containers; the two cases run where they mean something.
+TEST(HighScore, AnUnreadableFileShowsZero) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads files whatever their mode";
+  HeadlessRun run;
+  fs::copy_file(fs::path(KRAMBOLO_FIXTURES) / "high_score" / "valid_1234.hig",
+                run.file("krambolo.hig"));
+  chmod(run.file("krambolo.hig").c_str(), 0);
+  EXPECT_EQ(run.run_state({"--keys", "100:Esc"})["high_score"].as_int(), 0);
+}
+
+TEST(HighScore, AFailedSaveInAReadOnlyDirectoryKeepsTheOldRecord) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
+  HeadlessRun run;
+  fs::copy_file(fs::path(KRAMBOLO_FIXTURES) / "high_score" / "valid_1.hig",
+                run.file("krambolo.hig"));
+  const std::string before = run.read("krambolo.hig");
+  chmod(run.dir().c_str(), 0555);
+  // The state goes elsewhere: nothing can be written here.
+  const int code = run.run({"--keys", scoring_keys() + " 11000:q 11100:y"});
+  chmod(run.dir().c_str(), 0755);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(run.read("krambolo.hig"), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(run.dir()), fs::directory_iterator()), 1);
+}
+
+}  // namespace

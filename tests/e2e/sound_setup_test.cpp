@@ -1,0 +1,103 @@
+// What the port log shows of each sound choice of the setup menu: the device
+// set-up on its ports, and silence without a hang where the device is absent.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "e2e/headless_run.h"
+
+namespace {
+
+bool only_ports(const std::vector<PortWrite> &writes, std::initializer_list<uint16_t> ports) {
+  return std::all_of(writes.begin(), writes.end(), [&](const PortWrite &w) {
+    return std::find(ports.begin(), ports.end(), w.port) != ports.end();
+  });
+}
+
+// Leaves the title screen at 3000 ms: the program must get there however the
+// device answers.
+Json run_title(HeadlessRun &run, const std::string &setup, std::vector<std::string> extra = {}) {
+  std::vector<std::string> args = {"--keys", setup + " 3000:q", "--ports", "ports.log"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  return run.run_state(args);
+}
+
+TEST(SoundSetup, Opl2AtTheAdlibPortsWritesOnlyThere) {
+  HeadlessRun run;
+  const Json state = run_title(run, setup_keys(0, 1));
+  EXPECT_EQ(state["exit_code"].as_int(), 1);
+  const auto writes = run.ports();
+  ASSERT_GT(writes.size(), 100u);
+  EXPECT_TRUE(only_ports(writes, {0x388, 0x389}));
+  // Register number first, at the index port.
+  EXPECT_EQ(writes.front().port, 0x388);
+}
+
+TEST(SoundSetup, Opl2LptWritesTheAdapterOnTheChosenParallelPort) {
+  HeadlessRun run;
+  // One port present: two options, LPT1 is the second.
+  const Json state = run_title(run, setup_keys(0, 1, 1), {"--lpt1", "378"});
+  EXPECT_EQ(state["settings"]["opl_option"].as_int(), 1);
+  const auto writes = run.ports();
+  ASSERT_GT(writes.size(), 100u);
+  EXPECT_TRUE(only_ports(writes, {0x378, 0x37A}));
+}
+
+TEST(SoundSetup, EachMidiOptionResetsItsDeviceOrGivesUpOnTime) {
+  struct Case {
+    int option;
+    std::vector<std::pair<uint16_t, uint8_t>> first;
+    bool more;  // whether MIDI bytes follow the set-up
+  };
+  const Case cases[] = {
+      // MPU-401: reset, then UART mode, then MIDI on the data port.
+      {0, {{0x331, 0xFF}, {0x331, 0x3F}}, true},
+      // Nothing at 300h: the status never says ready, so not even the reset
+      // is written.
+      {1, {}, false},
+      // Sound Blaster DSP: the reset pulse, then the ready byte AAh.
+      {2, {{0x226, 0x01}, {0x226, 0x00}}, true},
+      // Nothing at 240h: the pulse goes out, AAh never comes.
+      {3, {{0x246, 0x01}, {0x246, 0x00}}, false},
+  };
+  for (const Case &c : cases) {
+    HeadlessRun run;
+    const Json state = run_title(run, setup_keys(0, 2, c.option));
+    SCOPED_TRACE(c.option);
+    EXPECT_EQ(state["settings"]["midi_option"].as_int(), c.option);
+    // The program goes on to the title screen and leaves it on time.
+    EXPECT_EQ(state["exit_code"].as_int(), 1);
+    EXPECT_LT(state["virtual_ms"].as_int(), 3100);
+    const auto writes = run.ports();
+    ASSERT_GE(writes.size(), c.first.size());
+    for (size_t i = 0; i < c.first.size(); ++i) {
+      EXPECT_EQ(writes[i].port, c.first[i].first);
+      EXPECT_EQ(writes[i].value, c.first[i].second);
+    }
+    EXPECT_EQ(writes.size() > c.first.size(), c.more) << writes.size();
+  }
+}
+
+TEST(SoundSetup, SoundBlasterMidiFramesEveryByteWithCommand38) {
+  HeadlessRun run;
+  run_title(run, setup_keys(0, 2, 2));
+  std::vector<uint8_t> data;
+  for (const PortWrite &w : run.ports())
+    if (w.port == 0x22C) data.push_back(w.value);
+  ASSERT_GE(data.size(), 4u);
+  ASSERT_EQ(data.size() % 2, 0u);
+  for (size_t i = 0; i < data.size(); i += 2) EXPECT_EQ(data[i], 0x38) << i;
+}
+
+TEST(SoundSetup, AMissingDeviceIsSilenceAndTheGameGoesOn) {
+  HeadlessRun run;
+  const Json state = run.run_state({"--keys", setup_keys(0, 1) + " 1000:Space", "--until", "4000",
+                                    "--devices", "none", "--wav", "sound.wav"});
+  EXPECT_EQ(state["exit_code"].as_int(), 124);
+  EXPECT_FALSE(state["game"].is_null());
+  const std::string wav = run.read("sound.wav");
+  ASSERT_GT(wav.size(), 44u);
+  EXPECT_TRUE(std::all_of(wav.begin() + 44, wav.end(), [](char b) { return b == 0; }));
+}
+
+}  // namespace
