@@ -23,9 +23,7 @@ KeyCode TestPlatform::read_key() {
   return key;
 }
 
-void TestPlatform::port_out(uint16_t port, uint8_t value) {
-  ports.push_back({true, port, value});
-}
+void TestPlatform::port_out(uint16_t port, uint8_t value) { ports.push_back({true, port, value}); }
 
 uint8_t TestPlatform::port_in(uint16_t port) {
   const uint8_t value = responder ? responder(port) : 0xFF;

@@ -1,10 +1,10 @@
 // Whole-file access on a hosted system.
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/host/host_platform.h"
 
@@ -40,8 +40,10 @@ void HostPlatform::write_whole_file(const char *name, const void *buffer, uint16
   bool ok = true;
   while (ok && done < count) {
     const ssize_t n = ::write(fd, bytes + done, count - done);
-    if (n <= 0) ok = false;
-    else done += static_cast<size_t>(n);
+    if (n <= 0)
+      ok = false;
+    else
+      done += static_cast<size_t>(n);
   }
   ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
