@@ -34,9 +34,23 @@ void blank_bottom_line(const char *text) {
   fill_rect(BottomX, BottomY, static_cast<int16_t>(8 * text_length(text) + 1), 8, 0);
 }
 
+// Where the chosen OPL-2 option sits in the offer; 0 if it is not offered.
+int16_t offered_index(const OplOffer &opl) {
+  for (int16_t i = 0; i < opl.count; ++i)
+    if (opl.values[i] == settings.opl_option) return i;
+  return 0;
+}
+
+// One step with wrap-around over count values.
+uint8_t stepped(uint8_t value, int16_t direction, int16_t count) {
+  const uint8_t last = static_cast<uint8_t>(count - 1);
+  if (direction < 0) return value == 0 ? last : static_cast<uint8_t>(value - 1);
+  return value == last ? 0 : static_cast<uint8_t>(value + 1);
+}
+
 // The setting a direction key changes at this step, with its number of values;
-// none at the question.
-uint8_t *step_setting(int16_t step, int16_t opl_option_count, int16_t &count) {
+// none at the question. OPL-2 is stepped over its offer, not here.
+uint8_t *step_setting(int16_t step, int16_t &count) {
   if (step == StepSpeed) {
     count = 3;
     return &settings.machine_speed;
@@ -44,10 +58,6 @@ uint8_t *step_setting(int16_t step, int16_t opl_option_count, int16_t &count) {
   if (step == StepDevice) {
     count = 3;
     return &settings.audio_device;
-  }
-  if (step == StepOptions && settings.audio_device == AudioOpl2) {
-    count = opl_option_count;
-    return &settings.opl_option;
   }
   if (step == StepOptions && settings.audio_device == AudioMidi) {
     count = 4;
@@ -59,11 +69,16 @@ uint8_t *step_setting(int16_t step, int16_t opl_option_count, int16_t &count) {
 
 }  // namespace
 
-int16_t count_opl_options() {
-  int16_t count = 1;
-  if (OplOutput::lpt_base(0) != 0) ++count;
-  if (OplOutput::lpt_base(1) != 0) ++count;
-  return count;
+OplOffer offer_opl_options() {
+  OplOffer opl = {1, {OplAdlib388}, {opl_option_names[OplAdlib388]}};
+  const uint8_t lpt_options[2] = {OplLpt1, OplLpt2};
+  for (int16_t port = 0; port < 2; ++port) {
+    if (OplOutput::lpt_base(port) == 0) continue;
+    opl.values[opl.count] = lpt_options[port];
+    opl.names[opl.count] = opl_option_names[lpt_options[port]];
+    ++opl.count;
+  }
+  return opl;
 }
 
 void draw_setup_item(int16_t x, int16_t y, const char *title, int16_t option_count,
@@ -85,7 +100,7 @@ void draw_setup_item(int16_t x, int16_t y, const char *title, int16_t option_cou
   }
 }
 
-void draw_setup_items(int16_t step, int16_t opl_option_count, bool erase) {
+void draw_setup_items(int16_t step, const OplOffer &opl, bool erase) {
   draw_setup_item(20, 30, "Machine Speed", 3, settings.machine_speed, machine_speed_names,
                   step == StepSpeed, erase);
   if (step > StepSpeed)
@@ -93,8 +108,8 @@ void draw_setup_items(int16_t step, int16_t opl_option_count, bool erase) {
                     step == StepDevice, erase);
   if (step > StepDevice) {
     if (settings.audio_device == AudioOpl2)
-      draw_setup_item(20, 90, "OPL-2 Options", opl_option_count, settings.opl_option,
-                      opl_option_names, step == StepOptions, erase);
+      draw_setup_item(20, 90, "OPL-2 Options", opl.count, offered_index(opl), opl.names,
+                      step == StepOptions, erase);
     else if (settings.audio_device == AudioMidi)
       draw_setup_item(20, 90, "MIDI Options", 4, settings.midi_option, midi_option_names,
                       step == StepOptions, erase);
@@ -103,7 +118,7 @@ void draw_setup_items(int16_t step, int16_t opl_option_count, bool erase) {
 
 bool run_setup_menu() {
   clear_screen();
-  const int16_t opl_option_count = count_opl_options();
+  const OplOffer opl = offer_opl_options();
   int16_t step = StepSpeed;
   // Starts as if the question showed, so the first pass puts up the key help.
   bool question_shown = true;
@@ -112,7 +127,7 @@ bool run_setup_menu() {
   draw_text(static_cast<int16_t>(8 * text_length(menu_product_name) + 13), 5, menu_version_tag, 5);
 
   for (;;) {
-    draw_setup_items(step, opl_option_count, false);
+    draw_setup_items(step, opl, false);
     if (step == StepQuestion && !question_shown) {
       blank_bottom_line(menu_key_help);
       draw_bottom_line(menu_question);
@@ -130,17 +145,17 @@ bool run_setup_menu() {
 
     if (is_quit_key(key) || (at_question && (key == 'N' || key == 'n'))) {
       if (step == StepSpeed) return false;
-      draw_setup_items(step, opl_option_count, true);
+      draw_setup_items(step, opl, true);
       // Going back from the question skips the options step when the way in
       // skipped it too.
       const bool skipped_options = settings.audio_device == AudioNone ||
-                                   (settings.audio_device == AudioOpl2 && opl_option_count == 1);
+                                   (settings.audio_device == AudioOpl2 && opl.count == 1);
       if (at_question && skipped_options)
         step = StepDevice;
       else
         --step;
     } else if (is_confirm_key(key) || (at_question && (key == 'Y' || key == 'y'))) {
-      draw_setup_items(step, opl_option_count, true);
+      draw_setup_items(step, opl, true);
       ++step;
       if (step == StepOptions) {
         // Every pass over the device step starts its option list afresh.
@@ -148,7 +163,7 @@ bool run_setup_menu() {
           step = StepQuestion;
         } else if (settings.audio_device == AudioOpl2) {
           settings.opl_option = OplAdlib388;
-          if (opl_option_count == 1) step = StepQuestion;
+          if (opl.count == 1) step = StepQuestion;
         } else if (settings.audio_device == AudioMidi) {
           settings.midi_option = MidiMpu330;
         }
@@ -157,14 +172,17 @@ bool run_setup_menu() {
     } else {
       const int16_t direction = is_up_key(key) ? -1 : is_down_key(key) ? 1 : 0;
       int16_t count = 0;
-      uint8_t *setting = step_setting(step, opl_option_count, count);
-      if (setting != nullptr && direction != 0) {
-        draw_setup_items(step, opl_option_count, true);
-        const uint8_t last = static_cast<uint8_t>(count - 1);
-        if (direction < 0)
-          *setting = *setting == 0 ? last : static_cast<uint8_t>(*setting - 1);
-        else
-          *setting = *setting == last ? 0 : static_cast<uint8_t>(*setting + 1);
+      uint8_t *setting = step_setting(step, count);
+      const bool opl_options = step == StepOptions && settings.audio_device == AudioOpl2;
+      if ((setting != nullptr || opl_options) && direction != 0) {
+        draw_setup_items(step, opl, true);
+        if (opl_options) {
+          // Steps over the offered entries and stores the option the entry stands for.
+          const uint8_t i = static_cast<uint8_t>(offered_index(opl));
+          settings.opl_option = opl.values[stepped(i, direction, opl.count)];
+        } else {
+          *setting = stepped(*setting, direction, count);
+        }
       }
     }
   }

@@ -11,9 +11,15 @@ extern const char *const audio_device_names[3];
 extern const char *const opl_option_names[3];
 extern const char *const midi_option_names[4];
 
-// 1 + the parallel ports present among the first two: the menu offers that
-// many entries from the front of the OPL-2 list.
-int16_t count_opl_options();
+// The OPL-2 entries the menu offers: Adlib, then one for each parallel port
+// present among the first two, in port order. With only LPT2 present the
+// second entry is LPT2, so the offer is not simply the front of the list.
+struct OplOffer {
+  int16_t count;         // 1 to 3
+  uint8_t values[3];     // the OplOption each entry stores
+  const char *names[3];  // its menu text
+};
+OplOffer offer_opl_options();
 
 // True when the settings were confirmed, false when the user backed out of
 // the first step. Blocks in read_key; needs no clock.
@@ -21,6 +27,6 @@ bool run_setup_menu();
 
 // Every item the step shows; with erase set the same texts in colour 0, so an
 // erase removes exactly what the same state drew.
-void draw_setup_items(int16_t step, int16_t opl_option_count, bool erase);
+void draw_setup_items(int16_t step, const OplOffer &opl, bool erase);
 void draw_setup_item(int16_t x, int16_t y, const char *title, int16_t option_count,
                      int16_t selected, const char *const *names, bool active, bool erase);

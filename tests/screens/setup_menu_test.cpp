@@ -103,7 +103,9 @@ const MenuCase menu_cases[] = {
      std::nullopt,
      {0, AudioOpl2, 0, 0},
      {{20, 60, "Audio Device", 2}, {30, 84, "OPL-2", 4}, {10, 180, key_help, 1}}},
-    {"OnlyLpt2OffersTwo",
+    // The entries are the ports present, so the adapter on LPT2 can be chosen
+    // even when LPT1 is absent.
+    {"OnlyLpt2OffersLpt2Second",
      0,
      0x278,
      {KeyEnter, KeyDown, KeyEnter},
@@ -111,14 +113,35 @@ const MenuCase menu_cases[] = {
      {0, AudioOpl2, OplAdlib388, 0},
      {{20, 90, "OPL-2 Options", 2},
       {30, 104, "Adlib at 388h", 4},
-      {30, 114, "OPL2LPT at LPT1", 6}}},
+      {30, 114, "OPL2LPT at LPT2", 6}}},
     {"OnlyLpt2WrapsOverTwo",
      0,
      0x278,
      {KeyEnter, KeyDown, KeyEnter, KeyUp},
      std::nullopt,
+     {0, AudioOpl2, OplLpt2, 0},
+     {{30, 114, "OPL2LPT at LPT2", 4}}},
+    {"OnlyLpt2SecondEntryStoresLpt2",
+     0,
+     0x278,
+     {KeyEnter, KeyDown, KeyEnter, KeyDown, KeyEnter, 'y'},
+     true,
+     {0, AudioOpl2, OplLpt2, 0},
+     {}},
+    {"OnlyLpt2DownTwiceWrapsToAdlib",
+     0,
+     0x278,
+     {KeyEnter, KeyDown, KeyEnter, KeyDown, KeyDown},
+     std::nullopt,
+     {0, AudioOpl2, OplAdlib388, 0},
+     {{30, 104, "Adlib at 388h", 4}, {30, 114, "OPL2LPT at LPT2", 6}}},
+    {"OnlyLpt1OffersLpt1Second",
+     0x378,
+     0,
+     {KeyEnter, KeyDown, KeyEnter, KeyDown, KeyEnter, 'y'},
+     true,
      {0, AudioOpl2, OplLpt1, 0},
-     {{30, 114, "OPL2LPT at LPT1", 4}}},
+     {}},
     {"BothPortsOfferThree",
      0x378,
      0x278,
@@ -214,6 +237,7 @@ TEST(SetupMenu, ShowsTheHeaderAndBlocksOnTwoRetracesPerKey) {
 TEST(SetupMenu, OnlyTheOfferedOptionsAreListed) {
   EXPECT_EQ(run_menu({KeyEnter, KeyDown, KeyEnter}, 0, 0x278), std::nullopt);
   EXPECT_EQ(lit_pixels(20, 124, 160, 8), 0);  // no third row
+  EXPECT_FALSE(text_drawn(30, 114, "OPL2LPT at LPT1", 6));
   EXPECT_EQ(run_menu({KeyEnter, KeyDown, KeyEnter}, 0x378, 0x278), std::nullopt);
   EXPECT_GT(lit_pixels(20, 124, 160, 8), 0);
 }
@@ -223,6 +247,12 @@ TEST(SetupMenu, ConfirmingErasesEveryItemAndLeavesHeaderAndQuestion) {
   EXPECT_EQ(lit_pixels(0, 20, 320, 150), 0);
   EXPECT_TRUE(text_drawn(10, 180, question, 1));
   EXPECT_GT(lit_pixels(0, 0, 320, 20), 0);
+}
+
+TEST(SetupMenu, LeavingWithOnlyLpt2ChosenErasesWhatWasDrawn) {
+  EXPECT_EQ(run_menu({KeyEnter, KeyDown, KeyEnter, KeyUp, KeyEnter, KeyEnter}, 0, 0x278), true);
+  EXPECT_EQ(settings.opl_option, OplLpt2);
+  EXPECT_EQ(lit_pixels(0, 20, 320, 150), 0);
 }
 
 TEST(SetupMenu, BackingOutOfTheFirstStepLeavesTheScreenAsItWas) {
