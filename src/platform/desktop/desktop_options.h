@@ -1,0 +1,24 @@
+// The desktop command line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct DesktopOptions {
+  bool fullscreen = false;
+  int scale = 0;          // 0: the largest whole scale that fits the screen
+  std::string soundfont;  // empty: the system's default GM soundfont
+  std::string midi_port;  // empty: the built-in synthesiser
+  uint16_t lpt[2] = {0, 0};
+  bool mute = false;
+};
+
+struct ParsedDesktopOptions {
+  enum Outcome { Run, Help, Bad } outcome = Run;
+  DesktopOptions options;
+  std::string error;  // for Bad: one line naming the offending token
+};
+
+inline constexpr int kMaxScale = 16;
+
+ParsedDesktopOptions parse_desktop_options(int argc, const char *const *argv);

@@ -1,0 +1,13 @@
+// The program's icon, drawn in code: a falling 2x2 piece of the two block
+// colours over a dark well. data/krambolo.png is this picture at 48x48.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+// RGBA bytes, size x size pixels, rows top first.
+std::vector<uint8_t> icon_pixels(int size);
+// A 48x48 surface for SDL_SetWindowIcon; null if SDL cannot make one.
+SDL_Surface *make_icon_surface();

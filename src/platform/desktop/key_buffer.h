@@ -1,0 +1,29 @@
+// The PC BIOS keyboard buffer: 15 keys in the order pressed; a key pressed
+// while it is full is lost (the BIOS beeps).
+#pragma once
+
+#include "platform/key_code.h"
+
+class KeyBuffer {
+ public:
+  static constexpr int kCapacity = 15;
+
+  bool push(KeyCode key) {
+    if (count_ == kCapacity) return false;
+    keys_[(head_ + count_) % kCapacity] = key;
+    ++count_;
+    return true;
+  }
+  bool empty() const { return count_ == 0; }
+  KeyCode pop() {
+    const KeyCode key = keys_[head_];
+    head_ = (head_ + 1) % kCapacity;
+    --count_;
+    return key;
+  }
+
+ private:
+  KeyCode keys_[kCapacity] = {};
+  int head_ = 0;
+  int count_ = 0;
+};

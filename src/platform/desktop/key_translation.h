@@ -1,0 +1,19 @@
+// Keyboard events of SDL turned into the KeyCodes a DOS program reads. The
+// characters come from text input, so case, Shift, Caps Lock and the layout
+// count as they do on DOS; keys without a character come from key-down events
+// as 256 + their PC scan code, as DOS console input delivers them.
+#pragma once
+
+#include <SDL.h>
+
+#include "platform/key_code.h"
+
+struct KeyTranslation {
+  // Text input can carry several characters at once (an input method).
+  KeyCode keys[SDL_TEXTINPUTEVENT_TEXT_SIZE] = {};
+  int count = 0;
+  // Alt+Enter: switches fullscreen and never reaches the program.
+  bool toggle_fullscreen = false;
+};
+
+KeyTranslation translate_key_event(const SDL_Event &event);

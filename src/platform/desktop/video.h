@@ -1,0 +1,46 @@
+// The window: the 320x200 picture with its 256-entry DAC, shown at 4:3 (each
+// pixel 1 x 1.2), scaled nearest-neighbour and letterboxed in a resizable
+// window or on the whole screen.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+
+inline constexpr int kScreenWidth = 320;
+inline constexpr int kScreenHeight = 200;
+// 200 lines shown 1.2 times as tall as wide make the 4:3 picture of a CRT.
+inline constexpr int kShownHeight = 240;
+
+// The largest whole scale of the 320x240 picture that fits the given area.
+int fit_scale(int width, int height);
+// The largest 4:3 rectangle centred in an output of the given size.
+SDL_Rect letterbox(int width, int height);
+
+class Video {
+ public:
+  Video() = default;
+  ~Video();
+  Video(const Video &) = delete;
+  Video &operator=(const Video &) = delete;
+
+  // scale 0 picks the largest that fits the screen. False with a reason.
+  bool open(int scale, bool fullscreen, std::string &error);
+  void close();
+
+  // Shows the picture unless it is the one already on screen and nothing
+  // (resize, expose, fullscreen switch) asks for it again. True if it drew.
+  bool present(const uint8_t *framebuffer, const uint8_t (*dac)[3]);
+  void toggle_fullscreen();
+  // A window event that may have spoilt what is on screen.
+  void handle_window_event(const SDL_WindowEvent &event);
+
+ private:
+  SDL_Window *window_ = nullptr;
+  SDL_Renderer *renderer_ = nullptr;
+  SDL_Texture *texture_ = nullptr;
+  bool stale_ = true;
+  uint8_t shown_pixels_[kScreenWidth * kScreenHeight] = {};
+  uint8_t shown_dac_[256][3] = {};
+};

@@ -1,0 +1,268 @@
+// The real program in a real window: an X server of its own (Xvfb), SDL's
+// dummy audio driver, key presses through xdotool, a screenshot through
+// ImageMagick. Skipped where those tools are missing.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+bool have_tool(const char *name) {
+  return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Starts a program with extra environment, a working directory and stderr
+// into a file; stdout into out_fd if given.
+pid_t spawn(const std::vector<std::string> &args, const std::vector<std::string> &env,
+            const std::string &cwd, const std::string &stderr_file, int out_fd = -1) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  for (const std::string &e : env) putenv(const_cast<char *>(e.c_str()));
+  if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+  const int err = open(stderr_file.empty() ? "/dev/null" : stderr_file.c_str(),
+                       O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  dup2(err, 2);
+  dup2(out_fd >= 0 ? out_fd : err, 1);
+  std::vector<char *> argv;
+  for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
+  _exit(127);
+}
+
+// The exit code, or -1 (after killing it) if it has not ended in time.
+int wait_exit(pid_t pid, int timeout_ms) {
+  for (int waited = 0; waited <= timeout_ms; waited += 20) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 200;
+    sleep_ms(20);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return -1;
+}
+
+std::string output_of(const std::string &command) {
+  std::string out;
+  if (FILE *p = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
+    pclose(p);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+std::string read_text(const fs::path &path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  const uint8_t *at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+};
+
+// Any picture ImageMagick reads, through binary PPM.
+Image load_image(const fs::path &path) {
+  Image image;
+  FILE *p = popen(("convert '" + path.string() + "' -depth 8 ppm:-").c_str(), "r");
+  if (!p) return image;
+  int max = 0;
+  if (std::fscanf(p, "P6 %d %d %d", &image.width, &image.height, &max) == 3 && max == 255) {
+    std::fgetc(p);  // the one whitespace after the header
+    image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
+    if (std::fread(image.rgb.data(), 1, image.rgb.size(), p) != image.rgb.size()) image.rgb.clear();
+  }
+  pclose(p);
+  return image;
+}
+
+class XvfbDesktop : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!have_tool("Xvfb") || !have_tool("xdotool") || !have_tool("import")) return;
+    // -displayfd: the server picks a free display and tells its number.
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    xvfb_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
+                   "-nolisten", "tcp"},
+                  {}, "", "", -1);
+    close(fds[1]);
+    char number[32] = {};
+    FILE *in = fdopen(fds[0], "r");
+    if (in && std::fgets(number, sizeof number, in)) display_ = std::string(":") + number;
+    if (in) std::fclose(in);
+    while (!display_.empty() && display_.back() == '\n') display_.pop_back();
+  }
+  static void TearDownTestSuite() {
+    if (xvfb_ > 0) {
+      kill(xvfb_, SIGTERM);
+      wait_exit(xvfb_, 5000);
+    }
+  }
+
+  void SetUp() override {
+    if (display_.empty()) GTEST_SKIP() << "no Xvfb, xdotool or ImageMagick";
+    char pattern[] = "/tmp/krambolo-desktop-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+
+  std::vector<std::string> environment() const {
+    // Leak checking would count what X11 and the GL driver keep until exit.
+    const char *asan = std::getenv("ASAN_OPTIONS");
+    return {"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy",
+            std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0"};
+  }
+
+  pid_t start_game(const std::vector<std::string> &options) {
+    std::vector<std::string> args = {KRAMBOLO_BINARY};
+    args.insert(args.end(), options.begin(), options.end());
+    return spawn(args, environment(), dir_.string(), (dir_ / "stderr.txt").string());
+  }
+
+  // The game's window, once it is mapped.
+  std::string find_window() {
+    for (int i = 0; i < 200; ++i) {
+      const std::string id =
+          output_of("DISPLAY=" + display_ +
+                    " xdotool search --onlyvisible --name '^Krambolo$' 2>/dev/null"
+                    " | head -n 1");
+      if (!id.empty()) return id;
+      sleep_ms(50);
+    }
+    return "";
+  }
+
+  void keys(const std::string &window, const std::string &names, int pause_ms = 120) {
+    std::istringstream in(names);
+    std::string key;
+    while (in >> key) {
+      std::system(("DISPLAY=" + display_ + " xdotool key --window " + window + " " + key).c_str());
+      sleep_ms(pause_ms);
+    }
+  }
+
+  Image screenshot(const std::string &window) {
+    const fs::path file = dir_ / "window.png";
+    std::system(
+        ("DISPLAY=" + display_ + " import -window " + window + " '" + file.string() + "'").c_str());
+    return load_image(file);
+  }
+
+  static inline pid_t xvfb_ = 0;
+  static inline std::string display_;
+  fs::path dir_;
+};
+
+// Every pixel of the reference 320x200 frame must show in the window at the
+// centre of its scaled place: x scales by 2 and y by 2.4 at --scale 2, and
+// nearest-neighbour sampling at those centres hits the pixel itself.
+void expect_same_picture(const Image &reference, const Image &window) {
+  ASSERT_EQ(reference.width, 320);
+  ASSERT_EQ(reference.height, 200);
+  ASSERT_EQ(window.width, 640);
+  ASSERT_EQ(window.height, 480);  // 4:3, so no bars
+  int lit = 0, wrong = 0;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      const uint8_t *c = reference.at(x, y);
+      const uint8_t *w = window.at(2 * x + 1, (12 * y + 6) / 5);
+      if (c[0] | c[1] | c[2]) ++lit;
+      if (!std::equal(c, c + 3, w) && ++wrong <= 5) {
+        ADD_FAILURE() << "pixel " << x << "," << y << " is " << int(w[0]) << "," << int(w[1]) << ","
+                      << int(w[2]) << " in the window, " << int(c[0]) << "," << int(c[1]) << ","
+                      << int(c[2]) << " in the reference";
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(lit, 1000) << "the picture is nearly black";
+}
+
+TEST_F(XvfbDesktop, AGamePlayedWithRealKeysSavesTheBeatenHighScore) {
+  // The reference picture of the setup menu, from the headless target.
+  const fs::path reference = dir_ / "reference.png";
+  const pid_t headless =
+      spawn({KRAMBOLO_BINARY, "--headless", "--until", "500", "--shot", "1:" + reference.string()},
+            environment(), dir_.string(), "");
+  ASSERT_EQ(wait_exit(headless, 20000), 124);
+
+  const pid_t game = start_game({"--scale", "2"});
+  const std::string window = find_window();
+  ASSERT_FALSE(window.empty()) << read_text(dir_ / "stderr.txt");
+  sleep_ms(400);
+
+  // The setup menu waits for a key: a fixed picture.
+  const Image shot = screenshot(window);
+  expect_same_picture(load_image(reference), shot);
+
+  // Fast machine, no audio device, confirm; then start from the title.
+  keys(window, "Return Return y", 200);
+  keys(window, "space", 500);
+  // Six pieces: moves with the arrows and with the letters, a rotation, each
+  // dropped with Space. The sixth is all one colour, a square by itself,
+  // dropped where the floor is flat.
+  const char *pieces[] = {"Left Left Left",
+                          "l l l",
+                          "h h h h h h h",
+                          "Up Right Right Right Right Right Right Right",
+                          "",
+                          "Left Left Left Left Left"};
+  for (const char *moves : pieces) {
+    keys(window, moves, 60);
+    keys(window, "space", 1200);
+  }
+  // The sweeper crosses the 16 columns in 3.2 s: it flags the square on its
+  // way and clears it when it wraps, at the latest two crossings later.
+  sleep_ms(7000);
+  keys(window, "q", 400);
+  keys(window, "y", 100);
+  EXPECT_EQ(wait_exit(game, 10000), 0) << read_text(dir_ / "stderr.txt");
+
+  ASSERT_TRUE(fs::exists(dir_ / "krambolo.hig")) << "no high score was written";
+  EXPECT_EQ(fs::file_size(dir_ / "krambolo.hig"), 8u);
+}
+
+TEST_F(XvfbDesktop, SignalBeforeTheGameBacksOutAndMissingMidiPortIsOneLine) {
+  // This machine has no ALSA sequencer: the program says so once and goes on.
+  const pid_t game = start_game({"--scale", "1", "--midi-port", "128:0"});
+  const std::string window = find_window();
+  ASSERT_FALSE(window.empty()) << read_text(dir_ / "stderr.txt");
+  sleep_ms(300);
+  kill(game, SIGTERM);
+  EXPECT_EQ(wait_exit(game, 10000), 1);
+  const std::string err = read_text(dir_ / "stderr.txt");
+  size_t midi_lines = 0;
+  std::istringstream lines(err);
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("MIDI port 128:0") != std::string::npos) ++midi_lines;
+  EXPECT_EQ(midi_lines, 1u) << err;
+  EXPECT_FALSE(fs::exists(dir_ / "krambolo.hig"));
+}
+
+}  // namespace
