@@ -1,8 +1,10 @@
 // The 8x8 font, codes 32..126, drawn as pictures: eight rows of eight pixels,
-// '#' ink. Capitals and digits fill rows 1..6 and columns 1..6; lower case
-// has its x-height in rows 3..6, and the letters with a descender sit one row
-// higher so that it fits in row 7. Column 7 and row 0 stay blank, which gives
-// the spacing between characters and lines.
+// '#' ink. Capitals and digits fill rows 1..6 and columns 1..6. Lower case
+// is five columns wide with its x-height in rows 2..6; ascenders rise to row
+// 1, and b, d, h keep their bowls in rows 3..6 so the stem stands out above
+// them. Row 7 is all a descender gets, so g, p, q, y close their bowls at row
+// 5 and use rows 6..7 for the tail. Column 7 and row 0 stay blank, which
+// gives the spacing between characters and lines.
 #include "gfx/font8x8.h"
 
 namespace {
@@ -65,12 +67,12 @@ constexpr FontGlyph Font8x8[font_glyph_count] = {
           "..#..#.."
           "........"),  // #
     glyph("........"
-          "..#####."
+          "...#...."
+          "..####.."
           ".#.#...."
           "..###..."
           "...#.#.."
-          ".#####.."
-          "...#...."
+          ".####..."
           "........"),  // $
     glyph("........"
           ".##...#."
@@ -554,11 +556,11 @@ constexpr FontGlyph Font8x8[font_glyph_count] = {
           "........"),  // `
     glyph("........"
           "........"
-          "........"
+          "..###..."
+          ".....#.."
           "..####.."
           ".#...#.."
-          ".#...#.."
-          "..###.#."
+          "..####.."
           "........"),  // a
     glyph("........"
           ".#......"
@@ -570,8 +572,8 @@ constexpr FontGlyph Font8x8[font_glyph_count] = {
           "........"),  // b
     glyph("........"
           "........"
-          "........"
           "..####.."
+          ".#......"
           ".#......"
           ".#......"
           "..####.."
@@ -586,14 +588,14 @@ constexpr FontGlyph Font8x8[font_glyph_count] = {
           "........"),  // d
     glyph("........"
           "........"
-          "........"
           "..###..."
+          ".#...#.."
           ".#####.."
           ".#......"
           "..####.."
           "........"),  // e
     glyph("........"
-          "...##..."
+          "...###.."
           "..#....."
           ".####..."
           "..#....."
@@ -634,7 +636,7 @@ constexpr FontGlyph Font8x8[font_glyph_count] = {
           "..###..."),  // j
     glyph("........"
           ".#......"
-          ".#......"
+          ".#...#.."
           ".#..#..."
           ".###...."
           ".#..#..."
@@ -650,24 +652,24 @@ constexpr FontGlyph Font8x8[font_glyph_count] = {
           "........"),  // l
     glyph("........"
           "........"
-          "........"
           ".##.#..."
+          ".#.#.#.."
           ".#.#.#.."
           ".#.#.#.."
           ".#.#.#.."
           "........"),  // m
     glyph("........"
           "........"
-          "........"
           ".####..."
+          ".#...#.."
           ".#...#.."
           ".#...#.."
           ".#...#.."
           "........"),  // n
     glyph("........"
           "........"
-          "........"
           "..###..."
+          ".#...#.."
           ".#...#.."
           ".#...#.."
           "..###..."
@@ -690,31 +692,31 @@ constexpr FontGlyph Font8x8[font_glyph_count] = {
           ".....##."),  // q
     glyph("........"
           "........"
-          "........"
           ".#.##..."
           ".##....."
+          ".#......"
           ".#......"
           ".#......"
           "........"),  // r
     glyph("........"
           "........"
-          "........"
           "..####.."
-          ".##....."
-          "...###.."
+          ".#......"
+          "..###..."
+          ".....#.."
           ".####..."
           "........"),  // s
     glyph("........"
           "..#....."
-          "..#....."
           ".####..."
+          "..#....."
           "..#....."
           "..#....."
           "...##..."
           "........"),  // t
     glyph("........"
           "........"
-          "........"
+          ".#...#.."
           ".#...#.."
           ".#...#.."
           ".#...#.."
@@ -722,7 +724,7 @@ constexpr FontGlyph Font8x8[font_glyph_count] = {
           "........"),  // u
     glyph("........"
           "........"
-          "........"
+          ".#...#.."
           ".#...#.."
           ".#...#.."
           "..#.#..."
@@ -730,7 +732,7 @@ constexpr FontGlyph Font8x8[font_glyph_count] = {
           "........"),  // v
     glyph("........"
           "........"
-          "........"
+          ".#...#.."
           ".#...#.."
           ".#.#.#.."
           ".#.#.#.."
@@ -738,11 +740,11 @@ constexpr FontGlyph Font8x8[font_glyph_count] = {
           "........"),  // w
     glyph("........"
           "........"
-          "........"
-          ".#..#..."
-          "..##...."
-          "..##...."
-          ".#..#..."
+          ".#...#.."
+          "..#.#..."
+          "...#...."
+          "..#.#..."
+          ".#...#.."
           "........"),  // x
     glyph("........"
           "........"
@@ -754,10 +756,10 @@ constexpr FontGlyph Font8x8[font_glyph_count] = {
           "..###..."),  // y
     glyph("........"
           "........"
-          "........"
           ".#####.."
           "....#..."
-          "..##...."
+          "...#...."
+          "..#....."
           ".#####.."
           "........"),  // z
     glyph("........"
