@@ -7,6 +7,7 @@
 #include "audio/music_player.h"
 #include "game/playfield.h"
 #include "gfx/backdrop.h"
+#include "gfx/game_screen.h"
 #include "gfx/glyphs.h"
 #include "gfx/palette.h"
 #include "platform/key_code.h"
@@ -46,6 +47,27 @@ TEST_F(GameLoop, FirstPassDrawsLayoutHudAndEveryCell) {
   EXPECT_GT(lit_pixels(272, 163, 40, 10), 0);  // "1234" ends at x 311
   EXPECT_EQ(lit_pixels(5, 35, 160, 140), 160 * 140);
   for (int i = 0; i < PlayfieldColumns * PlayfieldRows; ++i) EXPECT_EQ(field.cells[i] & Dirty, 0);
+}
+
+TEST_F(GameLoop, SlowShowsTheRealScoreAndDoesNotCycleThePalette) {
+  struct SpeedCase {
+    uint8_t speed;
+    uint32_t score_shown;
+    bool cycled;
+  };
+  const SpeedCase cases[] = {{SpeedFast, 0, true}, {SpeedMedium, 0, true}, {SpeedSlow, 640, false}};
+  for (const SpeedCase &c : cases) {
+    settings.machine_speed = c.speed;
+    Playfield fresh;
+    fresh.score = 640;  // not yet eased: shown_score is still 0
+    bind_hud(fresh, high_score);
+    GameSession game(fresh, player);
+    TestPlatform &p = test_platform();
+    p.dac[16][0] = 0x7F;  // no 6-bit component has this value
+    EXPECT_TRUE(game_pass(game));
+    EXPECT_EQ(hud_table[0].cached, c.score_shown) << int(c.speed);
+    EXPECT_EQ(p.dac[16][0] != 0x7F, c.cycled) << int(c.speed);
+  }
 }
 
 TEST_F(GameLoop, ThePassThatEndsTheGameDrawsNothing) {

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <vector>
 
 #include "gfx/backdrop.h"
+#include "gfx/glyphs.h"
+#include "gfx/palette.h"
 #include "platform/key_code.h"
 #include "platform/platform.h"
 #include "screen_helpers.h"
@@ -87,6 +90,39 @@ TEST_F(ProgramFlow, FirstGamePassDrawsTheLayoutAndAQuitEndsWithZero) {
   EXPECT_FALSE(std::filesystem::exists("krambolo.hig"));
   ASSERT_NE(run_state().field, nullptr);
   EXPECT_EQ(run_state().field->score, 0u);
+}
+
+TEST_F(ProgramFlow, TheMenuHasThemeTwoAndTheGameThemeOneAndPatternZero) {
+  // As if an earlier screen had moved the pattern on.
+  block_pattern_index = 3;
+  queue(into_game);
+  std::vector<uint8_t> menu_colour_a, game_colour_a;
+  uint16_t menu_theme = 0, game_theme = 0, game_pattern = 9;
+  bool game_pattern_loaded = false;
+  platform.on_retrace = [&] {
+    if (platform.retraces == 1) {
+      menu_theme = colour_theme_index;
+      menu_colour_a.assign(platform.dac[1], platform.dac[1] + 3);
+    }
+    if (platform.retraces == first_game_retrace) {
+      game_theme = colour_theme_index;
+      game_colour_a.assign(platform.dac[1], platform.dac[1] + 3);
+      game_pattern = block_pattern_index;
+      GlyphPixels first;
+      unpack_glyph(BlockPatterns[0], first);
+      game_pattern_loaded =
+          std::equal(first.pixels, first.pixels + 100, current_block_pattern.pixels);
+      platform.add_key(0, 'q');
+      platform.add_key(0, 'y');
+    }
+  };
+  EXPECT_EQ(run_game(), 0);
+  EXPECT_EQ(menu_theme, 2);
+  EXPECT_EQ(menu_colour_a, (std::vector<uint8_t>{57, 28, 11}));  // theme 2's colour A
+  EXPECT_EQ(game_theme, 1);
+  EXPECT_EQ(game_colour_a, (std::vector<uint8_t>{57, 11, 11}));  // theme 1's colour A
+  EXPECT_EQ(game_pattern, 0);
+  EXPECT_TRUE(game_pattern_loaded);
 }
 
 TEST_F(ProgramFlow, AQuitSavesABeatenScoreWithoutTheGameOverMessage) {
