@@ -76,6 +76,21 @@ TEST(HighScore, ADirectoryInThePlaceOfTheFileStaysAndLeavesNoLitter) {
   EXPECT_EQ(names, (std::vector<std::string>{"krambolo.hig", "state.json"}));
 }
 
+// A file that no one may write is read-only, as the DOS attribute makes it:
+// the save cannot replace it, whoever runs the game.
+TEST(HighScore, AReadOnlyFileKeepsTheOldRecord) {
+  HeadlessRun run;
+  fs::copy_file(fs::path(KRAMBOLO_FIXTURES) / "high_score" / "valid_1.hig",
+                run.file("krambolo.hig"));
+  const std::string before = run.read("krambolo.hig");
+  chmod(run.file("krambolo.hig").c_str(), 0444);
+  const Json state = run.run_state({"--keys", scoring_keys() + " 11000:q 11100:y"});
+  EXPECT_EQ(state["exit_code"].as_int(), 0);
+  ASSERT_GT(state["game"]["score"].as_int(), 1);
+  EXPECT_EQ(run.read("krambolo.hig"), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(run.dir()), fs::directory_iterator()), 2);
+}
+
 // Permission bits do not stop root, who runs these tests in the build
 // containers; the two cases run where they mean something.
 TEST(HighScore, AnUnreadableFileShowsZero) {

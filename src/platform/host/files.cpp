@@ -31,6 +31,13 @@ bool HostPlatform::read_whole_file(const char *name, void *buffer, uint16_t coun
 // Writes to a temporary file beside the target and renames it over the
 // target, so a failure at any step leaves the previous file as it was.
 void HostPlatform::write_whole_file(const char *name, const void *buffer, uint16_t count) {
+  // DOS refuses to create over a read-only file, but a rename replaces any
+  // file the directory lets it: a file without write permission (for anyone,
+  // since root ignores the bits) is read-only here and stays as it is.
+  struct stat st;
+  if (::stat(name, &st) == 0 && S_ISREG(st.st_mode) &&
+      ((st.st_mode & 0222) == 0 || ::access(name, W_OK) != 0))
+    return;
   char temp[4096];
   if (std::snprintf(temp, sizeof temp, "%s.XXXXXX", name) >= static_cast<int>(sizeof temp)) return;
   const int fd = ::mkstemp(temp);
