@@ -5,26 +5,9 @@
 #include <cstdlib>
 
 #include "game/playfield.h"
-#include "platform/host/host_platform.h"
+#include "platform/host/idle_platform.h"
 
 namespace {
-
-// The wrap passes theme milestones, which write the DAC through the machine
-// interface; this machine does nothing.
-class IdlePlatform : public HostPlatform {
- public:
-  void set_video_mode(uint8_t) override {}
-  void wait_retrace() override {}
-  void start_tick_clock() override {}
-  void stop_tick_clock() override {}
-  uint32_t read_ticks() override { return 0; }
-  uint16_t key_ready() override { return 0; }
-  KeyCode read_key() override { return 0; }
-  void port_out(uint16_t, uint8_t) override {}
-  uint8_t port_in(uint16_t) override { return 0xFF; }
-  uint16_t bios_lpt_base(int16_t) override { return 0; }
-  [[noreturn]] void exit_program(int16_t code) override { std::exit(code); }
-};
 
 // Columns in pairs of one colour, A B A B ...: squares everywhere, and no
 // square spans two colours.

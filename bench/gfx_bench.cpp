@@ -8,27 +8,12 @@
 #include "gfx/game_screen.h"
 #include "gfx/glyphs.h"
 #include "gfx/palette.h"
-#include "platform/host/host_platform.h"
+#include "platform/host/idle_platform.h"
 #include "screens/settings.h"
 
 namespace {
 
-class BenchPlatform : public HostPlatform {
- public:
-  void set_video_mode(uint8_t) override {}
-  void wait_retrace() override {}
-  void start_tick_clock() override {}
-  void stop_tick_clock() override {}
-  uint32_t read_ticks() override { return 0; }
-  uint16_t key_ready() override { return 0; }
-  KeyCode read_key() override { return 0; }
-  void port_out(uint16_t, uint8_t) override {}
-  uint8_t port_in(uint16_t) override { return 0xFF; }
-  uint16_t bios_lpt_base(int16_t) override { return 0; }
-  [[noreturn]] void exit_program(int16_t) override { __builtin_trap(); }
-};
-
-BenchPlatform platform;
+IdlePlatform platform;
 uint32_t score = 123456, blocks = 789, high_score = 999999;
 
 void prepare(uint16_t kind, uint8_t speed) {

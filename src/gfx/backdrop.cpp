@@ -9,18 +9,6 @@ uint16_t background_index = 0;
 
 namespace {
 
-// Clips [start, start + length) to [0, limit); false when nothing is left.
-bool clip_span(int16_t &start, int16_t &length, int16_t limit) {
-  if (length <= 0) return false;
-  int32_t first = start < 0 ? 0 : start;
-  int32_t end = int32_t(start) + length;
-  if (end > limit) end = limit;
-  if (first >= end) return false;
-  start = int16_t(first);
-  length = int16_t(end - first);
-  return true;
-}
-
 void xor_row(uint8_t *row, int16_t x, int16_t y, int16_t width, uint8_t base) {
   unsigned yy = unsigned(y + 16);
   unsigned xx = unsigned(x + 32);

@@ -26,6 +26,17 @@ bool clip_row(int16_t &x, int16_t y, int16_t &width, int16_t &skip) {
 
 }  // namespace
 
+bool clip_span(int16_t &start, int16_t &length, int16_t limit) {
+  if (length <= 0) return false;
+  int32_t first = start < 0 ? 0 : start;
+  int32_t end = int32_t(start) + length;
+  if (end > limit) end = limit;
+  if (first >= end) return false;
+  start = int16_t(first);
+  length = int16_t(end - first);
+  return true;
+}
+
 void fb_put(int16_t x, int16_t y, uint8_t colour) {
   if (x < 0 || x >= screen_width || y < 0 || y >= screen_height) return;
   video_memory()[y * screen_width + x] = colour;

@@ -11,6 +11,9 @@
 constexpr int16_t screen_width = 320;
 constexpr int16_t screen_height = 200;
 
+// Clips [start, start + length) to [0, limit); false when nothing is left.
+bool clip_span(int16_t &start, int16_t &length, int16_t limit);
+
 // One pixel; off-screen coordinates write nothing.
 void fb_put(int16_t x, int16_t y, uint8_t colour);
 // Pixels (x, y) .. (x + width - 1, y) in one colour.

@@ -2,22 +2,6 @@
 // clipping framebuffer writes.
 #include "gfx/framebuffer.h"
 
-namespace {
-
-// Clips [start, start + length) to [0, limit); false when nothing is left.
-bool clip_span(int16_t &start, int16_t &length, int16_t limit) {
-  if (length <= 0) return false;
-  int32_t first = start < 0 ? 0 : start;
-  int32_t end = int32_t(start) + length;
-  if (end > limit) end = limit;
-  if (first >= end) return false;
-  start = int16_t(first);
-  length = int16_t(end - first);
-  return true;
-}
-
-}  // namespace
-
 // clang-format off
 const uint8_t CornerOrnament[36] = {
     1, 1, 1, 1, 1, 2,

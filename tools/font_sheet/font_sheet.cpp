@@ -15,28 +15,12 @@
 #include "gfx/glyphs.h"
 #include "gfx/palette.h"
 #include "gfx/text.h"
-#include "platform/host/host_platform.h"
+#include "platform/host/idle_platform.h"
 #include "screens/settings.h"
 
 namespace {
 
-// Enough of a machine to draw on: the framebuffer and DAC of HostPlatform.
-class SheetPlatform : public HostPlatform {
- public:
-  void set_video_mode(uint8_t) override {}
-  void wait_retrace() override {}
-  void start_tick_clock() override {}
-  void stop_tick_clock() override {}
-  uint32_t read_ticks() override { return 0; }
-  uint16_t key_ready() override { return 0; }
-  KeyCode read_key() override { return 0; }
-  void port_out(uint16_t, uint8_t) override {}
-  uint8_t port_in(uint16_t) override { return 0xFF; }
-  uint16_t bios_lpt_base(int16_t) override { return 0; }
-  [[noreturn]] void exit_program(int16_t code) override { std::exit(code); }
-};
-
-SheetPlatform platform;
+IdlePlatform platform;
 
 // Saves the area (x, y, width, height) of the screen, each pixel as a
 // scale x scale block, in the colours of the DAC.
