@@ -147,7 +147,7 @@ class XvfbDesktop : public testing::Test {
 
   // The game's window, once it is mapped.
   std::string find_window() {
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 600; ++i) {
       const std::string id =
           output_of("DISPLAY=" + display_ +
                     " xdotool search --onlyvisible --name '^Krambolo$' 2>/dev/null"
@@ -181,27 +181,30 @@ class XvfbDesktop : public testing::Test {
 
 // Every pixel of the reference 320x200 frame must show in the window at the
 // centre of its scaled place: x scales by 2 and y by 2.4 at --scale 2, and
-// nearest-neighbour sampling at those centres hits the pixel itself.
-void expect_same_picture(const Image &reference, const Image &window) {
-  ASSERT_EQ(reference.width, 320);
-  ASSERT_EQ(reference.height, 200);
-  ASSERT_EQ(window.width, 640);
-  ASSERT_EQ(window.height, 480);  // 4:3, so no bars
-  int lit = 0, wrong = 0;
+// nearest-neighbour sampling at those centres hits the pixel itself. The
+// pixels that differ, each reported if asked.
+int wrong_pixels(const Image &reference, const Image &window, bool report) {
+  if (window.width != 640 || window.height != 480) return 320 * 200;  // 4:3, so no bars
+  int wrong = 0;
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 320; ++x) {
       const uint8_t *c = reference.at(x, y);
       const uint8_t *w = window.at(2 * x + 1, (12 * y + 6) / 5);
-      if (c[0] | c[1] | c[2]) ++lit;
-      if (!std::equal(c, c + 3, w) && ++wrong <= 5) {
+      if (!std::equal(c, c + 3, w) && ++wrong <= 5 && report) {
         ADD_FAILURE() << "pixel " << x << "," << y << " is " << int(w[0]) << "," << int(w[1]) << ","
                       << int(w[2]) << " in the window, " << int(c[0]) << "," << int(c[1]) << ","
                       << int(c[2]) << " in the reference";
       }
     }
   }
-  EXPECT_EQ(wrong, 0);
-  EXPECT_GT(lit, 1000) << "the picture is nearly black";
+  return wrong;
+}
+
+int lit_pixels(const Image &image) {
+  int lit = 0;
+  for (size_t i = 0; i + 2 < image.rgb.size(); i += 3)
+    lit += (image.rgb[i] | image.rgb[i + 1] | image.rgb[i + 2]) != 0;
+  return lit;
 }
 
 TEST_F(XvfbDesktop, AGamePlayedWithRealKeysSavesTheBeatenHighScore) {
@@ -212,14 +215,25 @@ TEST_F(XvfbDesktop, AGamePlayedWithRealKeysSavesTheBeatenHighScore) {
             environment(), dir_.string(), "");
   ASSERT_EQ(wait_exit(headless, 20000), 124);
 
+  const Image expected = load_image(reference);
+  ASSERT_EQ(expected.width, 320);
+  ASSERT_EQ(expected.height, 200);
+  EXPECT_GT(lit_pixels(expected), 1000) << "the picture is nearly black";
+
   const pid_t game = start_game({"--scale", "2"});
   const std::string window = find_window();
   ASSERT_FALSE(window.empty()) << read_text(dir_ / "stderr.txt");
-  sleep_ms(400);
 
-  // The setup menu waits for a key: a fixed picture.
-  const Image shot = screenshot(window);
-  expect_same_picture(load_image(reference), shot);
+  // The setup menu waits for a key: a fixed picture, once it is drawn (a
+  // loaded machine may take a while to get there).
+  Image shot = screenshot(window);
+  for (int i = 0; i < 150 && wrong_pixels(expected, shot, false) != 0; ++i) {
+    sleep_ms(100);
+    shot = screenshot(window);
+  }
+  ASSERT_EQ(shot.width, 640);
+  ASSERT_EQ(shot.height, 480);
+  EXPECT_EQ(wrong_pixels(expected, shot, true), 0);
 
   // Fast machine, no audio device, confirm; then start from the title.
   keys(window, "Return Return y", 200);

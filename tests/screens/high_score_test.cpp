@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -11,8 +12,9 @@
 namespace {
 
 std::vector<uint8_t> bytes_of(const HighScoreRecord &record) {
-  const auto *p = reinterpret_cast<const uint8_t *>(&record);
-  return {p, p + sizeof record};
+  std::vector<uint8_t> bytes(sizeof record);
+  std::memcpy(bytes.data(), &record, sizeof record);
+  return bytes;
 }
 
 void write_file(const std::vector<uint8_t> &bytes) {
@@ -96,8 +98,8 @@ TEST(HighScoreFile, ALongFileContributesItsFirstEightBytesAndASaveCutsItToEight)
   TempDirectory dir;
   HighScoreRecord record;
   make_record(record, 4321);
-  std::vector<uint8_t> bytes = bytes_of(record);
-  bytes.resize(4096, 0xEE);
+  std::vector<uint8_t> bytes(4096, 0xEE);
+  std::memcpy(bytes.data(), &record, sizeof record);
   write_file(bytes);
   EXPECT_EQ(loaded_score(), 4321u);
 
