@@ -178,6 +178,11 @@ Picture read_png(const fs::path &path) {
 
 // ---- running ------------------------------------------------------------------
 
+namespace {
+// The uid and gid of "nobody" on Debian.
+constexpr unsigned kNobody = 65534;
+}  // namespace
+
 HeadlessRun::HeadlessRun() {
   std::string pattern = (fs::temp_directory_path() / "krambolo-e2e-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
@@ -198,6 +203,7 @@ int HeadlessRun::run(const std::vector<std::string> &args) {
     if (chdir(dir_.c_str()) != 0) _exit(127);
     if (!std::freopen(err_file.c_str(), "w", stderr)) _exit(127);
     if (!std::freopen("/dev/null", "w", stdout)) _exit(127);
+    if (as_nobody_ && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(127);
     std::vector<char *> argv;
     std::string binary = KRAMBOLO_BINARY;
     std::string headless = "--headless";
@@ -216,7 +222,14 @@ int HeadlessRun::run(const std::vector<std::string> &args) {
   text << err.rdbuf();
   stderr_ = text.str();
   fs::remove(err_file);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  last_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return last_code_;
+}
+
+bool HeadlessRun::run_as_nobody() {
+  if (geteuid() != 0 || chown(dir_.c_str(), kNobody, kNobody) != 0) return false;
+  as_nobody_ = true;
+  return true;
 }
 
 Json HeadlessRun::run_state(const std::vector<std::string> &args) {

@@ -63,6 +63,14 @@ class HeadlessRun {
   // Runs with --state state.json added and parses the result.
   Json run_state(const std::vector<std::string> &args);
 
+  // Runs the program as the unprivileged user "nobody" from now on, and gives
+  // the directory to that user; for tests of permission bits, which do not
+  // stop root. Only root can do this; the result tells whether it worked.
+  bool run_as_nobody();
+  // True when the last run could not start the program (exit 127): as nobody
+  // the binary may lie in a folder that user cannot enter.
+  bool could_not_start() const { return last_code_ == 127; }
+
   const std::string &err() const { return stderr_; }
   Json state() const;
   std::vector<PortWrite> ports() const;
@@ -72,6 +80,8 @@ class HeadlessRun {
  private:
   std::filesystem::path dir_;
   std::string stderr_;
+  bool as_nobody_ = false;
+  int last_code_ = 0;
 };
 
 // The key script that takes the setup menu to the title screen: machine

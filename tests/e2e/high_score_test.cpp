@@ -91,20 +91,29 @@ TEST(HighScore, AReadOnlyFileKeepsTheOldRecord) {
   EXPECT_EQ(std::distance(fs::directory_iterator(run.dir()), fs::directory_iterator()), 2);
 }
 
-// Permission bits do not stop root, who runs these tests in the build
-// containers; the two cases run where they mean something.
+// Permission bits do not stop root, so under root these two run the program
+// as "nobody".
+void run_unprivileged(HeadlessRun &run) {
+  if (geteuid() == 0 && !run.run_as_nobody()) GTEST_SKIP() << "cannot become nobody";
+}
+
 TEST(HighScore, AnUnreadableFileShowsZero) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads files whatever their mode";
   HeadlessRun run;
+  run_unprivileged(run);
+  if (testing::Test::IsSkipped()) return;
   fs::copy_file(fs::path(KRAMBOLO_FIXTURES) / "high_score" / "valid_1234.hig",
                 run.file("krambolo.hig"));
   chmod(run.file("krambolo.hig").c_str(), 0);
-  EXPECT_EQ(run.run_state({"--keys", "100:Esc"})["high_score"].as_int(), 0);
+  const int code = run.run({"--keys", "100:Esc", "--state", "state.json"});
+  if (run.could_not_start()) GTEST_SKIP() << "nobody cannot reach the binary";
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(run.state()["high_score"].as_int(), 0);
 }
 
 TEST(HighScore, AFailedSaveInAReadOnlyDirectoryKeepsTheOldRecord) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
   HeadlessRun run;
+  run_unprivileged(run);
+  if (testing::Test::IsSkipped()) return;
   fs::copy_file(fs::path(KRAMBOLO_FIXTURES) / "high_score" / "valid_1.hig",
                 run.file("krambolo.hig"));
   const std::string before = run.read("krambolo.hig");
@@ -112,6 +121,7 @@ TEST(HighScore, AFailedSaveInAReadOnlyDirectoryKeepsTheOldRecord) {
   // The state goes elsewhere: nothing can be written here.
   const int code = run.run({"--keys", scoring_keys() + " 11000:q 11100:y"});
   chmod(run.dir().c_str(), 0755);
+  if (run.could_not_start()) GTEST_SKIP() << "nobody cannot reach the binary";
   EXPECT_EQ(code, 0);
   EXPECT_EQ(run.read("krambolo.hig"), before);
   EXPECT_EQ(std::distance(fs::directory_iterator(run.dir()), fs::directory_iterator()), 1);
