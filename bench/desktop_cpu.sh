@@ -63,13 +63,15 @@ key y; sleep 0.5; key space; sleep 0.5
 
 g0=$(cpu_ticks "$game"); f0=$(cpu_ticks "$floorpid"); t0=$(date +%s%N)
 # A player's pace: a move or a rotation every 0.7 s; the pieces fall on
-# their own, so the well does not fill up within the minute.
-moves=(Left Right Up Left Right Down Right Left Up)
+# their own, so the well does not fill up within the minute (pushing them
+# down as well ends the game in about 55 s).
+moves=(Left Right Up Left Right Up Right Left Up)
 end=$(( $(date +%s) + seconds ))
 i=0
 while [ "$(date +%s)" -lt "$end" ]; do
   key "${moves[i % ${#moves[@]}]}"; i=$((i + 1)); sleep 0.7
 done
+kill -0 "$game" 2>/dev/null || { echo "the game ended before the measurement did" >&2; exit 1; }
 g1=$(cpu_ticks "$game"); f1=$(cpu_ticks "$floorpid"); t1=$(date +%s%N)
 wall=$(( (t1 - t0) / 1000000 ))
 key q; sleep 0.3; key y; wait "$game" || true

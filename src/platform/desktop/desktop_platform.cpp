@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "platform/desktop/key_translation.h"
 #include "platform/desktop/monotonic.h"
 #include "platform/platform.h"
 
@@ -60,11 +59,13 @@ void DesktopPlatform::handle_events() {
         quit_requested_ = true;
         break;
       case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) typematic_.stop();
         video_.handle_window_event(event.window);
         break;
       case SDL_KEYDOWN:
+      case SDL_KEYUP:
       case SDL_TEXTINPUT: {
-        const KeyTranslation t = translate_key_event(event);
+        const KeyTranslation t = typematic_.handle(event, monotonic_us());
         if (t.toggle_fullscreen) video_.toggle_fullscreen();
         for (int i = 0; i < t.count; ++i) keys_.push(t.keys[i]);
         break;
@@ -73,6 +74,7 @@ void DesktopPlatform::handle_events() {
         break;
     }
   }
+  typematic_.repeat_due(monotonic_us(), [this](KeyCode key) { keys_.push(key); });
 }
 
 void DesktopPlatform::check_break() {
@@ -105,7 +107,9 @@ void DesktopPlatform::idle_until(uint64_t deadline_us, bool until_key) {
     if (now >= deadline_us) return;
     const uint64_t next_frame =
         epoch_us_ + ((now - epoch_us_) / kFramePeriodUs + 1) * kFramePeriodUs;
-    const uint64_t wake = deadline_us < next_frame ? deadline_us : next_frame;
+    uint64_t wake = deadline_us < next_frame ? deadline_us : next_frame;
+    if (until_key && typematic_.next_due_us() < wake) wake = typematic_.next_due_us();
+    if (wake <= now) continue;  // a repeat fell due since the events were read
     if (until_key) {
       // Blocks on the window system's connection, so a key press ends the
       // wait at once.

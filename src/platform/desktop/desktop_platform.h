@@ -12,6 +12,7 @@
 #include "platform/desktop/audio_output.h"
 #include "platform/desktop/desktop_options.h"
 #include "platform/desktop/key_buffer.h"
+#include "platform/desktop/typematic.h"
 #include "platform/desktop/video.h"
 #include "platform/host/host_platform.h"
 #include "platform/virtual_pc/virtual_pc.h"
@@ -61,6 +62,7 @@ class DesktopPlatform : public HostPlatform {
   std::unique_ptr<AudioOutput> audio_;
   std::unique_ptr<VirtualPc> pc_;
   KeyBuffer keys_;
+  Typematic typematic_;
 
   uint64_t epoch_us_;
   uint64_t presented_frame_ = 0;  // frame number of the last frame start served
