@@ -167,6 +167,28 @@ class XvfbDesktop : public testing::Test {
     }
   }
 
+  // Fast machine, no audio device, confirm; start from the title; then six
+  // pieces: moves with the arrows and with the letters, a rotation, each
+  // dropped with Space. The sixth is all one colour, a square by itself,
+  // dropped where the floor is flat. The sweeper crosses the 16 columns in
+  // 3.2 s: it flags the square on its way and clears it when it wraps, at the
+  // latest two crossings later.
+  void play_until_a_sweep_scores(const std::string &window) {
+    keys(window, "Return Return y", 200);
+    keys(window, "space", 500);
+    const char *pieces[] = {"Left Left Left",
+                            "l l l",
+                            "h h h h h h h",
+                            "Up Right Right Right Right Right Right Right",
+                            "",
+                            "Left Left Left Left Left"};
+    for (const char *moves : pieces) {
+      keys(window, moves, 60);
+      keys(window, "space", 1200);
+    }
+    sleep_ms(7000);
+  }
+
   Image screenshot(const std::string &window) {
     const fs::path file = dir_ / "window.png";
     std::system(
@@ -235,29 +257,23 @@ TEST_F(XvfbDesktop, AGamePlayedWithRealKeysSavesTheBeatenHighScore) {
   ASSERT_EQ(shot.height, 480);
   EXPECT_EQ(wrong_pixels(expected, shot, true), 0);
 
-  // Fast machine, no audio device, confirm; then start from the title.
-  keys(window, "Return Return y", 200);
-  keys(window, "space", 500);
-  // Six pieces: moves with the arrows and with the letters, a rotation, each
-  // dropped with Space. The sixth is all one colour, a square by itself,
-  // dropped where the floor is flat.
-  const char *pieces[] = {"Left Left Left",
-                          "l l l",
-                          "h h h h h h h",
-                          "Up Right Right Right Right Right Right Right",
-                          "",
-                          "Left Left Left Left Left"};
-  for (const char *moves : pieces) {
-    keys(window, moves, 60);
-    keys(window, "space", 1200);
-  }
-  // The sweeper crosses the 16 columns in 3.2 s: it flags the square on its
-  // way and clears it when it wraps, at the latest two crossings later.
-  sleep_ms(7000);
+  play_until_a_sweep_scores(window);
   keys(window, "q", 400);
   keys(window, "y", 100);
   EXPECT_EQ(wait_exit(game, 10000), 0) << read_text(dir_ / "stderr.txt");
 
+  ASSERT_TRUE(fs::exists(dir_ / "krambolo.hig")) << "no high score was written";
+  EXPECT_EQ(fs::file_size(dir_ / "krambolo.hig"), 8u);
+}
+
+TEST_F(XvfbDesktop, SigintDuringTheGameIsAConfirmedQuitThatSavesTheScore) {
+  const pid_t game = start_game({"--scale", "1"});
+  const std::string window = find_window();
+  ASSERT_FALSE(window.empty()) << read_text(dir_ / "stderr.txt");
+  sleep_ms(500);
+  play_until_a_sweep_scores(window);
+  kill(game, SIGINT);
+  EXPECT_EQ(wait_exit(game, 10000), 0) << read_text(dir_ / "stderr.txt");
   ASSERT_TRUE(fs::exists(dir_ / "krambolo.hig")) << "no high score was written";
   EXPECT_EQ(fs::file_size(dir_ / "krambolo.hig"), 8u);
 }
