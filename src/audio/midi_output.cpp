@@ -50,6 +50,18 @@ bool poll_clear(uint16_t port, uint8_t mask) {
   return poll(port, mask, false, budget);
 }
 
+// Reads data each time the status bit says a byte waits, until one equals
+// expected. Earlier bytes are dropped, and one budget covers the whole search,
+// so a device that answers with anything else cannot hold it.
+bool await_byte(uint16_t status, uint8_t mask, bool want_set, uint16_t data, uint8_t expected) {
+  uint16_t budget = PollBound;
+  for (;;) {
+    if (!poll(status, mask, want_set, budget) || budget == 0) return false;
+    --budget;
+    if (port_in(data) == expected) return true;
+  }
+}
+
 }  // namespace
 
 void Mpu401Port::send_command(uint8_t c) {
@@ -75,16 +87,10 @@ void Mpu401Port::enter_uart() {
   send_command(MpuReset);
   if (base == 0) return;
   // The MPU-401 may still hold bytes from before the reset; they come out
-  // ahead of the acknowledge and are dropped. One budget covers the whole
-  // search, so a device that answers with anything but FEh cannot hold it.
-  uint16_t budget = PollBound;
-  for (;;) {
-    if (!poll(base + 1, MpuNothingToRead, false, budget) || budget == 0) {
-      base = 0;
-      return;
-    }
-    --budget;
-    if (port_in(base) == MpuAcknowledge) break;
+  // ahead of the acknowledge.
+  if (!await_byte(base + 1, MpuNothingToRead, false, base, MpuAcknowledge)) {
+    base = 0;
+    return;
   }
   // The acknowledge of this command is left unread: in UART mode the data
   // port carries MIDI in, which nothing here reads.
@@ -107,15 +113,7 @@ void SbMidiPort::reset_dsp() {
   volatile uint16_t steps = 0;
   while (steps < DspResetPulseSteps) steps = steps + 1;
   port_out(base + DspReset, 0x00);
-  uint16_t budget = PollBound;
-  for (;;) {
-    if (!poll(base + DspReadStatus, DspBit, true, budget) || budget == 0) {
-      base = 0;
-      return;
-    }
-    --budget;
-    if (port_in(base + DspReadData) == DspReady) return;
-  }
+  if (!await_byte(base + DspReadStatus, DspBit, true, base + DspReadData, DspReady)) base = 0;
 }
 
 void SbMidiPort::send_data(uint8_t b) {

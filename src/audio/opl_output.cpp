@@ -70,11 +70,7 @@ void OplOutput::open(uint8_t option) {
   } else {
     base = AdlibBase;
   }
-  if (base != 0) {
-    reset_registers(base);
-    write_init_table(base);
-  }
-  latch_full = 0;
+  reload();
 }
 
 void OplOutput::silence() {

@@ -65,6 +65,7 @@ void Playfield::render(CellPainter painter) {
   for (int16_t y = 0; y < height; ++y) {
     for (int16_t x = 0; x < width; ++x) {
       CellFlags &cell = cells[y * width + x];
+      if (!(cell & Dirty)) continue;
       // The falling piece shows its plain colour over whatever lies beneath.
       uint8_t kind = piece_colour_at(x, y);
       if (kind == 0) {
@@ -74,10 +75,8 @@ void Playfield::render(CellPainter painter) {
         else if (cell & InSquare)
           kind += 2;
       }
-      if (cell & Dirty) {
-        painter(x, y, x == sweeper_column, kind);
-        cell &= static_cast<CellFlags>(~Dirty);
-      }
+      painter(x, y, x == sweeper_column, kind);
+      cell &= static_cast<CellFlags>(~Dirty);
     }
   }
 }

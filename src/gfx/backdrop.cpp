@@ -43,7 +43,7 @@ void fill_backdrop(int16_t x, int16_t y, int16_t width, int16_t height, uint16_t
   if (!clip_span(x, width, screen_width) || !clip_span(y, height, screen_height)) return;
   if (kind == Rings && settings.machine_speed != SpeedFast) kind = Diagonal;
   uint8_t base = shade ? 81 : 16;
-  if (kind != Xor && kind != Rings && kind != Diagonal) {
+  if (kind >= Flat) {
     for (int16_t r = 0; r < height; ++r) fb_fill_row(x, int16_t(y + r), width, uint8_t(base + 32));
     return;
   }

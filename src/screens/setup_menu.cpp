@@ -2,6 +2,7 @@
 
 #include "audio/opl_output.h"
 #include "gfx/framebuffer.h"
+#include "gfx/game_screen.h"
 #include "gfx/text.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
@@ -17,8 +18,6 @@ namespace {
 
 enum : int16_t { StepSpeed = 0, StepDevice = 1, StepOptions = 2, StepQuestion = 3, StepDone = 4 };
 
-const char menu_product_name[] = "Krambolo";
-const char menu_version_tag[] = "r29";
 const char menu_key_help[] = "RET Confirm / UP/DN Select / ESC Back";
 const char menu_question[] = "Use these settings? (Y/n)";
 
@@ -123,8 +122,8 @@ bool run_setup_menu() {
   // Starts as if the question showed, so the first pass puts up the key help.
   bool question_shown = true;
 
-  draw_text(5, 5, menu_product_name, 1);
-  draw_text(static_cast<int16_t>(8 * text_length(menu_product_name) + 13), 5, menu_version_tag, 5);
+  draw_text(5, 5, game_header, 1);
+  draw_text(static_cast<int16_t>(8 * text_length(game_header) + 13), 5, version_tag, 5);
 
   for (;;) {
     draw_setup_items(step, opl, false);

@@ -2,6 +2,7 @@
 
 #include "audio/music_player.h"
 #include "gfx/framebuffer.h"
+#include "gfx/game_screen.h"
 #include "gfx/glyphs.h"
 #include "gfx/palette.h"
 #include "gfx/text.h"
@@ -18,17 +19,15 @@ uint16_t title_drum_step = 0;
 
 namespace {
 
-enum : uint16_t { TitleThemeCount = 22 };
-
 void draw_title_content() {
   draw_border(5, 63);
   draw_corners(63, 8, 5);
   draw_text(93, 78, "Plinkwise", 11);
   // Two offset copies in gradient colours behind the white one give the name
   // a cycling rim.
-  draw_text_scaled(64, 30, "Krambolo", 79, 2);
-  draw_text_scaled(66, 30, "Krambolo", 69, 2);
-  draw_text_scaled(65, 30, "Krambolo", 9, 2);
+  draw_text_scaled(64, 30, game_header, 79, 2);
+  draw_text_scaled(66, 30, game_header, 69, 2);
+  draw_text_scaled(65, 30, game_header, 9, 2);
   draw_text(115, 90, "VGA", 157);
   draw_text(116, 90, "VGA", 153);
   draw_text(148, 90, "/", 10);
@@ -38,7 +37,7 @@ void draw_title_content() {
   draw_text(110, 105, "SPACE = start", 11);
   draw_text(132, 115, "Q = quit", 11);
   draw_text(36, 178, "Made with care in C++, 2026", 11);
-  draw_text(286, 10, "r29", 174);
+  draw_text(286, 10, version_tag, 174);
 }
 
 }  // namespace
@@ -72,7 +71,7 @@ bool run_title_screen(MusicPlayer &player) {
     // copes with that.
     while (scroll_timer.fire()) scroll = static_cast<int16_t>(scroll + 1);
     while (theme_timer.fire()) {
-      title_theme_index = static_cast<uint16_t>((title_theme_index + 1) % TitleThemeCount);
+      title_theme_index = static_cast<uint16_t>((title_theme_index + 1) % theme_count);
       setup_palette(title_theme_index);
     }
     while (pattern_timer.fire()) next_block_pattern();

@@ -1,7 +1,7 @@
 // SDL keyboard events to the KeyCodes a DOS program reads.
 #include "platform/desktop/key_translation.h"
 
-#include "platform/desktop/key_buffer.h"
+#include "platform/host/key_buffer.h"
 
 #include <gtest/gtest.h>
 

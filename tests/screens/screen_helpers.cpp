@@ -44,7 +44,7 @@ void dump_screen(const std::string &name) {
   const HostPlatform &platform = host_platform();
   for (int i = 0; i < 320 * 200; ++i) {
     const uint8_t *rgb = platform.dac[platform.framebuffer[i]];
-    for (int c = 0; c < 3; ++c) std::fputc((rgb[c] << 2) | (rgb[c] >> 4), out);
+    for (int c = 0; c < 3; ++c) std::fputc(widen_dac_component(rgb[c]), out);
   }
   std::fclose(out);
 }

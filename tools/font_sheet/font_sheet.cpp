@@ -44,7 +44,7 @@ bool save_png(const std::string &path, int x0, int y0, int width, int height, in
       const uint8_t *c = platform.dac[platform.framebuffer[(y0 + y) * 320 + x0 + x]];
       for (int s = 0; s < scale; ++s) {
         for (int k = 0; k < 3; ++k)
-          row[(size_t(x) * scale + s) * 3 + k] = png_byte(c[k] << 2 | c[k] >> 4);
+          row[(size_t(x) * scale + s) * 3 + k] = widen_dac_component(c[k]);
       }
     }
     for (int s = 0; s < scale; ++s) png_write_row(png, row.data());

@@ -18,8 +18,6 @@ int usage() {
   return 2;
 }
 
-uint64_t frame_of(uint64_t time_us) { return time_us * 6 / 125; }
-
 }  // namespace
 
 int main(int argc, char **argv) {

@@ -105,8 +105,7 @@ void DesktopPlatform::idle_until(uint64_t deadline_us, bool until_key) {
     if (!breaking_ && (quit_requested_ || g_desktop_signal)) return;
     const uint64_t now = monotonic_us();
     if (now >= deadline_us) return;
-    const uint64_t next_frame =
-        epoch_us_ + ((now - epoch_us_) / kFramePeriodUs + 1) * kFramePeriodUs;
+    const uint64_t next_frame = next_frame_start_us(now);
     uint64_t wake = deadline_us < next_frame ? deadline_us : next_frame;
     if (until_key && typematic_.next_due_us() < wake) wake = typematic_.next_due_us();
     if (wake <= now) continue;  // a repeat fell due since the events were read
@@ -161,6 +160,15 @@ uint32_t DesktopPlatform::current_ticks() const {
   return static_cast<uint32_t>((monotonic_us() - clock_start_us_) / 1000u);
 }
 
+uint64_t DesktopPlatform::next_tick_us() const {
+  const uint64_t elapsed_ms = (monotonic_us() - clock_start_us_) / 1000u;
+  return clock_start_us_ + (elapsed_ms + 1) * 1000u;
+}
+
+uint64_t DesktopPlatform::next_frame_start_us(uint64_t now_us) const {
+  return epoch_us_ + ((now_us - epoch_us_) / kFramePeriodUs + 1) * kFramePeriodUs;
+}
+
 uint32_t DesktopPlatform::read_ticks() {
   check_break();
   uint32_t ticks = current_ticks();
@@ -168,8 +176,7 @@ uint32_t DesktopPlatform::read_ticks() {
   // caller can only be waiting for the clock, so let it wait asleep until the
   // count moves on. It sees the same values a busy loop would.
   if (clock_running_ && last_call_ != CallOther && ticks == last_poll_ticks_) {
-    const uint64_t elapsed_ms = (monotonic_us() - clock_start_us_) / 1000u;
-    idle_until(clock_start_us_ + (elapsed_ms + 1) * 1000u, false);
+    idle_until(next_tick_us(), false);
     check_break();
     ticks = current_ticks();
   }
@@ -186,13 +193,11 @@ uint16_t DesktopPlatform::key_ready() {
   if (keys_.empty()) {
     if (last_call_ == CallKeyReady) {
       // Polled for keys alone: nothing but a key or the next frame matters.
-      const uint64_t now = monotonic_us();
-      idle_until(epoch_us_ + ((now - epoch_us_) / kFramePeriodUs + 1) * kFramePeriodUs, true);
+      idle_until(next_frame_start_us(monotonic_us()), true);
     } else if (last_call_ == CallTicks && clock_running_ && current_ticks() == last_poll_ticks_) {
       // A loop of key and clock polls (the pause): wait for the next
       // millisecond or a key.
-      const uint64_t elapsed_ms = (monotonic_us() - clock_start_us_) / 1000u;
-      idle_until(clock_start_us_ + (elapsed_ms + 1) * 1000u, true);
+      idle_until(next_tick_us(), true);
     }
     check_break();
   }
@@ -204,8 +209,7 @@ KeyCode DesktopPlatform::read_key() {
   check_break();
   handle_events();
   while (keys_.empty()) {
-    const uint64_t now = monotonic_us();
-    idle_until(epoch_us_ + ((now - epoch_us_) / kFramePeriodUs + 1) * kFramePeriodUs, true);
+    idle_until(next_frame_start_us(monotonic_us()), true);
     check_break();
   }
   last_call_ = CallOther;
@@ -224,9 +228,7 @@ uint8_t DesktopPlatform::port_in(uint16_t port) {
   return pc_->in(monotonic_us(), port);
 }
 
-uint16_t DesktopPlatform::bios_lpt_base(int16_t index) {
-  return index == 0 || index == 1 ? pc_->lpt_base(index) : 0;
-}
+uint16_t DesktopPlatform::bios_lpt_base(int16_t index) { return pc_->lpt_base(index); }
 
 void DesktopPlatform::exit_program(int16_t code) {
   shut_down();

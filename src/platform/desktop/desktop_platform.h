@@ -11,14 +11,11 @@
 
 #include "platform/desktop/audio_output.h"
 #include "platform/desktop/desktop_options.h"
-#include "platform/desktop/key_buffer.h"
 #include "platform/desktop/typematic.h"
 #include "platform/desktop/video.h"
 #include "platform/host/host_platform.h"
+#include "platform/host/key_buffer.h"
 #include "platform/virtual_pc/virtual_pc.h"
-
-// 70.086 Hz, the refresh of VGA mode 13h.
-inline constexpr uint64_t kFramePeriodUs = 14268;
 
 class DesktopPlatform : public HostPlatform {
  public:
@@ -56,6 +53,10 @@ class DesktopPlatform : public HostPlatform {
   void idle_until(uint64_t deadline_us, bool until_key);
   void present_due_frame();
   uint32_t current_ticks() const;
+  // The start of the first frame after now_us.
+  uint64_t next_frame_start_us(uint64_t now_us) const;
+  // When the running tick clock next counts on.
+  uint64_t next_tick_us() const;
 
   DesktopOptions options_;
   Video video_;

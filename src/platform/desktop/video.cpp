@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/desktop/icon.h"
+#include "platform/host/host_platform.h"
 
 int fit_scale(int width, int height) {
   return std::max(1, std::min(width / kScreenWidth, height / kShownHeight));
@@ -80,15 +81,10 @@ bool Video::present(const uint8_t *framebuffer, const uint8_t (*dac)[3]) {
   std::memcpy(shown_dac_, dac, sizeof shown_dac_);
   stale_ = false;
 
-  // The VGA DAC has 6 bits per component; (c << 2) | (c >> 4) spreads 0..63
-  // over the whole 0..255 so that 63 is full white.
   uint32_t colours[256];
   for (int i = 0; i < 256; ++i) {
     uint32_t argb = 0xFF000000u;
-    for (int c = 0; c < 3; ++c) {
-      const uint32_t v = dac[i][c] & 63u;
-      argb |= ((v << 2) | (v >> 4)) << (16 - 8 * c);
-    }
+    for (int c = 0; c < 3; ++c) argb |= uint32_t{widen_dac_component(dac[i][c])} << (16 - 8 * c);
     colours[i] = argb;
   }
   void *pixels = nullptr;

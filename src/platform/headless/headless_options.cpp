@@ -5,19 +5,6 @@
 
 namespace {
 
-// Times are at most twelve decimal digits of milliseconds (about 31 years),
-// so every time in microseconds fits 64 bits with room to spare.
-bool parse_ms(const std::string &text, uint64_t &us) {
-  if (text.empty() || text.size() > 12) return false;
-  uint64_t ms = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    ms = ms * 10 + static_cast<uint64_t>(c - '0');
-  }
-  us = ms * 1000;
-  return true;
-}
-
 bool parse_decimal(const std::string &text, uint64_t limit, uint64_t &value) {
   if (text.empty() || text.size() > 20) return false;
   value = 0;
@@ -27,6 +14,15 @@ bool parse_decimal(const std::string &text, uint64_t limit, uint64_t &value) {
     if (value > (limit - digit) / 10) return false;
     value = value * 10 + digit;
   }
+  return true;
+}
+
+// Times are at most twelve decimal digits of milliseconds (about 31 years),
+// so every time in microseconds fits 64 bits with room to spare.
+bool parse_ms(const std::string &text, uint64_t &us) {
+  uint64_t ms;
+  if (text.size() > 12 || !parse_decimal(text, 999999999999ull, ms)) return false;
+  us = ms * 1000;
   return true;
 }
 

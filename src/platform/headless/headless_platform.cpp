@@ -72,10 +72,7 @@ void HeadlessPlatform::enter() {
 
 void HeadlessPlatform::deliver_keys() {
   while (next_key_ < options_.keys.size() && options_.keys[next_key_].time_us <= now_us_) {
-    if (buffer_count_ < kKeyBufferSize) {
-      buffer_[(buffer_head_ + buffer_count_) % kKeyBufferSize] = options_.keys[next_key_].key;
-      ++buffer_count_;
-    }
+    buffer_.push(options_.keys[next_key_].key);
     ++next_key_;
   }
 }
@@ -122,7 +119,7 @@ void HeadlessPlatform::wait_retrace() {
   enter();
   take_due_shots();
   remember_picture();
-  now_us_ = (now_us_ / kFrameUs + 1) * kFrameUs;
+  now_us_ = (now_us_ / kFramePeriodUs + 1) * kFramePeriodUs;
   trace_.event(now_us_, "retrace");
   if (wav_) wav_->advance(now_us_);
 }
@@ -165,7 +162,7 @@ uint32_t HeadlessPlatform::read_ticks() {
 uint16_t HeadlessPlatform::key_ready() {
   if (polling_keys_) skip_idle_key_polls();
   enter();
-  const bool ready = buffer_count_ > 0;
+  const bool ready = !buffer_.empty();
   if (ready) remember_picture();
   now_us_ += 1;
   polling_keys_ = !ready;
@@ -174,7 +171,7 @@ uint16_t HeadlessPlatform::key_ready() {
 
 KeyCode HeadlessPlatform::read_key() {
   enter();
-  if (buffer_count_ == 0) {
+  if (buffer_.empty()) {
     // Blocked until the next scripted key; with none before --until, the
     // run ends there.
     if (next_key_ >= options_.keys.size() ||
@@ -185,9 +182,7 @@ KeyCode HeadlessPlatform::read_key() {
     now_us_ = std::max(now_us_, options_.keys[next_key_].time_us);
     deliver_keys();
   }
-  const KeyCode key = buffer_[buffer_head_];
-  buffer_head_ = (buffer_head_ + 1) % kKeyBufferSize;
-  --buffer_count_;
+  const KeyCode key = buffer_.pop();
   trace_.event(now_us_, "key", key);
   remember_picture();
   return key;
@@ -211,7 +206,7 @@ uint8_t HeadlessPlatform::port_in(uint16_t port) {
 
 uint16_t HeadlessPlatform::bios_lpt_base(int16_t index) {
   enter();
-  return index == 0 || index == 1 ? pc_->lpt_base(index) : 0;
+  return pc_->lpt_base(index);
 }
 
 // ---- files and process -------------------------------------------------------------

@@ -13,12 +13,8 @@
 #include "platform/headless/line_log.h"
 #include "platform/headless/wav_stream.h"
 #include "platform/host/host_platform.h"
+#include "platform/host/key_buffer.h"
 #include "platform/virtual_pc/virtual_pc.h"
-
-// One frame of mode 13h: 70.086 Hz.
-inline constexpr uint64_t kFrameUs = 14268;
-// The DOS keyboard buffer holds 15 keys; further keys are dropped.
-inline constexpr size_t kKeyBufferSize = 15;
 
 class HeadlessPlatform : public HostPlatform {
  public:
@@ -72,9 +68,7 @@ class HeadlessPlatform : public HostPlatform {
 
   // The keyboard.
   size_t next_key_ = 0;
-  KeyCode buffer_[kKeyBufferSize] = {};
-  size_t buffer_head_ = 0;
-  size_t buffer_count_ = 0;
+  KeyBuffer buffer_;
   bool polling_keys_ = false;
 
   // Shots: which timed ones are still to come, and for end: the picture the

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/host/host_platform.h"
+
 namespace {
 
 // libpng reports a fatal error through a callback that must not return; the
@@ -28,9 +30,9 @@ bool encode(png_structp png, png_infop info, FILE *file, const uint8_t *pixels,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color palette[256];
   for (int i = 0; i < 256; ++i) {
-    palette[i].red = static_cast<png_byte>((dac[i][0] << 2) | (dac[i][0] >> 4));
-    palette[i].green = static_cast<png_byte>((dac[i][1] << 2) | (dac[i][1] >> 4));
-    palette[i].blue = static_cast<png_byte>((dac[i][2] << 2) | (dac[i][2] >> 4));
+    palette[i].red = widen_dac_component(dac[i][0]);
+    palette[i].green = widen_dac_component(dac[i][1]);
+    palette[i].blue = widen_dac_component(dac[i][2]);
   }
   png_set_PLTE(png, info, palette, 256);
   png_write_info(png, info);

@@ -7,9 +7,6 @@ namespace {
 constexpr size_t kChunkFrames = 4096;
 constexpr uint32_t kHeaderBytes = 44;
 
-// The first frame at or after time_us: frame n plays at n / 48000 s.
-uint64_t frame_at(uint64_t time_us) { return time_us * kSampleRate / 1000000; }
-
 void put_u16(uint8_t *p, uint32_t v) {
   p[0] = static_cast<uint8_t>(v);
   p[1] = static_cast<uint8_t>(v >> 8);
@@ -56,7 +53,7 @@ void WavStream::sound_event(const SoundEvent &event) {
 }
 
 void WavStream::advance(uint64_t time_us) {
-  const uint64_t target = frame_at(time_us);
+  const uint64_t target = frame_of(time_us);
   if (target >= renderer_.frames_rendered() + kChunkFrames) render_until(target);
 }
 
@@ -71,7 +68,7 @@ void WavStream::render_until(uint64_t frame) {
 }
 
 bool WavStream::finish(uint64_t end_us) {
-  const uint64_t frames = frame_at(end_us);
+  const uint64_t frames = frame_of(end_us);
   render_until(frames);
   uint8_t header[kHeaderBytes];
   // A run longer than the 4 GB a WAV can hold keeps a capped size field.

@@ -7,6 +7,16 @@
 
 #include "platform/key_code.h"
 
+// One frame of VGA mode 13h: 70.086 Hz.
+inline constexpr uint64_t kFramePeriodUs = 14268;
+
+// A 6-bit DAC component spread over 0..255 as (c << 2) | (c >> 4), so that 63
+// is full intensity.
+inline uint8_t widen_dac_component(uint8_t c) {
+  c &= 63;
+  return static_cast<uint8_t>((c << 2) | (c >> 4));
+}
+
 class HostPlatform {
  public:
   virtual ~HostPlatform() = default;

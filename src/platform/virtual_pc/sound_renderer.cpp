@@ -24,10 +24,6 @@ constexpr size_t kChunk = 512;
 // render at an RMS near 3000.
 constexpr double kMidiGain = 1.5;
 
-// Frame n covers [n, n + 1) / 48000 s, so an event belongs to the frame that
-// holds its microsecond: floor(t * 48000 / 10^6) = floor(t * 6 / 125).
-uint64_t frame_of(uint64_t time_us) { return time_us * 6 / 125; }
-
 int16_t saturate(int32_t v) {
   return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX));
 }
