@@ -16,7 +16,7 @@ ParsedDesktopOptions parse(std::vector<const char *> args) {
 TEST(DesktopOptions, EveryOptionIsTaken) {
   const ParsedDesktopOptions p =
       parse({"--fullscreen", "--scale", "3", "--soundfont", "/x.sf2", "--midi-port", "128:0",
-             "--lpt1", "378", "--lpt2", "0x278", "--mute"});
+             "--lpt1", "378h", "--lpt2", "0x278", "--mute"});
   ASSERT_EQ(p.outcome, ParsedDesktopOptions::Run);
   EXPECT_TRUE(p.options.fullscreen);
   EXPECT_EQ(p.options.scale, 3);

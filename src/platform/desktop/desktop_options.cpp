@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/host/port_base.h"
+
 namespace {
 
 bool parse_number(const char *text, int base, unsigned long max, unsigned long &out) {
@@ -47,11 +49,8 @@ ParsedDesktopOptions parse_desktop_options(int argc, const char *const *argv) {
         if (*value == '\0') return bad("empty value for '" + arg + "'");
         (arg == "--soundfont" ? o.soundfont : o.midi_port) = value;
       } else {
-        const char *digits = value;
-        if (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) digits += 2;
-        if (!parse_number(digits, 16, 0xFFFF, n))
+        if (!parse_port_base(value, o.lpt[arg == "--lpt1" ? 0 : 1]))
           return bad("bad value '" + std::string(value) + "' for " + arg + " (hex port base)");
-        o.lpt[arg == "--lpt1" ? 0 : 1] = static_cast<uint16_t>(n);
       }
     } else {
       return bad("unknown option '" + arg + "'");
