@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/virtual_pc/sound_renderer.h"
+#include "platform/virtual_pc/wav_header.h"
 
 class WavStream : public SoundEventSink {
  public:
