@@ -27,6 +27,12 @@ SDL_Event down(SDL_Keycode sym, uint16_t mod = KMOD_NONE, bool repeat = false) {
   return e;
 }
 
+SDL_Event down_at(SDL_Keycode sym, SDL_Scancode scan, uint16_t mod) {
+  SDL_Event e = down(sym, mod);
+  e.key.keysym.scancode = scan;
+  return e;
+}
+
 std::vector<KeyCode> keys_of(const SDL_Event &e) {
   const KeyTranslation t = translate_key_event(e);
   return std::vector<KeyCode>(t.keys, t.keys + t.count);
@@ -89,6 +95,17 @@ TEST(KeyTranslation, EventsGiveTheKeyCodesOfDos) {
       {"the key-down of a letter", down(SDLK_q), {}},
       {"the key-down of Shift", down(SDLK_LSHIFT, KMOD_LSHIFT), {}},
       {"Alt+Enter is not for the program", down(SDLK_RETURN, KMOD_LALT), {}},
+      // Alt codes go by the key's place, as PC scan codes do.
+      {"Alt+Q", down_at(SDLK_q, SDL_SCANCODE_Q, KMOD_LALT), {256 + 0x10}},
+      {"Alt+M", down_at(SDLK_m, SDL_SCANCODE_M, KMOD_LALT), {256 + 0x32}},
+      {"Alt codes go by place: the Q key, whatever it types",
+       down_at(SDLK_a, SDL_SCANCODE_Q, KMOD_LALT),
+       {256 + 0x10}},
+      {"Alt+1", down_at(SDLK_1, SDL_SCANCODE_1, KMOD_LALT), {256 + 0x78}},
+      {"Alt+0", down_at(SDLK_0, SDL_SCANCODE_0, KMOD_LALT), {256 + 0x81}},
+      {"AltGr+Q types a character: its text decides",
+       down_at(SDLK_q, SDL_SCANCODE_Q, KMOD_RALT),
+       {}},
   };
   for (const Case &c : cases) EXPECT_EQ(keys_of(c.event), c.keys) << c.what;
 }

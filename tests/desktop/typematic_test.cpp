@@ -105,6 +105,21 @@ TEST(Typematic, TheKeyPressedLastRepeatsAndItsReleaseEndsTheRepeat) {
   EXPECT_EQ(play(script, 2000 * kMs), expected);
 }
 
+TEST(Typematic, AltWithALetterIsItsAltCodeAndTheLetterItTypesIsDropped) {
+  const std::vector<Timed> script = {
+      {0, down(SDLK_LALT, SDL_SCANCODE_LALT, KMOD_LALT)},
+      {100 * kMs, down(SDLK_q, SDL_SCANCODE_Q, KMOD_LALT)},
+      {100 * kMs, text("q")},
+      {400 * kMs, desktop_repeat(SDLK_q, SDL_SCANCODE_Q)},
+      {400 * kMs, text("q")},
+      {650 * kMs, up(SDLK_q, SDL_SCANCODE_Q)},
+      {700 * kMs, down(SDLK_q, SDL_SCANCODE_Q)},
+      {700 * kMs, text("q")},
+  };
+  const std::vector<Got> expected = {{100, 256 + 0x10}, {600, 256 + 0x10}, {700, 'q'}};
+  EXPECT_EQ(play(script, 800 * kMs), expected);
+}
+
 TEST(Typematic, HeldAltEnterSwitchesOnceAndRepeatsNothing) {
   Typematic typematic;
   EXPECT_TRUE(

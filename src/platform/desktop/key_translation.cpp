@@ -90,6 +90,24 @@ constexpr struct {
     {SDLK_KP_PERIOD, SDLK_DELETE},
 };
 
+// PC scan codes of the letter keys A..Z, by position (SDL's scancodes A..Z
+// are consecutive); Alt with a letter is 256 + that code on DOS.
+constexpr uint8_t kLetterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                     0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                     0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+
+// Left Alt (not AltGr, which types characters on many layouts) with a letter
+// or a digit of the main block: the BIOS's Alt codes; 0 for other keys.
+KeyCode alt_code(SDL_Scancode scan, uint16_t mod) {
+  if (!(mod & KMOD_LALT) || (mod & (KMOD_CTRL | KMOD_RALT))) return 0;
+  if (scan >= SDL_SCANCODE_A && scan <= SDL_SCANCODE_Z)
+    return static_cast<KeyCode>(KeyExtended + kLetterScan[scan - SDL_SCANCODE_A]);
+  // Alt+1..Alt+9 are 78h..80h, Alt+0 81h.
+  if (scan >= SDL_SCANCODE_1 && scan <= SDL_SCANCODE_0)
+    return static_cast<KeyCode>(KeyExtended + 0x78 + (scan - SDL_SCANCODE_1));
+  return 0;
+}
+
 KeyCode key_down_code(SDL_Keycode sym, uint16_t mod) {
   const bool shift = mod & KMOD_SHIFT;
   const bool ctrl = mod & KMOD_CTRL;
@@ -139,6 +157,11 @@ KeyTranslation translate_key_event(const SDL_Event &event) {
     if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT)) {
       // Held Alt+Enter repeats; one switch per press.
       out.toggle_fullscreen = !event.key.repeat;
+      return out;
+    }
+    if (const KeyCode alt = alt_code(event.key.keysym.scancode, mod)) {
+      out.keys[out.count++] = alt;
+      out.drops_text = true;
       return out;
     }
     const KeyCode key = key_down_code(sym, mod);

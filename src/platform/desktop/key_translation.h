@@ -14,6 +14,9 @@ struct KeyTranslation {
   int count = 0;
   // Alt+Enter: switches fullscreen and never reaches the program.
   bool toggle_fullscreen = false;
+  // Left Alt with a letter or digit: DOS gives 0 and a scan code of its own,
+  // so the text the desktop sends for the same press is not for the program.
+  bool drops_text = false;
 };
 
 KeyTranslation translate_key_event(const SDL_Event &event);

@@ -48,4 +48,6 @@ class Typematic {
   bool after_repeat_ = false;
   // The last keyboard event was a fresh key-down: its text is what it repeats.
   bool after_press_ = false;
+  // The last keyboard event was an Alt code: the text behind it is dropped.
+  bool after_alt_ = false;
 };
