@@ -18,21 +18,23 @@ class Json {
     text_ += "\":";
     fresh_ = true;
   }
-  void number(uint64_t value) {
+  void number(int64_t value) {
     separate();
     text_ += std::to_string(value);
-  }
-  void signed_number(int64_t value) {
-    separate();
-    text_ += std::to_string(value);
-  }
-  void boolean(bool value) {
-    separate();
-    text_ += value ? "true" : "false";
   }
   void null() {
     separate();
     text_ += "null";
+  }
+  // A named number, a named true or false.
+  void field(const char *name, int64_t value) {
+    key(name);
+    number(value);
+  }
+  void flag(const char *name, bool value) {
+    key(name);
+    separate();
+    text_ += value ? "true" : "false";
   }
   void open(char bracket) {
     separate();
@@ -59,18 +61,12 @@ class Json {
 
 void write_piece(Json &json, const Piece &piece) {
   json.open('{');
-  json.key("top_left");
-  json.signed_number(piece.top_left);
-  json.key("top_right");
-  json.signed_number(piece.top_right);
-  json.key("bottom_left");
-  json.signed_number(piece.bottom_left);
-  json.key("bottom_right");
-  json.signed_number(piece.bottom_right);
-  json.key("row");
-  json.signed_number(piece.row);
-  json.key("column");
-  json.signed_number(piece.column);
+  json.field("top_left", piece.top_left);
+  json.field("top_right", piece.top_right);
+  json.field("bottom_left", piece.bottom_left);
+  json.field("bottom_right", piece.bottom_right);
+  json.field("row", piece.row);
+  json.field("column", piece.column);
   json.close('}');
 }
 
@@ -91,20 +87,13 @@ void write_game(Json &json, const Playfield &field) {
     write_piece(json, *field.current);
   else
     json.null();
-  json.key("score");
-  json.number(field.score);
-  json.key("shown_score");
-  json.number(field.shown_score);
-  json.key("blocks_cleared");
-  json.number(field.blocks_cleared);
-  json.key("sweeper_column");
-  json.signed_number(field.sweeper_column);
-  json.key("fast_drop");
-  json.boolean(field.fast_drop != 0);
-  json.key("game_over");
-  json.boolean(field.game_over != 0);
-  json.key("next_index");
-  json.signed_number(field.queue.next_index);
+  json.field("score", field.score);
+  json.field("shown_score", field.shown_score);
+  json.field("blocks_cleared", field.blocks_cleared);
+  json.field("sweeper_column", field.sweeper_column);
+  json.flag("fast_drop", field.fast_drop != 0);
+  json.flag("game_over", field.game_over != 0);
+  json.field("next_index", field.queue.next_index);
   json.close('}');
 }
 
@@ -114,31 +103,20 @@ std::string state_json(int exit_code, uint64_t virtual_ms, uint32_t high_score) 
   const RunState &run = run_state();
   Json json;
   json.open('{');
-  json.key("exit_code");
-  json.number(static_cast<uint64_t>(exit_code));
-  json.key("virtual_ms");
-  json.number(virtual_ms);
+  json.field("exit_code", exit_code);
+  json.field("virtual_ms", static_cast<int64_t>(virtual_ms));
   json.key("settings");
   json.open('{');
-  json.key("machine_speed");
-  json.number(settings.machine_speed);
-  json.key("audio_device");
-  json.number(settings.audio_device);
-  json.key("opl_option");
-  json.number(settings.opl_option);
-  json.key("midi_option");
-  json.number(settings.midi_option);
+  json.field("machine_speed", settings.machine_speed);
+  json.field("audio_device", settings.audio_device);
+  json.field("opl_option", settings.opl_option);
+  json.field("midi_option", settings.midi_option);
   json.close('}');
-  json.key("high_score");
-  json.number(high_score);
-  json.key("background_index");
-  json.number(background_index);
-  json.key("block_pattern_index");
-  json.number(block_pattern_index);
-  json.key("colour_theme_index");
-  json.number(colour_theme_index);
-  json.key("title_theme_index");
-  json.number(title_theme_index);
+  json.field("high_score", high_score);
+  json.field("background_index", background_index);
+  json.field("block_pattern_index", block_pattern_index);
+  json.field("colour_theme_index", colour_theme_index);
+  json.field("title_theme_index", title_theme_index);
   json.key("game");
   if (run.field)
     write_game(json, *run.field);
