@@ -15,15 +15,14 @@ cd "$work"
 # Setup menu, OPL-2 and the Fast machine; the game starts at 1000 ms.
 start="100:Enter 200:Down 300:Enter 400:y 1000:Space"
 
-# Five pieces spread out to the sides, then a piece of one colour all over in
-# the middle: squares form, and the sweeper flags them on its way across.
+# Twelve pieces placed so that one-colour squares form: by 9500 ms the
+# sweeper has flagged some of them and passes through the rest.
 game="$start"
-t=1100
-for moves in "Left 7" "Left 5" "Left 3" "Right 2" "Right 4" "Left 0" "Right 5" "Left 2"; do
-  set -- $moves
-  for ((i = 0; i < $2; i++)); do game+=" $t:$1"; t=$((t + 20)); done
-  t=$((t + 100)); game+=" $t:Space"; t=$((t + 800))
-done
+game+=" 1505:Space 2210:Left 2225:Left 2240:Space 2945:Up 2960:Up 2975:Space"
+game+=" 3680:Left 3695:Left 3710:Space 4415:Left 4430:Left 4445:Space"
+game+=" 5150:Space 5855:Up 5870:Left 5885:Left 5900:Space 6605:Space 7310:Up"
+game+=" 7325:Up 7340:Up 7355:Space 8060:Right 8075:Right 8090:Space 8795:Right"
+game+=" 8810:Right 8825:Space 9530:Up 9545:Up 9560:Up 9575:Space"
 
 shoot() {  # name, then the headless options
   local name=$1
@@ -36,5 +35,5 @@ shoot() {  # name, then the headless options
 # The menu redraws after each key: Down at 200 ms shows the audio step.
 shoot setup-menu --keys "100:Enter 200:Down" --until 250
 shoot title-screen --keys "100:Enter 200:Down 300:Enter 400:y" --until 2600
-shoot game --keys "$game" --until 9300
-shoot quit-dialog --keys "$game 9000:q" --until 9600
+shoot game --keys "$game" --until 9500
+shoot quit-dialog --keys "$game 9600:q" --until 10000
