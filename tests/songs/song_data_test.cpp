@@ -14,6 +14,8 @@ struct SongCase {
   std::set<int> opl_channels;
   std::set<int> midi_channels;
 };
+// Test output names the case rather than dumping its bytes.
+void PrintTo(const SongCase &c, std::ostream *out) { *out << c.name; }
 
 const SongCase kSongs[] = {
     {"A", &song_a, {0, 1, 2, 3, 4, 5, 6, 7, 8}, {1, 2, 3, 10}},

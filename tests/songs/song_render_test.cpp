@@ -94,6 +94,8 @@ struct RenderCase {
   const SongTable *song;
   SongRendition rendition;
 };
+// Test output names the case rather than dumping its bytes.
+void PrintTo(const RenderCase &c, std::ostream *out) { *out << c.name; }
 
 class SongRender : public ::testing::TestWithParam<RenderCase> {};
 
