@@ -65,6 +65,11 @@ TEST(Picture, WholeScaleThatFitsTheScreen) {
   EXPECT_EQ(fit_scale(640, 480), 2);  // exactly
   EXPECT_EQ(fit_scale(639, 480), 1);
   EXPECT_EQ(fit_scale(200, 100), 1);  // never below 1
+  // The window opens with room for its title bar: 1366x768 with a panel
+  // leaves 1366x740, where 960x720 plus a title bar would not fit.
+  EXPECT_EQ(opening_scale(1366, 740), 2);
+  EXPECT_EQ(opening_scale(1920, 1050), 4);
+  EXPECT_EQ(opening_scale(2560, 1400), 5);
 }
 
 TEST(Picture, LetterboxKeepsFourToThreeCentred) {

@@ -10,6 +10,13 @@ int fit_scale(int width, int height) {
   return std::max(1, std::min(width / kScreenWidth, height / kShownHeight));
 }
 
+int opening_scale(int usable_width, int usable_height) {
+  // SDL reports the usable area without the window manager's decorations;
+  // a title bar is rarely taller than this.
+  constexpr int kTitleBarAllowance = 48;
+  return fit_scale(usable_width, usable_height - kTitleBarAllowance);
+}
+
 SDL_Rect letterbox(int width, int height) {
   SDL_Rect r;
   // Compare width/height with 4/3 in integers.
@@ -30,7 +37,7 @@ Video::~Video() { close(); }
 bool Video::open(int scale, bool fullscreen, std::string &error) {
   if (scale == 0) {
     SDL_Rect usable;
-    scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? fit_scale(usable.w, usable.h) : 2;
+    scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? opening_scale(usable.w, usable.h) : 2;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;

@@ -15,6 +15,9 @@ inline constexpr int kShownHeight = 240;
 
 // The largest whole scale of the 320x240 picture that fits the given area.
 int fit_scale(int width, int height);
+// The scale a window opens at on a desktop whose usable area (without its
+// panels) is width x height: the window's title bar needs room too.
+int opening_scale(int usable_width, int usable_height);
 // The largest 4:3 rectangle centred in an output of the given size.
 SDL_Rect letterbox(int width, int height);
 
