@@ -20,6 +20,20 @@ Rgb dac(int index) {
   return {c[0], c[1], c[2]};
 }
 
+// The DAC entries that draw() writes, in the order it writes them.
+template <typename Draw>
+std::vector<int> dac_write_order(Draw draw) {
+  struct Recorder : TestPlatform {
+    std::vector<int> order;
+    void dac_written(uint8_t index) override { order.push_back(index); }
+  };
+  Recorder recorder;
+  install_host_platform(&recorder);
+  draw();
+  install_host_platform(&test_platform());
+  return recorder.order;
+}
+
 Rgb gradient(int i) { return {Gradient[i].r, Gradient[i].g, Gradient[i].b}; }
 
 TEST_F(Palette, ColourSetsAtTheirBrightness) {
@@ -44,16 +58,7 @@ TEST_F(Palette, ColourSetsAtTheirBrightness) {
 }
 
 TEST_F(Palette, ColourSetWritesSixEntriesInOrder) {
-  std::vector<int> order;
-  struct Recorder : TestPlatform {
-    std::vector<int> *order;
-    void dac_written(uint8_t index) override { order->push_back(index); }
-  };
-  Recorder recorder;
-  recorder.order = &order;
-  install_host_platform(&recorder);
-  set_colour_set(146, ThemeTable[0], 100);
-  install_host_platform(&test_platform());
+  const std::vector<int> order = dac_write_order([] { set_colour_set(146, ThemeTable[0], 100); });
   EXPECT_EQ(order, (std::vector<int>{146, 147, 148, 149, 150, 151}));
 }
 
@@ -100,16 +105,7 @@ TEST_F(Palette, CycleWritesBrightAndQuarterBrightRanges) {
 }
 
 TEST_F(Palette, CycleWritesInterleaved) {
-  std::vector<int> order;
-  struct Recorder : TestPlatform {
-    std::vector<int> *order;
-    void dac_written(uint8_t index) override { order->push_back(index); }
-  };
-  Recorder recorder;
-  recorder.order = &order;
-  install_host_platform(&recorder);
-  cycle_palette(5);
-  install_host_platform(&test_platform());
+  const std::vector<int> order = dac_write_order([] { cycle_palette(5); });
   ASSERT_EQ(order.size(), 128u);
   for (int i = 0; i < 64; ++i) {
     EXPECT_EQ(order[2 * i], 16 + i);
