@@ -8,8 +8,8 @@
 #include "gfx/game_screen.h"
 #include "gfx/glyphs.h"
 #include "gfx/palette.h"
-#include "platform/host/idle_platform.h"
 #include "screens/settings.h"
+#include "targets/host/idle_platform.h"
 
 namespace {
 

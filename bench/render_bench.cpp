@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "../tools/render_song/song_session.h"
-#include "platform/virtual_pc/sound_renderer.h"
+#include "virtual_pc/sound_renderer.h"
 
 namespace {
 

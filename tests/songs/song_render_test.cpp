@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "audio/song_table.h"
-#include "platform/virtual_pc/sound_renderer.h"
+#include "virtual_pc/sound_renderer.h"
 
 namespace {
 

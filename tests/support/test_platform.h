@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/host_platform.h"
+#include "targets/host/host_platform.h"
 
 struct PortAccess {
   bool is_write;

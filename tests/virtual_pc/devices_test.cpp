@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "platform/virtual_pc/virtual_pc.h"
 #include "virtual_pc/recording_sink.h"
+#include "virtual_pc/virtual_pc.h"
 
 namespace {
 

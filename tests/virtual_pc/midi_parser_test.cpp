@@ -1,4 +1,4 @@
-#include "platform/virtual_pc/midi_parser.h"
+#include "virtual_pc/midi_parser.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <vector>
 
-#include "platform/virtual_pc/sound_event.h"
+#include "virtual_pc/sound_event.h"
 
 inline bool operator==(const SoundEvent &x, const SoundEvent &y) {
   return x.time_us == y.time_us && x.target == y.target && x.a == y.a && x.b == y.b;

@@ -1,6 +1,6 @@
 // The renderer: events at their own sample whatever the buffer size, the
 // General MIDI synthesiser, and its failure without a soundfont.
-#include "platform/virtual_pc/sound_renderer.h"
+#include "virtual_pc/sound_renderer.h"
 
 #include <gtest/gtest.h>
 

@@ -15,8 +15,8 @@
 #include "gfx/glyphs.h"
 #include "gfx/palette.h"
 #include "gfx/text.h"
-#include "platform/host/idle_platform.h"
 #include "screens/settings.h"
+#include "targets/host/idle_platform.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/virtual_pc/sound_renderer.h"
 #include "song_session.h"
+#include "virtual_pc/sound_renderer.h"
 #include "wav_file.h"
 
 namespace {

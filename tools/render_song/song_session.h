@@ -8,9 +8,9 @@
 
 #include "audio/music_player.h"
 #include "audio/song_table.h"
-#include "platform/host/host_platform.h"
-#include "platform/virtual_pc/virtual_pc.h"
 #include "screens/settings.h"
+#include "targets/host/host_platform.h"
+#include "virtual_pc/virtual_pc.h"
 
 // A machine with nothing but a clock and the virtual PC's ports; the player
 // touches nothing else.

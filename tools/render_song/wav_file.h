@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/virtual_pc/wav_header.h"
+#include "virtual_pc/wav_header.h"
 
 inline bool write_wav(const char *path, const std::vector<int16_t> &stereo) {
   const uint32_t data = static_cast<uint32_t>(stereo.size() * 2);

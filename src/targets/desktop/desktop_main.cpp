@@ -1,0 +1,60 @@
+// The desktop target: options, window and sound, then the game on this thread.
+#include "targets/desktop/desktop_main.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+#include "screens/program_flow.h"
+#include "targets/desktop/desktop_options.h"
+#include "targets/desktop/desktop_platform.h"
+#include "targets/host/usage.h"
+
+namespace {
+
+// Only a flag: the game thread notices it at its next platform call and ends
+// the run the way the game ends it (the high score is saved, the machine put
+// back).
+void on_signal(int) { g_desktop_signal = 1; }
+
+// The synopsis of the desktop command line: the first two lines of kUsage.
+void print_synopsis(std::FILE *to) {
+  const char *second = std::strchr(kUsage, '\n') + 1;
+  const char *end = std::strchr(second, '\n') + 1;
+  std::fwrite(kUsage, 1, static_cast<size_t>(end - kUsage), to);
+}
+
+}  // namespace
+
+int desktop_main(int argc, char **argv) {
+  const ParsedDesktopOptions parsed = parse_desktop_options(argc, argv);
+  if (parsed.outcome == ParsedDesktopOptions::Help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (parsed.outcome == ParsedDesktopOptions::Bad) {
+    std::fprintf(stderr, "krambolo: %s\n", parsed.error.c_str());
+    print_synopsis(stderr);
+    return 2;
+  }
+
+  struct sigaction action = {};
+  action.sa_handler = on_signal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+
+  // Lives until exit_program ends the process.
+  static std::unique_ptr<DesktopPlatform> platform;
+  platform = std::make_unique<DesktopPlatform>(parsed.options);
+  std::string error;
+  if (!platform->start(error)) {
+    std::fprintf(stderr, "krambolo: cannot open a window: %s\n", error.c_str());
+    return 3;
+  }
+  install_host_platform(platform.get());
+  exit_program(run_game());
+}

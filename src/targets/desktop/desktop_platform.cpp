@@ -1,0 +1,237 @@
+#include "targets/desktop/desktop_platform.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "platform/platform.h"
+#include "targets/desktop/monotonic.h"
+
+volatile std::sig_atomic_t g_desktop_signal = 0;
+
+DesktopPlatform::DesktopPlatform(const DesktopOptions &options)
+    : options_(options),
+      epoch_us_(monotonic_us()),
+      report_first_frame_(std::getenv("KRAMBOLO_FIRST_FRAME") != nullptr) {}
+
+DesktopPlatform::~DesktopPlatform() { shut_down(); }
+
+bool DesktopPlatform::start(std::string &error) {
+  // SIGINT and SIGTERM are the program's own (see desktop_main.cpp).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    error = SDL_GetError();
+    return false;
+  }
+  if (!video_.open(options_.scale, options_.fullscreen, error)) {
+    SDL_Quit();
+    return false;
+  }
+  SDL_StartTextInput();
+  AudioConfig audio;
+  audio.mute = options_.mute;
+  audio.soundfont = options_.soundfont;
+  audio.midi_port = options_.midi_port;
+  audio_ = std::make_unique<AudioOutput>(audio);
+  VirtualPcConfig pc;
+  pc.lpt_base[0] = options_.lpt[0];
+  pc.lpt_base[1] = options_.lpt[1];
+  pc_ = std::make_unique<VirtualPc>(pc, *audio_);
+  return true;
+}
+
+void DesktopPlatform::shut_down() {
+  if (shut_down_) return;
+  shut_down_ = true;
+  pc_.reset();
+  audio_.reset();
+  video_.close();
+  SDL_Quit();
+}
+
+// ---- events -----------------------------------------------------------------
+
+void DesktopPlatform::handle_events() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    switch (event.type) {
+      case SDL_QUIT:
+        quit_requested_ = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) typematic_.stop();
+        video_.handle_window_event(event.window);
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+      case SDL_TEXTINPUT: {
+        const KeyTranslation t = typematic_.handle(event, monotonic_us());
+        if (t.toggle_fullscreen) video_.toggle_fullscreen();
+        for (int i = 0; i < t.count; ++i) keys_.push(t.keys[i]);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  typematic_.repeat_due(monotonic_us(), [this](KeyCode key) { keys_.push(key); });
+}
+
+void DesktopPlatform::check_break() {
+  if (breaking_ || !(quit_requested_ || g_desktop_signal)) return;
+  breaking_ = true;
+  break_program();
+}
+
+void DesktopPlatform::present_due_frame() {
+  const uint64_t frame = (monotonic_us() - epoch_us_) / kFramePeriodUs;
+  if (frame <= presented_frame_) return;
+  presented_frame_ = frame;
+  if (video_.present(framebuffer, dac) && report_first_frame_) {
+    report_first_frame_ = false;
+    timespec wall;
+    clock_gettime(CLOCK_REALTIME, &wall);
+    std::fprintf(stderr, "krambolo: first frame %.1f ms after start, at %lld.%06ld\n",
+                 static_cast<double>(monotonic_us() - epoch_us_) / 1000.0,
+                 static_cast<long long>(wall.tv_sec), wall.tv_nsec / 1000);
+  }
+}
+
+void DesktopPlatform::idle_until(uint64_t deadline_us, bool until_key) {
+  for (;;) {
+    handle_events();
+    present_due_frame();
+    if (until_key && !keys_.empty()) return;
+    if (!breaking_ && (quit_requested_ || g_desktop_signal)) return;
+    const uint64_t now = monotonic_us();
+    if (now >= deadline_us) return;
+    const uint64_t next_frame = next_frame_start_us(now);
+    uint64_t wake = deadline_us < next_frame ? deadline_us : next_frame;
+    if (until_key && typematic_.next_due_us() < wake) wake = typematic_.next_due_us();
+    if (wake <= now) continue;  // a repeat fell due since the events were read
+    if (until_key) {
+      // Blocks on the window system's connection, so a key press ends the
+      // wait at once.
+      SDL_WaitEventTimeout(nullptr, static_cast<int>((wake - now + 999) / 1000));
+    } else {
+      sleep_until_us(wake);
+    }
+  }
+}
+
+// ---- video ------------------------------------------------------------------
+
+void DesktopPlatform::set_video_mode(uint8_t) { last_call_ = CallOther; }
+
+void DesktopPlatform::wait_retrace() {
+  check_break();
+  audio_->flush();
+  handle_events();
+  const uint64_t frame = (monotonic_us() - epoch_us_) / kFramePeriodUs + 1;
+  const uint64_t start = epoch_us_ + frame * kFramePeriodUs;
+  // The frame before this one was presented already (or was the game's own
+  // drawing time); no present until the new frame starts.
+  presented_frame_ = frame - 1;
+  for (uint64_t now = monotonic_us(); now < start && !g_desktop_signal; now = monotonic_us()) {
+    sleep_until_us(start);
+  }
+  handle_events();
+  present_due_frame();
+  last_call_ = CallOther;
+  check_break();
+}
+
+// ---- clock --------------------------------------------------------------------
+
+void DesktopPlatform::start_tick_clock() {
+  clock_start_us_ = monotonic_us();
+  clock_running_ = true;
+  last_call_ = CallOther;
+}
+
+void DesktopPlatform::stop_tick_clock() {
+  stopped_ticks_ = current_ticks();
+  clock_running_ = false;
+  last_call_ = CallOther;
+}
+
+uint32_t DesktopPlatform::current_ticks() const {
+  if (!clock_running_) return stopped_ticks_;
+  return static_cast<uint32_t>((monotonic_us() - clock_start_us_) / 1000u);
+}
+
+uint64_t DesktopPlatform::next_tick_us() const {
+  const uint64_t elapsed_ms = (monotonic_us() - clock_start_us_) / 1000u;
+  return clock_start_us_ + (elapsed_ms + 1) * 1000u;
+}
+
+uint64_t DesktopPlatform::next_frame_start_us(uint64_t now_us) const {
+  return epoch_us_ + ((now_us - epoch_us_) / kFramePeriodUs + 1) * kFramePeriodUs;
+}
+
+uint32_t DesktopPlatform::read_ticks() {
+  check_break();
+  uint32_t ticks = current_ticks();
+  // Polled again in the same millisecond with nothing done in between: the
+  // caller can only be waiting for the clock, so let it wait asleep until the
+  // count moves on. It sees the same values a busy loop would.
+  if (clock_running_ && last_call_ != CallOther && ticks == last_poll_ticks_) {
+    idle_until(next_tick_us(), false);
+    check_break();
+    ticks = current_ticks();
+  }
+  last_poll_ticks_ = ticks;
+  last_call_ = CallTicks;
+  return ticks;
+}
+
+// ---- keyboard -------------------------------------------------------------------
+
+uint16_t DesktopPlatform::key_ready() {
+  check_break();
+  handle_events();
+  if (keys_.empty()) {
+    if (last_call_ == CallKeyReady) {
+      // Polled for keys alone: nothing but a key or the next frame matters.
+      idle_until(next_frame_start_us(monotonic_us()), true);
+    } else if (last_call_ == CallTicks && clock_running_ && current_ticks() == last_poll_ticks_) {
+      // A loop of key and clock polls (the pause): wait for the next
+      // millisecond or a key.
+      idle_until(next_tick_us(), true);
+    }
+    check_break();
+  }
+  last_call_ = CallKeyReady;
+  return keys_.empty() ? 0 : 1;
+}
+
+KeyCode DesktopPlatform::read_key() {
+  check_break();
+  handle_events();
+  while (keys_.empty()) {
+    idle_until(next_frame_start_us(monotonic_us()), true);
+    check_break();
+  }
+  last_call_ = CallOther;
+  return keys_.pop();
+}
+
+// ---- ports and exit ---------------------------------------------------------------
+
+void DesktopPlatform::port_out(uint16_t port, uint8_t value) {
+  pc_->out(monotonic_us(), port, value);
+  last_call_ = CallOther;
+}
+
+uint8_t DesktopPlatform::port_in(uint16_t port) {
+  last_call_ = CallOther;
+  return pc_->in(monotonic_us(), port);
+}
+
+uint16_t DesktopPlatform::bios_lpt_base(int16_t index) { return pc_->lpt_base(index); }
+
+void DesktopPlatform::exit_program(int16_t code) {
+  shut_down();
+  std::fflush(stdout);
+  std::exit(code & 0xFF);
+}

@@ -1,0 +1,83 @@
+// The machine interface on a desktop: SDL2 window and keyboard, a monotonic
+// millisecond clock, 70 Hz frame pacing, and the virtual PC's sound on the
+// audio device. The game runs on the main thread and every wait of the game
+// (retrace, pause, key) sleeps in the operating system while the window keeps
+// presenting and answering events.
+#pragma once
+
+#include <csignal>
+#include <cstdint>
+#include <memory>
+
+#include "targets/desktop/audio_output.h"
+#include "targets/desktop/desktop_options.h"
+#include "targets/desktop/typematic.h"
+#include "targets/desktop/video.h"
+#include "targets/host/host_platform.h"
+#include "targets/host/key_buffer.h"
+#include "virtual_pc/virtual_pc.h"
+
+class DesktopPlatform : public HostPlatform {
+ public:
+  explicit DesktopPlatform(const DesktopOptions &options);
+  ~DesktopPlatform() override;
+
+  // Opens the window and the sound. False (with a reason) only when there is
+  // no window to be had.
+  bool start(std::string &error);
+  // Closes the window and the audio device; idempotent.
+  void shut_down();
+
+  void set_video_mode(uint8_t mode) override;
+  void wait_retrace() override;
+  void dac_written(uint8_t) override { last_call_ = CallOther; }
+  void start_tick_clock() override;
+  void stop_tick_clock() override;
+  uint32_t read_ticks() override;
+  uint16_t key_ready() override;
+  KeyCode read_key() override;
+  void port_out(uint16_t port, uint8_t value) override;
+  uint8_t port_in(uint16_t port) override;
+  uint16_t bios_lpt_base(int16_t index) override;
+  [[noreturn]] void exit_program(int16_t code) override;
+
+ private:
+  enum LastCall { CallOther, CallTicks, CallKeyReady };
+
+  void handle_events();
+  // Ends the run through the game's own way out once the window was closed or
+  // a signal came; at most once.
+  void check_break();
+  // Sleeps until the deadline, answering events and presenting at each frame
+  // start; returns early when a key comes in (if asked) or a break is due.
+  void idle_until(uint64_t deadline_us, bool until_key);
+  void present_due_frame();
+  uint32_t current_ticks() const;
+  // The start of the first frame after now_us.
+  uint64_t next_frame_start_us(uint64_t now_us) const;
+  // When the running tick clock next counts on.
+  uint64_t next_tick_us() const;
+
+  DesktopOptions options_;
+  Video video_;
+  std::unique_ptr<AudioOutput> audio_;
+  std::unique_ptr<VirtualPc> pc_;
+  KeyBuffer keys_;
+  Typematic typematic_;
+
+  uint64_t epoch_us_;
+  uint64_t presented_frame_ = 0;  // frame number of the last frame start served
+  bool clock_running_ = false;
+  uint64_t clock_start_us_ = 0;
+  uint32_t stopped_ticks_ = 0;
+
+  LastCall last_call_ = CallOther;
+  uint32_t last_poll_ticks_ = 0;
+  bool quit_requested_ = false;
+  bool breaking_ = false;
+  bool report_first_frame_ = false;
+  bool shut_down_ = false;
+};
+
+// Set from the SIGINT/SIGTERM handler; the game thread acts on it.
+extern volatile std::sig_atomic_t g_desktop_signal;

@@ -1,0 +1,75 @@
+#include "targets/desktop/icon.h"
+
+#include <cstring>
+
+namespace {
+
+struct Rgb {
+  int r, g, b;
+};
+
+constexpr Rgb kWell = {18, 18, 36};
+constexpr Rgb kRim = {72, 72, 112};
+constexpr Rgb kColourA = {232, 124, 40};
+constexpr Rgb kColourB = {56, 168, 224};
+constexpr Rgb kSweeper = {236, 236, 255};
+
+// A 4x4 board: 0 empty, 1 colour A, 2 colour B. The piece at the top falls
+// toward a row of landed cells.
+constexpr int kBoard[4][4] = {
+    {0, 1, 2, 0},
+    {0, 2, 2, 0},
+    {0, 0, 0, 0},
+    {1, 1, 2, 2},
+};
+
+Rgb shade(Rgb c, int percent) {
+  auto f = [percent](int v) {
+    const int x = v * percent / 100;
+    return x > 255 ? 255 : x;
+  };
+  return {f(c.r), f(c.g), f(c.b)};
+}
+
+}  // namespace
+
+std::vector<uint8_t> icon_pixels(int size) {
+  std::vector<uint8_t> out(static_cast<size_t>(size) * size * 4);
+  const int cell = (size - 4) / 4;  // board cells, with a 2-pixel rim around
+  const int origin = (size - cell * 4) / 2;
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      Rgb c = (x == 0 || y == 0 || x == size - 1 || y == size - 1) ? kRim : kWell;
+      const int bx = (x - origin) / cell, by = (y - origin) / cell;
+      const int cx = (x - origin) % cell, cy = (y - origin) % cell;
+      if (x >= origin && y >= origin && bx < 4 && by < 4 && kBoard[by][bx] != 0 && cx > 0 &&
+          cy > 0) {
+        c = kBoard[by][bx] == 1 ? kColourA : kColourB;
+        if (cx == 1 || cy == 1)
+          c = shade(c, 140);  // lit edge
+        else if (cx == cell - 1 || cy == cell - 1)
+          c = shade(c, 55);  // shadow edge
+      }
+      if (x == origin + cell * 3 && y > 1 && y < size - 2) c = kSweeper;  // the sweeper
+      uint8_t *p = &out[(static_cast<size_t>(y) * size + x) * 4];
+      p[0] = static_cast<uint8_t>(c.r);
+      p[1] = static_cast<uint8_t>(c.g);
+      p[2] = static_cast<uint8_t>(c.b);
+      p[3] = 255;
+    }
+  }
+  return out;
+}
+
+SDL_Surface *make_icon_surface() {
+  constexpr int kSize = 48;
+  const std::vector<uint8_t> pixels = icon_pixels(kSize);
+  SDL_Surface *surface =
+      SDL_CreateRGBSurfaceWithFormat(0, kSize, kSize, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) return nullptr;
+  for (int y = 0; y < kSize; ++y) {
+    std::memcpy(static_cast<uint8_t *>(surface->pixels) + y * surface->pitch,
+                &pixels[y * kSize * 4], kSize * 4);
+  }
+  return surface;
+}

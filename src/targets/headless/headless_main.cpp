@@ -1,0 +1,32 @@
+#include "targets/headless/headless_main.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/platform.h"
+#include "screens/program_flow.h"
+#include "targets/headless/headless_options.h"
+#include "targets/headless/headless_platform.h"
+#include "targets/host/usage.h"
+
+int headless_main(int argc, char **argv) {
+  HeadlessOptions options;
+  std::string error;
+  switch (parse_headless_options(argc, argv, options, error)) {
+    case ParseOutcome::Help:
+      std::fputs(kUsage, stdout);
+      return 0;
+    case ParseOutcome::Bad:
+      std::fprintf(stderr,
+                   "krambolo: %s\nusage: krambolo --headless [--keys \"T:KEY ...\"] [--until T] "
+                   "[--shot T:FILE.png]... [--state FILE] ... (krambolo --help lists them all)\n",
+                   error.c_str());
+      return 2;
+    case ParseOutcome::Run:
+      break;
+  }
+  // Never freed: the run ends inside exit_program, and the dispatch layer
+  // holds the pointer until then.
+  install_host_platform(new HeadlessPlatform(std::move(options)));
+  exit_program(run_game());
+}

@@ -1,0 +1,260 @@
+#include "targets/headless/headless_platform.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "screens/high_score.h"
+#include "screens/run_state.h"
+#include "targets/headless/png_shot.h"
+#include "targets/headless/state_json.h"
+
+namespace {
+
+class SilentSink : public SoundEventSink {
+ public:
+  void sound_event(const SoundEvent &) override {}
+};
+
+void complain(const std::string &what, const std::string &file, const std::string &why) {
+  std::fprintf(stderr, "krambolo: cannot write %s %s: %s\n", what.c_str(), file.c_str(),
+               why.c_str());
+}
+
+}  // namespace
+
+HeadlessPlatform::HeadlessPlatform(HeadlessOptions options)
+    : options_(std::move(options)), shot_taken_(options_.shots.size(), false) {
+  for (const ShotRequest &shot : options_.shots) want_end_picture_ |= shot.at_end;
+  if (want_end_picture_) picture_.assign(sizeof framebuffer, 0);
+
+  std::string error;
+  if (!options_.ports_file.empty() && !ports_.open(options_.ports_file, error)) {
+    complain("port log", options_.ports_file, error);
+  }
+  if (!options_.trace_file.empty() && !trace_.open(options_.trace_file, error)) {
+    complain("trace", options_.trace_file, error);
+  }
+  if (!options_.wav_file.empty()) {
+    if (std::FILE *file = std::fopen(options_.wav_file.c_str(), "wb")) {
+      SoundRendererConfig config;
+      if (!options_.soundfont.empty()) config.soundfont = options_.soundfont.c_str();
+      wav_ = std::make_unique<WavStream>(file, config);
+      if (!wav_->renderer().midi_ready()) {
+        std::fprintf(stderr, "krambolo: MIDI is silent: %s\n", wav_->renderer().midi_error());
+      }
+    } else {
+      complain("sound", options_.wav_file, std::strerror(errno));
+    }
+  }
+  SoundEventSink *sink = wav_.get();
+  if (!sink) {
+    silence_ = std::make_unique<SilentSink>();
+    sink = silence_.get();
+  }
+  pc_ = std::make_unique<VirtualPc>(options_.pc, *sink);
+}
+
+HeadlessPlatform::~HeadlessPlatform() = default;
+
+void HeadlessPlatform::enter() {
+  polling_keys_ = false;
+  if (now_us_ >= options_.until_us) end_run(124);
+  deliver_keys();
+  if (!record_frozen_) {
+    if (const HighScoreRecord *record = run_state().record) {
+      loaded_high_score_ = record_score(*record);
+    }
+  }
+}
+
+void HeadlessPlatform::deliver_keys() {
+  while (next_key_ < options_.keys.size() && options_.keys[next_key_].time_us <= now_us_) {
+    buffer_.push(options_.keys[next_key_].key);
+    ++next_key_;
+  }
+}
+
+void HeadlessPlatform::skip_idle_key_polls() {
+  uint64_t target = options_.until_us;
+  if (next_key_ < options_.keys.size()) {
+    target = std::min(target, options_.keys[next_key_].time_us);
+  }
+  now_us_ = std::max(now_us_, target);
+}
+
+// ---- video ---------------------------------------------------------------------
+
+void HeadlessPlatform::set_video_mode(uint8_t mode) {
+  enter();
+  // Leaving for text mode comes right after the program cleared the screen,
+  // so end: keeps the picture it showed before.
+  text_mode_ = mode != 0x13;
+}
+
+void HeadlessPlatform::remember_picture() {
+  if (!want_end_picture_ || text_mode_) return;
+  std::memcpy(picture_.data(), framebuffer, sizeof framebuffer);
+  std::memcpy(picture_dac_, dac, sizeof dac);
+}
+
+void HeadlessPlatform::save_shot(const ShotRequest &shot, const uint8_t *pixels,
+                                 const uint8_t (*palette)[3]) {
+  std::string error;
+  if (!write_indexed_png(shot.file, pixels, palette, error)) complain("shot", shot.file, error);
+}
+
+void HeadlessPlatform::take_due_shots() {
+  for (size_t i = 0; i < options_.shots.size(); ++i) {
+    const ShotRequest &shot = options_.shots[i];
+    if (shot_taken_[i] || shot.at_end || shot.time_us > now_us_) continue;
+    shot_taken_[i] = true;
+    save_shot(shot, framebuffer, dac);
+  }
+}
+
+void HeadlessPlatform::wait_retrace() {
+  enter();
+  take_due_shots();
+  remember_picture();
+  now_us_ = (now_us_ / kFramePeriodUs + 1) * kFramePeriodUs;
+  trace_.event(now_us_, "retrace");
+  if (wav_) wav_->advance(now_us_);
+}
+
+void HeadlessPlatform::dac_written(uint8_t index) {
+  if (now_us_ >= options_.until_us) std::memcpy(dac[index], dac_before_[index], 3);
+  enter();
+  std::memcpy(dac_before_[index], dac[index], 3);
+}
+
+// ---- clock ---------------------------------------------------------------------
+
+uint32_t HeadlessPlatform::ticks_now() const {
+  if (!clock_running_) return clock_stopped_at_;
+  return static_cast<uint32_t>(options_.tick_base + (now_us_ - clock_start_us_) / 1000);
+}
+
+void HeadlessPlatform::start_tick_clock() {
+  enter();
+  clock_running_ = true;
+  clock_start_us_ = now_us_;
+}
+
+void HeadlessPlatform::stop_tick_clock() {
+  enter();
+  clock_stopped_at_ = ticks_now();
+  clock_running_ = false;
+}
+
+uint32_t HeadlessPlatform::read_ticks() {
+  enter();
+  const uint32_t ticks = ticks_now();
+  trace_.event(now_us_, "ticks", ticks);
+  now_us_ += 1;
+  return ticks;
+}
+
+// ---- keyboard --------------------------------------------------------------------
+
+uint16_t HeadlessPlatform::key_ready() {
+  if (polling_keys_) skip_idle_key_polls();
+  enter();
+  const bool ready = !buffer_.empty();
+  if (ready) remember_picture();
+  now_us_ += 1;
+  polling_keys_ = !ready;
+  return ready ? 1 : 0;
+}
+
+KeyCode HeadlessPlatform::read_key() {
+  enter();
+  if (buffer_.empty()) {
+    // Blocked until the next scripted key; with none before --until, the
+    // run ends there.
+    if (next_key_ >= options_.keys.size() ||
+        options_.keys[next_key_].time_us >= options_.until_us) {
+      now_us_ = std::max(now_us_, options_.until_us);
+      end_run(124);
+    }
+    now_us_ = std::max(now_us_, options_.keys[next_key_].time_us);
+    deliver_keys();
+  }
+  const KeyCode key = buffer_.pop();
+  trace_.event(now_us_, "key", key);
+  remember_picture();
+  return key;
+}
+
+// ---- ports and the BIOS data area ----------------------------------------------------
+
+void HeadlessPlatform::port_out(uint16_t port, uint8_t value) {
+  enter();
+  ports_.port_write(now_us_, port, value);
+  pc_->out(now_us_, port, value);
+  now_us_ += 1;
+}
+
+uint8_t HeadlessPlatform::port_in(uint16_t port) {
+  enter();
+  const uint8_t value = pc_->in(now_us_, port);
+  now_us_ += 1;
+  return value;
+}
+
+uint16_t HeadlessPlatform::bios_lpt_base(int16_t index) {
+  enter();
+  return pc_->lpt_base(index);
+}
+
+// ---- files and process -------------------------------------------------------------
+
+bool HeadlessPlatform::read_whole_file(const char *name, void *buffer, uint16_t count) {
+  enter();
+  return HostPlatform::read_whole_file(name, buffer, count);
+}
+
+void HeadlessPlatform::write_whole_file(const char *name, const void *buffer, uint16_t count) {
+  // The high-score save changes the record before it writes it.
+  record_frozen_ = true;
+  enter();
+  HostPlatform::write_whole_file(name, buffer, count);
+}
+
+void HeadlessPlatform::exit_program(int16_t code) {
+  enter();
+  end_run(code & 0xFF);
+}
+
+void HeadlessPlatform::end_run(int exit_code) {
+  const bool cleared = text_mode_;
+  for (size_t i = 0; i < options_.shots.size(); ++i) {
+    const ShotRequest &shot = options_.shots[i];
+    if (shot.at_end) {
+      if (cleared)
+        save_shot(shot, picture_.data(), picture_dac_);
+      else
+        save_shot(shot, framebuffer, dac);
+    } else if (!shot_taken_[i]) {
+      std::fprintf(stderr,
+                   "krambolo: no shot %s: the run ended at %llu ms with no frame shown since "
+                   "%llu ms\n",
+                   shot.file.c_str(), static_cast<unsigned long long>(now_us_ / 1000),
+                   static_cast<unsigned long long>(shot.time_us / 1000));
+    }
+  }
+  if (!options_.state_file.empty()) {
+    const std::string json = state_json(exit_code, now_us_ / 1000, loaded_high_score_);
+    std::FILE *file = std::fopen(options_.state_file.c_str(), "wb");
+    bool ok = file && std::fwrite(json.data(), 1, json.size(), file) == json.size();
+    if (file) ok = std::fclose(file) == 0 && ok;
+    if (!ok) complain("state", options_.state_file, std::strerror(errno));
+  }
+  if (!ports_.close()) complain("port log", options_.ports_file, "write failed");
+  if (!trace_.close()) complain("trace", options_.trace_file, "write failed");
+  if (wav_ && !wav_->finish(now_us_)) complain("sound", options_.wav_file, "write failed");
+  std::fflush(nullptr);
+  std::exit(exit_code);
+}

@@ -1,0 +1,94 @@
+// The machine of the headless target: the framebuffer and DAC in memory, a
+// virtual clock in whole microseconds that only platform calls move, a
+// scripted keyboard, and the virtual PC's sound devices. Same options, same
+// output bytes: nothing here reads the real clock or the real world.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "targets/headless/headless_options.h"
+#include "targets/headless/line_log.h"
+#include "targets/headless/wav_stream.h"
+#include "targets/host/host_platform.h"
+#include "targets/host/key_buffer.h"
+#include "virtual_pc/virtual_pc.h"
+
+class HeadlessPlatform : public HostPlatform {
+ public:
+  explicit HeadlessPlatform(HeadlessOptions options);
+  ~HeadlessPlatform() override;
+  HeadlessPlatform(const HeadlessPlatform &) = delete;
+  HeadlessPlatform &operator=(const HeadlessPlatform &) = delete;
+
+  void set_video_mode(uint8_t mode) override;
+  void wait_retrace() override;
+  void dac_written(uint8_t index) override;
+
+  void start_tick_clock() override;
+  void stop_tick_clock() override;
+  uint32_t read_ticks() override;
+
+  uint16_t key_ready() override;
+  KeyCode read_key() override;
+
+  void port_out(uint16_t port, uint8_t value) override;
+  uint8_t port_in(uint16_t port) override;
+  uint16_t bios_lpt_base(int16_t index) override;
+
+  bool read_whole_file(const char *name, void *buffer, uint16_t count) override;
+  void write_whole_file(const char *name, const void *buffer, uint16_t count) override;
+
+  [[noreturn]] void exit_program(int16_t code) override;
+
+ private:
+  // Every platform call begins here: the run ends at the first call at or
+  // after --until, and scripted keys whose time has come enter the buffer.
+  void enter();
+  void deliver_keys();
+  // A loop that only asks key_ready can see nothing change until the next
+  // scripted key or the end of the run, so the clock moves straight there:
+  // the first poll at or after that time is where the loop would get to.
+  void skip_idle_key_polls();
+  void take_due_shots();
+  void remember_picture();
+  void save_shot(const ShotRequest &shot, const uint8_t *pixels, const uint8_t (*dac)[3]);
+  uint32_t ticks_now() const;
+  [[noreturn]] void end_run(int exit_code);
+
+  HeadlessOptions options_;
+  uint64_t now_us_ = 0;
+
+  // The millisecond clock.
+  bool clock_running_ = false;
+  uint64_t clock_start_us_ = 0;
+  uint32_t clock_stopped_at_ = 0;
+
+  // The keyboard.
+  size_t next_key_ = 0;
+  KeyBuffer buffer_;
+  bool polling_keys_ = false;
+
+  // Shots: which timed ones are still to come, and for end: the picture the
+  // program showed before it cleared the screen on its way out.
+  std::vector<bool> shot_taken_;
+  bool want_end_picture_ = false;
+  bool text_mode_ = false;
+  std::vector<uint8_t> picture_;
+  uint8_t picture_dac_[256][3] = {};
+  // The DAC as it stood before the latest write, so a run that ends at the
+  // write's own call shows the screen without it.
+  uint8_t dac_before_[256][3] = {};
+
+  // The high score as loaded: followed until the program first writes a file.
+  bool record_frozen_ = false;
+  uint32_t loaded_high_score_ = 0;
+
+  LineLog ports_;
+  LineLog trace_;
+  std::unique_ptr<WavStream> wav_;
+  std::unique_ptr<SoundEventSink> silence_;
+  std::unique_ptr<VirtualPc> pc_;
+};

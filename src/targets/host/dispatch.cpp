@@ -1,0 +1,44 @@
+// platform/platform.h on a hosted target: every call goes to the installed
+// HostPlatform.
+#include "platform/platform.h"
+#include "targets/host/host_platform.h"
+
+namespace {
+HostPlatform *installed = nullptr;
+}
+
+void install_host_platform(HostPlatform *platform) { installed = platform; }
+HostPlatform &host_platform() { return *installed; }
+
+uint8_t *video_memory() { return installed->framebuffer; }
+void set_video_mode(uint8_t mode) { installed->set_video_mode(mode); }
+
+void write_dac(uint8_t index, uint8_t r, uint8_t g, uint8_t b) {
+  installed->dac[index][0] = r & 63;
+  installed->dac[index][1] = g & 63;
+  installed->dac[index][2] = b & 63;
+  installed->dac_written(index);
+}
+
+void wait_retrace() { installed->wait_retrace(); }
+void start_tick_clock() { installed->start_tick_clock(); }
+void stop_tick_clock() { installed->stop_tick_clock(); }
+uint32_t read_ticks() { return installed->read_ticks(); }
+uint16_t key_ready() { return installed->key_ready(); }
+KeyCode read_key() { return installed->read_key(); }
+void port_out(uint16_t port, uint8_t value) { installed->port_out(port, value); }
+uint8_t port_in(uint16_t port) { return installed->port_in(port); }
+uint16_t bios_lpt_base(int16_t index) { return installed->bios_lpt_base(index); }
+
+bool read_whole_file(const char *name, void *buffer, uint16_t count) {
+  return installed->read_whole_file(name, buffer, count);
+}
+
+void write_whole_file(const char *name, const void *buffer, uint16_t count) {
+  installed->write_whole_file(name, buffer, count);
+}
+
+void exit_program(int16_t code) {
+  installed->exit_program(code);
+  __builtin_unreachable();  // a [[noreturn]] virtual call does not count as one
+}

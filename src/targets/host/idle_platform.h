@@ -1,0 +1,23 @@
+// A machine that only holds the framebuffer and the DAC: every other call
+// does nothing, the clock stands at 0, no key ever comes and every port reads
+// FFh. For tools and benchmarks that draw or run game rules without a target.
+#pragma once
+
+#include <cstdlib>
+
+#include "targets/host/host_platform.h"
+
+class IdlePlatform : public HostPlatform {
+ public:
+  void set_video_mode(uint8_t) override {}
+  void wait_retrace() override {}
+  void start_tick_clock() override {}
+  void stop_tick_clock() override {}
+  uint32_t read_ticks() override { return 0; }
+  uint16_t key_ready() override { return 0; }
+  KeyCode read_key() override { return 0; }
+  void port_out(uint16_t, uint8_t) override {}
+  uint8_t port_in(uint16_t) override { return 0xFF; }
+  uint16_t bios_lpt_base(int16_t) override { return 0; }
+  [[noreturn]] void exit_program(int16_t code) override { std::exit(code); }
+};

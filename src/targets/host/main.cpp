@@ -1,0 +1,13 @@
+// The hosted program: picks the target from the command line, installs its
+// platform and enters the game.
+#include <cstring>
+
+#include "targets/desktop/desktop_main.h"
+#include "targets/headless/headless_main.h"
+
+int main(int argc, char **argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--headless") == 0) return headless_main(argc, argv);
+  }
+  return desktop_main(argc, argv);
+}

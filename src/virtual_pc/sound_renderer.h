@@ -1,0 +1,52 @@
+// Turns sound events into 48 kHz stereo 16-bit samples: three emulated OPL-2
+// chips (Nuked OPL3 through AdPlug) and one General MIDI synthesiser
+// (FluidSynth). Every event is applied at its own sample position, never at a
+// buffer boundary, so the timing is what the program played.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "virtual_pc/sound_event.h"
+
+inline constexpr int kSampleRate = 48000;
+
+// Frame n covers [n, n + 1) / 48000 s, so an event belongs to the frame that
+// holds its microsecond: floor(t * 48000 / 10^6) = floor(t * 6 / 125).
+inline uint64_t frame_of(uint64_t time_us) { return time_us * 6 / 125; }
+// Debian's default General MIDI soundfont (TimGM6mb, from timgm6mb-soundfont).
+inline constexpr const char *kDefaultSoundfont = "/usr/share/sounds/sf2/default-GM.sf2";
+
+struct SoundRendererConfig {
+  // Soundfont of the MIDI synthesiser; null for the system default GM font.
+  const char *soundfont = nullptr;
+  // False: MIDI events are ignored here (an outside synthesiser plays them).
+  bool builtin_midi = true;
+};
+
+class SoundRenderer : public SoundEventSink {
+ public:
+  explicit SoundRenderer(const SoundRendererConfig &config = {});
+  ~SoundRenderer() override;
+  SoundRenderer(const SoundRenderer &) = delete;
+  SoundRenderer &operator=(const SoundRenderer &) = delete;
+
+  // False with a one-line reason when the synthesiser or its soundfont could
+  // not be set up; MIDI is then silent, OPL-2 plays on.
+  bool midi_ready() const;
+  const char *midi_error() const;
+
+  // Queues an event; events must come in time order.
+  void sound_event(const SoundEvent &event) override;
+
+  // Renders the next frames (2 samples each, left then right) and returns the
+  // virtual time reached. Frame n covers time n / 48000 s.
+  uint64_t render(int16_t *stereo, size_t frames);
+
+  // Frames rendered so far.
+  uint64_t frames_rendered() const;
+
+ private:
+  struct Impl;
+  Impl *impl_;
+};

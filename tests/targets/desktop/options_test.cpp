@@ -1,0 +1,93 @@
+// The desktop command line, and the geometry of the picture in the window.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "targets/desktop/desktop_options.h"
+#include "targets/desktop/video.h"
+
+namespace {
+
+ParsedDesktopOptions parse(std::vector<const char *> args) {
+  args.insert(args.begin(), "krambolo");
+  return parse_desktop_options(static_cast<int>(args.size()), args.data());
+}
+
+TEST(DesktopOptions, EveryOptionIsTaken) {
+  const ParsedDesktopOptions p =
+      parse({"--fullscreen", "--scale", "3", "--soundfont", "/x.sf2", "--midi-port", "128:0",
+             "--lpt1", "378h", "--lpt2", "0x278", "--mute"});
+  ASSERT_EQ(p.outcome, ParsedDesktopOptions::Run);
+  EXPECT_TRUE(p.options.fullscreen);
+  EXPECT_EQ(p.options.scale, 3);
+  EXPECT_EQ(p.options.soundfont, "/x.sf2");
+  EXPECT_EQ(p.options.midi_port, "128:0");
+  EXPECT_EQ(p.options.lpt[0], 0x378);
+  EXPECT_EQ(p.options.lpt[1], 0x278);
+  EXPECT_TRUE(p.options.mute);
+}
+
+TEST(DesktopOptions, DefaultsAndHelp) {
+  const ParsedDesktopOptions none = parse({});
+  EXPECT_EQ(none.outcome, ParsedDesktopOptions::Run);
+  EXPECT_EQ(none.options.scale, 0);
+  EXPECT_EQ(none.options.lpt[0], 0);
+  EXPECT_EQ(parse({"--mute", "--help"}).outcome, ParsedDesktopOptions::Help);
+}
+
+TEST(DesktopOptions, BadOptionsNameTheToken) {
+  const struct {
+    std::vector<const char *> args;
+    const char *named;
+  } cases[] = {
+      {{"--bogus"}, "'--bogus'"},
+      {{"--scale"}, "'--scale'"},
+      {{"--scale", "0"}, "'0'"},
+      {{"--scale", "17"}, "'17'"},
+      {{"--scale", "2x"}, "'2x'"},
+      {{"--scale", "-1"}, "'-1'"},
+      {{"--lpt1", "37g"}, "'37g'"},
+      {{"--lpt2", "10000"}, "'10000'"},
+      {{"--soundfont", ""}, "'--soundfont'"},
+      {{"--headless-ish"}, "'--headless-ish'"},
+      {{"stray"}, "'stray'"},
+  };
+  for (const auto &c : cases) {
+    const ParsedDesktopOptions p = parse(c.args);
+    EXPECT_EQ(p.outcome, ParsedDesktopOptions::Bad) << c.args[0];
+    EXPECT_NE(p.error.find(c.named), std::string::npos) << p.error;
+  }
+}
+
+TEST(Picture, WholeScaleThatFitsTheScreen) {
+  EXPECT_EQ(fit_scale(1920, 1050), 4);  // 1280x960
+  EXPECT_EQ(fit_scale(1366, 740), 3);
+  EXPECT_EQ(fit_scale(640, 480), 2);  // exactly
+  EXPECT_EQ(fit_scale(639, 480), 1);
+  EXPECT_EQ(fit_scale(200, 100), 1);  // never below 1
+  // The window opens with room for its title bar: 1366x768 with a panel
+  // leaves 1366x740, where 960x720 plus a title bar would not fit.
+  EXPECT_EQ(opening_scale(1366, 740), 2);
+  EXPECT_EQ(opening_scale(1920, 1050), 4);
+  EXPECT_EQ(opening_scale(2560, 1400), 5);
+}
+
+TEST(Picture, LetterboxKeepsFourToThreeCentred) {
+  const struct {
+    int w, h, x, y, rw, rh;
+  } cases[] = {
+      {640, 480, 0, 0, 640, 480},                                    // exact
+      {800, 480, 80, 0, 640, 480},                                   // wide: bars left and right
+      {640, 600, 0, 60, 640, 480},                                   // tall: bars above and below
+      {1920, 1080, 240, 0, 1440, 1080}, {641, 480, 0, 0, 640, 480},  // an odd pixel stays outside
+  };
+  for (const auto &c : cases) {
+    const SDL_Rect r = letterbox(c.w, c.h);
+    EXPECT_EQ(r.x, c.x) << c.w << "x" << c.h;
+    EXPECT_EQ(r.y, c.y) << c.w << "x" << c.h;
+    EXPECT_EQ(r.w, c.rw) << c.w << "x" << c.h;
+    EXPECT_EQ(r.h, c.rh) << c.w << "x" << c.h;
+  }
+}
+
+}  // namespace
