@@ -5,6 +5,5 @@
 void wait_ms(uint32_t ms) {
   wait_retrace();
   const uint32_t end = read_ticks() + ms;
-  while (read_ticks() < end) {
-  }
+  while (read_ticks() < end) idle();
 }

@@ -38,6 +38,14 @@ uint16_t key_ready();
 // The next key, waiting for one if none is there.
 KeyCode read_key();
 
+// ---- waiting -------------------------------------------------------------------
+
+// Nothing to do until the clock or the keyboard may have changed. The core's
+// pure waiting loops call it once per pass; a PC halts until the next
+// interrupt (the 1 kHz timer or a key), a desktop sleeps, the headless target
+// moves its virtual clock on.
+void idle();
+
 // ---- I/O ports and the BIOS data area ------------------------------------------
 
 void port_out(uint16_t port, uint8_t value);

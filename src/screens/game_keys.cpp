@@ -47,6 +47,7 @@ void pause_game(GameSession &game) {
     game.music_timer.add(now - game.last_ticks);
     game.last_ticks = now;
     while (game.music_timer.fire()) game.player.tick(10);
+    idle();
   }
   clear_message(PauseClearWidth);
   game.last_ticks = read_ticks();

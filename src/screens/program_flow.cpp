@@ -81,8 +81,7 @@ void show_game_over() {
   show_message(MessageX, game_over_message);
   wait_ms(1000);
   while (key_ready()) read_key();
-  while (!key_ready()) {
-  }
+  while (!key_ready()) idle();
 }
 
 }  // namespace

@@ -203,6 +203,7 @@ int HeadlessRun::run(const std::vector<std::string> &args) {
     if (chdir(dir_.c_str()) != 0) _exit(127);
     if (!std::freopen(err_file.c_str(), "w", stderr)) _exit(127);
     if (!std::freopen("/dev/null", "w", stdout)) _exit(127);
+    for (const auto &[name, value] : env_) setenv(name.c_str(), value.c_str(), 1);
     if (as_nobody_ && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(127);
     std::vector<char *> argv;
     std::string binary = KRAMBOLO_BINARY;

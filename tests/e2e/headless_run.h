@@ -57,6 +57,9 @@ class HeadlessRun {
   const std::filesystem::path &dir() const { return dir_; }
   std::filesystem::path file(const std::string &name) const { return dir_ / name; }
 
+  // An environment variable for the runs from now on.
+  void set_env(const std::string &name, const std::string &value) { env_[name] = value; }
+
   // Runs `krambolo --headless args...`; returns the exit code (-1 when it
   // died by a signal).
   int run(const std::vector<std::string> &args);
@@ -80,6 +83,7 @@ class HeadlessRun {
  private:
   std::filesystem::path dir_;
   std::string stderr_;
+  std::map<std::string, std::string> env_;
   bool as_nobody_ = false;
   int last_code_ = 0;
 };

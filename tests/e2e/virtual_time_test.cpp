@@ -19,7 +19,7 @@ const std::string kSetupKeys = "100:Enter 200:Down 300:Enter 400:y 1000:Space";
 
 struct Event {
   uint64_t time_us;
-  std::string word;  // "ticks", "key", "retrace" or "port"
+  std::string word;  // "ticks", "key", "retrace", "idle" or "port"
   uint64_t value;
 };
 
@@ -45,7 +45,7 @@ TEST(VirtualTime, TheLogsFollowTheClockOfTheTable) {
   ASSERT_EQ(state["exit_code"].as_int(), 124);
 
   std::vector<Event> events;
-  const std::regex trace_line("(\\d+) (ticks (\\d+)|key (\\d+)|retrace)");
+  const std::regex trace_line("(\\d+) (ticks (\\d+)|key (\\d+)|retrace|idle)");
   for (const std::string &line : lines_of(run.read("trace.log"))) {
     std::smatch m;
     ASSERT_TRUE(std::regex_match(line, m, trace_line)) << line;

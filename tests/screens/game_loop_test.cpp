@@ -213,6 +213,7 @@ TEST_F(GameLoop, PauseRunsOnlyTheMusicAndSwallowsOtherKeys) {
   GameSession game(field, music);
   EXPECT_TRUE(game_pass(game));
   EXPECT_GE(music.clock, 2900u);
+  EXPECT_GT(paced.idles, 1000);  // once a pass: the pause only waits
   EXPECT_FALSE(game.cheats_enabled);
   EXPECT_TRUE(paced.keys.empty());
   EXPECT_TRUE(game_pass(game));

@@ -161,6 +161,7 @@ TEST_F(ProgramFlow, GameOverDropsEarlyKeysAndLeavesTheLastOnePending) {
   EXPECT_EQ(run_game(), 0);
   ASSERT_EQ(platform.keys.size(), 1u);
   EXPECT_EQ(platform.keys.front(), 'z');
+  EXPECT_GT(platform.idles, 1000);  // the wait for 'z' and the second before it
   EXPECT_EQ(std::filesystem::file_size("krambolo.hig"), 16u);
   EXPECT_EQ(stored_score(), 700u);
 }

@@ -30,6 +30,7 @@ class TestPlatform : public HostPlatform {
   uint32_t ticks = 0;
   uint32_t ticks_step = 0;
   int retraces = 0;
+  int idles = 0;
   // Called at each wait_retrace, after the count is raised.
   std::function<void()> on_retrace;
 
@@ -44,6 +45,7 @@ class TestPlatform : public HostPlatform {
   uint32_t read_ticks() override;
   uint16_t key_ready() override { return keys.empty() ? 0 : 1; }
   KeyCode read_key() override;
+  void idle() override { ++idles; }
   void port_out(uint16_t port, uint8_t value) override;
   uint8_t port_in(uint16_t port) override;
   uint16_t bios_lpt_base(int16_t index) override;

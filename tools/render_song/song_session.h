@@ -31,6 +31,7 @@ class SongMachine : public HostPlatform {
   uint32_t read_ticks() override { return static_cast<uint32_t>(now_us / 1000); }
   uint16_t key_ready() override { return 0; }
   KeyCode read_key() override { std::abort(); }
+  void idle() override {}
   [[noreturn]] void exit_program(int16_t) override { std::abort(); }
 
  private:

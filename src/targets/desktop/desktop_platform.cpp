@@ -121,7 +121,7 @@ void DesktopPlatform::idle_until(uint64_t deadline_us, bool until_key) {
 
 // ---- video ------------------------------------------------------------------
 
-void DesktopPlatform::set_video_mode(uint8_t) { last_call_ = CallOther; }
+void DesktopPlatform::set_video_mode(uint8_t) {}
 
 void DesktopPlatform::wait_retrace() {
   check_break();
@@ -137,7 +137,6 @@ void DesktopPlatform::wait_retrace() {
   }
   handle_events();
   present_due_frame();
-  last_call_ = CallOther;
   check_break();
 }
 
@@ -146,13 +145,11 @@ void DesktopPlatform::wait_retrace() {
 void DesktopPlatform::start_tick_clock() {
   clock_start_us_ = monotonic_us();
   clock_running_ = true;
-  last_call_ = CallOther;
 }
 
 void DesktopPlatform::stop_tick_clock() {
   stopped_ticks_ = current_ticks();
   clock_running_ = false;
-  last_call_ = CallOther;
 }
 
 uint32_t DesktopPlatform::current_ticks() const {
@@ -171,18 +168,7 @@ uint64_t DesktopPlatform::next_frame_start_us(uint64_t now_us) const {
 
 uint32_t DesktopPlatform::read_ticks() {
   check_break();
-  uint32_t ticks = current_ticks();
-  // Polled again in the same millisecond with nothing done in between: the
-  // caller can only be waiting for the clock, so let it wait asleep until the
-  // count moves on. It sees the same values a busy loop would.
-  if (clock_running_ && last_call_ != CallOther && ticks == last_poll_ticks_) {
-    idle_until(next_tick_us(), false);
-    check_break();
-    ticks = current_ticks();
-  }
-  last_poll_ticks_ = ticks;
-  last_call_ = CallTicks;
-  return ticks;
+  return current_ticks();
 }
 
 // ---- keyboard -------------------------------------------------------------------
@@ -190,18 +176,6 @@ uint32_t DesktopPlatform::read_ticks() {
 uint16_t DesktopPlatform::key_ready() {
   check_break();
   handle_events();
-  if (keys_.empty()) {
-    if (last_call_ == CallKeyReady) {
-      // Polled for keys alone: nothing but a key or the next frame matters.
-      idle_until(next_frame_start_us(monotonic_us()), true);
-    } else if (last_call_ == CallTicks && clock_running_ && current_ticks() == last_poll_ticks_) {
-      // A loop of key and clock polls (the pause): wait for the next
-      // millisecond or a key.
-      idle_until(next_tick_us(), true);
-    }
-    check_break();
-  }
-  last_call_ = CallKeyReady;
   return keys_.empty() ? 0 : 1;
 }
 
@@ -212,21 +186,25 @@ KeyCode DesktopPlatform::read_key() {
     idle_until(next_frame_start_us(monotonic_us()), true);
     check_break();
   }
-  last_call_ = CallOther;
   return keys_.pop();
+}
+
+// Asleep until the count moves on or a key comes, presenting frames as they
+// fall due; with the clock stopped, until the next frame.
+void DesktopPlatform::idle() {
+  check_break();
+  const uint64_t now = monotonic_us();
+  idle_until(clock_running_ ? next_tick_us() : next_frame_start_us(now), true);
+  check_break();
 }
 
 // ---- ports and exit ---------------------------------------------------------------
 
 void DesktopPlatform::port_out(uint16_t port, uint8_t value) {
   pc_->out(monotonic_us(), port, value);
-  last_call_ = CallOther;
 }
 
-uint8_t DesktopPlatform::port_in(uint16_t port) {
-  last_call_ = CallOther;
-  return pc_->in(monotonic_us(), port);
-}
+uint8_t DesktopPlatform::port_in(uint16_t port) { return pc_->in(monotonic_us(), port); }
 
 uint16_t DesktopPlatform::bios_lpt_base(int16_t index) { return pc_->lpt_base(index); }
 

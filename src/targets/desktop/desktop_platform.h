@@ -30,20 +30,18 @@ class DesktopPlatform : public HostPlatform {
 
   void set_video_mode(uint8_t mode) override;
   void wait_retrace() override;
-  void dac_written(uint8_t) override { last_call_ = CallOther; }
   void start_tick_clock() override;
   void stop_tick_clock() override;
   uint32_t read_ticks() override;
   uint16_t key_ready() override;
   KeyCode read_key() override;
+  void idle() override;
   void port_out(uint16_t port, uint8_t value) override;
   uint8_t port_in(uint16_t port) override;
   uint16_t bios_lpt_base(int16_t index) override;
   [[noreturn]] void exit_program(int16_t code) override;
 
  private:
-  enum LastCall { CallOther, CallTicks, CallKeyReady };
-
   void handle_events();
   // Ends the run through the game's own way out once the window was closed or
   // a signal came; at most once.
@@ -71,8 +69,6 @@ class DesktopPlatform : public HostPlatform {
   uint64_t clock_start_us_ = 0;
   uint32_t stopped_ticks_ = 0;
 
-  LastCall last_call_ = CallOther;
-  uint32_t last_poll_ticks_ = 0;
   bool quit_requested_ = false;
   bool breaking_ = false;
   bool report_first_frame_ = false;

@@ -1,6 +1,7 @@
 #include "targets/headless/headless_main.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/platform.h"
@@ -25,6 +26,9 @@ int headless_main(int argc, char **argv) {
     case ParseOutcome::Run:
       break;
   }
+  // Not an option of the command line: the tests compare runs with and
+  // without it.
+  if (std::getenv("KRAMBOLO_IDLE_POLLS") != nullptr) options.idle_moves_clock = false;
   // Never freed: the run ends inside exit_program, and the dispatch layer
   // holds the pointer until then.
   install_host_platform(new HeadlessPlatform(std::move(options)));

@@ -30,6 +30,9 @@ struct HeadlessOptions {
   std::string soundfont;
   VirtualPcConfig pc;
   uint32_t tick_base = 0;
+  // Off only to check that moving the clock at idle changes no output: each
+  // idle call then costs nothing and the waiting loops poll in 1 us steps.
+  bool idle_moves_clock = true;
 };
 
 enum class ParseOutcome { Run, Help, Bad };

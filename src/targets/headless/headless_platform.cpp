@@ -60,7 +60,7 @@ HeadlessPlatform::HeadlessPlatform(HeadlessOptions options)
 HeadlessPlatform::~HeadlessPlatform() = default;
 
 void HeadlessPlatform::enter() {
-  polling_keys_ = false;
+  quiet_pass_ = false;
   if (now_us_ >= options_.until_us) end_run(124);
   deliver_keys();
   if (!record_frozen_) {
@@ -77,12 +77,19 @@ void HeadlessPlatform::deliver_keys() {
   }
 }
 
-void HeadlessPlatform::skip_idle_key_polls() {
-  uint64_t target = options_.until_us;
-  if (next_key_ < options_.keys.size()) {
-    target = std::min(target, options_.keys[next_key_].time_us);
+uint64_t HeadlessPlatform::next_change_us() const {
+  uint64_t change = options_.until_us;
+  if (pass_polls_keys_) {
+    if (!buffer_.empty()) return now_us_;
+    if (next_key_ < options_.keys.size())
+      change = std::min(change, options_.keys[next_key_].time_us);
   }
-  now_us_ = std::max(now_us_, target);
+  if (pass_polls_ticks_ && clock_running_) {
+    if (ticks_now() != last_ticks_read_) return now_us_;
+    const uint64_t next_ms = ((now_us_ - clock_start_us_) / 1000 + 1) * 1000;
+    change = std::min(change, clock_start_us_ + next_ms);
+  }
+  return std::max(change, now_us_);
 }
 
 // ---- video ---------------------------------------------------------------------
@@ -150,8 +157,12 @@ void HeadlessPlatform::stop_tick_clock() {
 }
 
 uint32_t HeadlessPlatform::read_ticks() {
+  const bool quiet = quiet_pass_;
   enter();
   const uint32_t ticks = ticks_now();
+  quiet_pass_ = quiet && ticks == last_ticks_read_;
+  last_ticks_read_ = ticks;
+  pass_polls_ticks_ = true;
   trace_.event(now_us_, "ticks", ticks);
   now_us_ += 1;
   return ticks;
@@ -160,12 +171,13 @@ uint32_t HeadlessPlatform::read_ticks() {
 // ---- keyboard --------------------------------------------------------------------
 
 uint16_t HeadlessPlatform::key_ready() {
-  if (polling_keys_) skip_idle_key_polls();
+  const bool quiet = quiet_pass_;
   enter();
   const bool ready = !buffer_.empty();
   if (ready) remember_picture();
   now_us_ += 1;
-  polling_keys_ = !ready;
+  quiet_pass_ = quiet && !ready;
+  pass_polls_keys_ = true;
   return ready ? 1 : 0;
 }
 
@@ -186,6 +198,28 @@ KeyCode HeadlessPlatform::read_key() {
   trace_.event(now_us_, "key", key);
   remember_picture();
   return key;
+}
+
+// ---- waiting -------------------------------------------------------------------------
+
+// Costs nothing itself. The first idle after a pass that saw a change only
+// starts the count; after a quiet pass the clock moves on by as many whole
+// passes as fit before the next change, so the pass that may see it runs at
+// the very time it would have run without idle.
+void HeadlessPlatform::idle() {
+  const bool quiet = quiet_pass_;
+  enter();
+  trace_.event(now_us_, "idle");
+  if (!options_.idle_moves_clock) return;
+  if (quiet && idle_seen_) {
+    const uint64_t pass = now_us_ - pass_start_us_;
+    const uint64_t ahead = next_change_us() - now_us_;
+    now_us_ += pass == 0 ? ahead : ahead / pass * pass;
+  }
+  idle_seen_ = true;
+  quiet_pass_ = true;
+  pass_polls_ticks_ = pass_polls_keys_ = false;
+  pass_start_us_ = now_us_;
 }
 
 // ---- ports and the BIOS data area ----------------------------------------------------

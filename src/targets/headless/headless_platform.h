@@ -33,6 +33,7 @@ class HeadlessPlatform : public HostPlatform {
 
   uint16_t key_ready() override;
   KeyCode read_key() override;
+  void idle() override;
 
   void port_out(uint16_t port, uint8_t value) override;
   uint8_t port_in(uint16_t port) override;
@@ -48,10 +49,10 @@ class HeadlessPlatform : public HostPlatform {
   // after --until, and scripted keys whose time has come enter the buffer.
   void enter();
   void deliver_keys();
-  // A loop that only asks key_ready can see nothing change until the next
-  // scripted key or the end of the run, so the clock moves straight there:
-  // the first poll at or after that time is where the loop would get to.
-  void skip_idle_key_polls();
+  // The first time at or after now when a poll of the kinds the last pass
+  // made could answer differently: a key in the buffer or a new clock value
+  // (now), the next millisecond, the next scripted key; or the end of the run.
+  uint64_t next_change_us() const;
   void take_due_shots();
   void remember_picture();
   void save_shot(const ShotRequest &shot, const uint8_t *pixels, const uint8_t (*dac)[3]);
@@ -69,7 +70,16 @@ class HeadlessPlatform : public HostPlatform {
   // The keyboard.
   size_t next_key_ = 0;
   KeyBuffer buffer_;
-  bool polling_keys_ = false;
+
+  // Idle: a waiting loop's pass that only polled and got the same answers as
+  // before (quiet) repeats exactly until something changes, so idle skips
+  // whole passes of that length, landing where the loop would have been.
+  bool quiet_pass_ = false;
+  bool pass_polls_ticks_ = false;
+  bool pass_polls_keys_ = false;
+  bool idle_seen_ = false;
+  uint64_t pass_start_us_ = 0;
+  uint32_t last_ticks_read_ = 0;
 
   // Shots: which timed ones are still to come, and for end: the picture the
   // program showed before it cleared the screen on its way out.

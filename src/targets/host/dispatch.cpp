@@ -26,6 +26,7 @@ void stop_tick_clock() { installed->stop_tick_clock(); }
 uint32_t read_ticks() { return installed->read_ticks(); }
 uint16_t key_ready() { return installed->key_ready(); }
 KeyCode read_key() { return installed->read_key(); }
+void idle() { installed->idle(); }
 void port_out(uint16_t port, uint8_t value) { installed->port_out(port, value); }
 uint8_t port_in(uint16_t port) { return installed->port_in(port); }
 uint16_t bios_lpt_base(int16_t index) { return installed->bios_lpt_base(index); }

@@ -37,6 +37,7 @@ class HostPlatform {
 
   virtual uint16_t key_ready() = 0;
   virtual KeyCode read_key() = 0;
+  virtual void idle() = 0;
 
   virtual void port_out(uint16_t port, uint8_t value) = 0;
   virtual uint8_t port_in(uint16_t port) = 0;

@@ -16,6 +16,7 @@ class IdlePlatform : public HostPlatform {
   uint32_t read_ticks() override { return 0; }
   uint16_t key_ready() override { return 0; }
   KeyCode read_key() override { return 0; }
+  void idle() override {}
   void port_out(uint16_t, uint8_t) override {}
   uint8_t port_in(uint16_t) override { return 0xFF; }
   uint16_t bios_lpt_base(int16_t) override { return 0; }

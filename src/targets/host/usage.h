@@ -27,6 +27,6 @@ inline constexpr const char kUsage[] =
     "  --state FILE       game state as JSON when the run ends\n"
     "  --ports FILE       every port write: <us> <port> <byte>\n"
     "  --wav FILE         the sound of the run, 48 kHz 16-bit stereo\n"
-    "  --trace FILE       ticks, key and retrace calls with their times\n"
+    "  --trace FILE       ticks, key, retrace and idle calls with their times\n"
     "  --devices LIST     adlib,mpu401,sb (default all), or none\n"
     "  --tick-base N      start value of the millisecond clock\n";
