@@ -39,34 +39,26 @@ bool clip_span(int16_t &start, int16_t &length, int16_t limit) {
 
 void fb_put(int16_t x, int16_t y, uint8_t colour) {
   if (x < 0 || x >= screen_width || y < 0 || y >= screen_height) return;
-  video_memory()[y * screen_width + x] = colour;
+  video_put(uint16_t(y * screen_width + x), colour);
 }
 
 void fb_fill_row(int16_t x, int16_t y, int16_t width, uint8_t colour) {
   int16_t skip;
   if (!clip_row(x, y, width, skip)) return;
-  uint8_t *p = video_memory() + y * screen_width + x;
-  for (int i = 0; i < width; ++i) p[i] = colour;
+  video_fill(uint16_t(y * screen_width + x), uint16_t(width), colour);
 }
 
 void fb_write_row(int16_t x, int16_t y, const uint8_t *source, int16_t width) {
   int16_t skip;
   if (!clip_row(x, y, width, skip)) return;
-  uint8_t *p = video_memory() + y * screen_width + x;
-  source += skip;
-  for (int i = 0; i < width; ++i) p[i] = source[i];
+  video_copy(uint16_t(y * screen_width + x), source + skip, uint16_t(width));
 }
 
 uint8_t fb_get(int16_t x, int16_t y) {
   if (x < 0 || x >= screen_width || y < 0 || y >= screen_height) return 0;
-  return video_memory()[y * screen_width + x];
+  return video_get(uint16_t(y * screen_width + x));
 }
 
-void clear_screen() {
-  // Word stores, ascending, as on the real card; the order is not observable
-  // on a host but keeps the DOS version a single rep stosw.
-  uint16_t *p = reinterpret_cast<uint16_t *>(video_memory());
-  for (int32_t i = 0; i < screen_bytes / 2; ++i) p[i] = 0;
-}
+void clear_screen() { video_fill(0, uint16_t(screen_bytes), 0); }
 
 void set_dac_colour(uint8_t index, uint8_t r, uint8_t g, uint8_t b) { write_dac(index, r, g, b); }

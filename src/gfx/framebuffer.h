@@ -1,8 +1,7 @@
 // The framebuffer write operations and the plain drawing primitives.
 //
 // Every pixel the core draws goes through the fb_* operations below, and only
-// they touch video_memory(): a target whose video memory is not a plain
-// pointer (a real-mode segment) reimplements just these. All of them clip to
+// they reach the video memory of the machine interface. All of them clip to
 // the 320x200 screen, so no input can write outside its 64000 bytes.
 #pragma once
 

@@ -10,9 +10,14 @@
 
 // ---- video -----------------------------------------------------------------
 
-// The 320x200 mode 13h surface, one palette index per pixel, row-major.
-// Only the framebuffer write operations in gfx/framebuffer.cpp use it.
-uint8_t *video_memory();
+// The 320x200 mode 13h surface: one palette index per pixel, row-major, the
+// pixel (x, y) at offset y * 320 + x. Only the framebuffer operations of
+// gfx/framebuffer.cpp reach it, always inside its 64000 bytes; on a PC it
+// lies outside the program's own segment, so it has operations of its own.
+void video_put(uint16_t offset, uint8_t colour);
+void video_fill(uint16_t offset, uint16_t count, uint8_t colour);
+void video_copy(uint16_t offset, const uint8_t *source, uint16_t count);
+uint8_t video_get(uint16_t offset);
 
 // BIOS INT 10h function 00h: 13h for 320x200x256, 03h for text.
 void set_video_mode(uint8_t mode);

@@ -1,6 +1,9 @@
 // platform/platform.h on a hosted target: every call goes to the installed
 // HostPlatform.
 #include "platform/platform.h"
+
+#include <algorithm>
+#include <cstring>
 #include "targets/host/host_platform.h"
 
 namespace {
@@ -10,7 +13,26 @@ HostPlatform *installed = nullptr;
 void install_host_platform(HostPlatform *platform) { installed = platform; }
 HostPlatform &host_platform() { return *installed; }
 
-uint8_t *video_memory() { return installed->framebuffer; }
+namespace {
+constexpr uint32_t kScreenBytes = sizeof(HostPlatform::framebuffer);
+// The part of [offset, offset + count) inside the framebuffer.
+uint32_t inside(uint16_t offset, uint16_t count) {
+  return offset >= kScreenBytes ? 0 : std::min<uint32_t>(count, kScreenBytes - offset);
+}
+}  // namespace
+
+void video_put(uint16_t offset, uint8_t colour) {
+  if (offset < kScreenBytes) installed->framebuffer[offset] = colour;
+}
+void video_fill(uint16_t offset, uint16_t count, uint8_t colour) {
+  std::memset(installed->framebuffer + offset, colour, inside(offset, count));
+}
+void video_copy(uint16_t offset, const uint8_t *source, uint16_t count) {
+  std::memcpy(installed->framebuffer + offset, source, inside(offset, count));
+}
+uint8_t video_get(uint16_t offset) {
+  return offset < kScreenBytes ? installed->framebuffer[offset] : 0;
+}
 void set_video_mode(uint8_t mode) { installed->set_video_mode(mode); }
 
 void write_dac(uint8_t index, uint8_t r, uint8_t g, uint8_t b) {
