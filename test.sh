@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: a normal build and one
-# under AddressSanitizer + UndefinedBehaviorSanitizer, the 16-bit freestanding
-# compile of the game core, and the formatting check.
+# Installs what is missing, builds, and runs every test: a normal build (with
+# the DOS program, KRAMBOLO.COM, and its tests in DOSBox), one under
+# AddressSanitizer + UndefinedBehaviorSanitizer, and the formatting check.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
@@ -11,10 +11,10 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKRAMBOLO_SANITIZE=ON -DKRAMBOLO_BENCH=OFF >/dev/null
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKRAMBOLO_SANITIZE=ON -DKRAMBOLO_BENCH=OFF \
+  -DKRAMBOLO_DOS=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
-./scripts/check-freestanding.sh build/generated
 ./scripts/check-format.sh

@@ -4,13 +4,15 @@
 set -euo pipefail
 
 packages=(
-  # toolchain
-  build-essential g++ cmake pkg-config clang-format git
+  # toolchain (g++-multilib: libstdc++'s freestanding headers for g++ -m16)
+  build-essential g++ g++-multilib binutils cmake pkg-config clang-format git
   # libraries of the game
   libsdl2-dev libadplug-dev libbinio-dev libfluidsynth-dev timgm6mb-soundfont
   libasound2-dev libpng-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev sox xvfb xauth xdotool imagemagick time
+  # the DOS program in an emulated PC
+  dosbox
 )
 
 missing=()
