@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "e2e/headless_run.h"
+#include "support/headless_run.h"
 
 namespace {
 

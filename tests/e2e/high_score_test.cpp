@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "e2e/headless_run.h"
+#include "support/headless_run.h"
 
 namespace fs = std::filesystem;
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/headless_run.h"
+#include "support/headless_run.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The title screen at each machine speed, through shots.
 #include <gtest/gtest.h>
 
-#include "e2e/headless_run.h"
+#include "support/headless_run.h"
 
 namespace {
 

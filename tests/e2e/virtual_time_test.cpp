@@ -8,7 +8,7 @@
 #include <set>
 #include <sstream>
 
-#include "e2e/headless_run.h"
+#include "support/headless_run.h"
 
 namespace {
 

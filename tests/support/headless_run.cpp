@@ -1,4 +1,4 @@
-#include "e2e/headless_run.h"
+#include "support/headless_run.h"
 
 #include <png.h>
 #include <sys/wait.h>

@@ -1,0 +1,41 @@
+// Child processes and an X server of their own, for the tests that drive a
+// real window: the desktop target and DOSBox.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+void sleep_ms(int ms);
+bool have_tool(const char *name);
+
+// Starts a program with extra environment, a working directory and stderr
+// into a file (or nowhere); stdout into out_fd if given, else with stderr.
+pid_t spawn(const std::vector<std::string> &args, const std::vector<std::string> &env,
+            const std::string &cwd, const std::string &stderr_file, int out_fd = -1);
+
+// The exit code, or -1 (after killing it) if it has not ended in time.
+int wait_exit(pid_t pid, int timeout_ms);
+
+// What a shell command printed, trailing newlines and blanks cut.
+std::string output_of(const std::string &command);
+
+std::string read_text(const std::filesystem::path &path);
+
+// An Xvfb server on a display it picked itself; none when Xvfb is missing.
+class XvfbServer {
+ public:
+  XvfbServer();
+  ~XvfbServer();
+  XvfbServer(const XvfbServer &) = delete;
+  XvfbServer &operator=(const XvfbServer &) = delete;
+
+  // ":N", or empty when no server runs.
+  const std::string &display() const { return display_; }
+
+ private:
+  pid_t pid_ = 0;
+  std::string display_;
+};

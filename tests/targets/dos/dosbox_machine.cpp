@@ -1,0 +1,227 @@
+#include "targets/dos/dosbox_machine.h"
+
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+#include "support/process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// DOSBox reads keys by their SDL 1.2 key symbols with usescancodes=false.
+// Only what the tests press is bound: the keys of the game, Ctrl for Ctrl-C,
+// and F9, F10, F11 for the raw OPL capture, the raw MIDI capture and the
+// screenshot (their usual Ctrl+Alt combinations do not come through xdotool
+// reliably).
+std::string key_map() {
+  std::ostringstream map;
+  const std::pair<const char *, int> named[] = {{"esc", 27},   {"enter", 13},  {"space", 32},
+                                                {"up", 273},   {"down", 274},  {"right", 275},
+                                                {"left", 276}, {"lctrl", 306}, {"lshift", 304}};
+  for (const auto &[name, sym] : named) map << "key_" << name << " \"key " << sym << "\"\n";
+  for (char c = 'a'; c <= 'z'; ++c) map << "key_" << c << " \"key " << int(c) << "\"\n";
+  map << "hand_caprawopl \"key 290\"\n"
+      << "hand_caprawmidi \"key 291\"\n"
+      << "hand_scrshot \"key 292\"\n";
+  return map.str();
+}
+
+std::string configuration(const fs::path &dir, int cycles) {
+  std::ostringstream conf;
+  conf << "[sdl]\nfullscreen=false\noutput=surface\nusescancodes=false\nmapperfile="
+       << (dir / "keys.map").string() << "\n"
+       << "[dosbox]\nmachine=svga_s3\nmemsize=4\ncaptures=" << (dir / "captures").string() << "\n"
+       << "[render]\nframeskip=0\naspect=false\nscaler=none\n"
+       << "[cpu]\ncore=normal\ncputype=386\ncycles=fixed " << cycles << "\n"
+       << "[mixer]\nnosound=false\nrate=48000\n"
+       << "[midi]\nmpu401=intelligent\nmididevice=none\n"
+       << "[sblaster]\nsbtype=sb16\nsbbase=220\nirq=7\ndma=1\nhdma=5\noplmode=opl2\n"
+       << "[speaker]\npcspeaker=false\n"
+       << "[autoexec]\n";
+  return conf.str();
+}
+
+// Runs the program `runs` times; RUNn.TXT says "code 0", "code 1" or
+// "code other" for run n.
+std::string batch_file(int runs) {
+  std::ostringstream bat;
+  bat << "@echo off\r\n";
+  for (int n = 1; n <= runs; ++n) {
+    bat << "KRAMBOLO.COM\r\n"
+        << "if errorlevel 2 goto other" << n << "\r\n"
+        << "if errorlevel 1 goto one" << n << "\r\n"
+        << "echo code 0 > RUN" << n << ".TXT\r\n"
+        << "goto done" << n << "\r\n"
+        << ":one" << n << "\r\n"
+        << "echo code 1 > RUN" << n << ".TXT\r\n"
+        << "goto done" << n << "\r\n"
+        << ":other" << n << "\r\n"
+        << "echo code other > RUN" << n << ".TXT\r\n"
+        << ":done" << n << "\r\n";
+  }
+  // DOSBox ran this from its own start-up batch, which does not go on
+  // after it, so the exit must come from here.
+  bat << "exit\r\n";
+  return bat.str();
+}
+
+void write_file(const fs::path &path, const std::string &text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+std::string lower(std::string s) {
+  for (char &c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+bool program_writes_dac(int i) {
+  return (i >= 0 && i <= 6) || (i >= 8 && i <= 11) || (i >= 16 && i <= 79) ||
+         (i >= 81 && i <= 144) || (i >= 146 && i <= 211);
+}
+
+bool same_written_palette(const Picture &a, const Picture &b) {
+  for (int i = 0; i < 256; ++i)
+    if (program_writes_dac(i) && (a.rgb(i) >> 2 & 0x3F3F3F) != (b.rgb(i) >> 2 & 0x3F3F3F))
+      return false;
+  return true;
+}
+
+DosBoxMachine::DosBoxMachine(const std::string &display, const DosBoxOptions &options)
+    : display_(display), options_(options) {
+  char pattern[] = "/tmp/krambolo-dosbox-XXXXXX";
+  if (!mkdtemp(pattern)) throw std::runtime_error("no temporary folder");
+  dir_ = pattern;
+  fs::create_directories(dir_ / "c");
+  fs::create_directories(dir_ / "captures");
+  if (options_.program.empty()) options_.program = KRAMBOLO_COM;
+  fs::copy_file(options_.program, dir_ / "c" / "KRAMBOLO.COM");
+  write_file(dir_ / "c" / "RUN.BAT", batch_file(options_.runs));
+  write_file(dir_ / "dosbox.conf", configuration(dir_, options_.cycles));
+  write_file(dir_ / "keys.map", key_map());
+}
+
+DosBoxMachine::~DosBoxMachine() {
+  if (running()) {
+    kill(pid_, SIGTERM);
+    wait_exit(pid_, 5000);
+  }
+  fs::remove_all(dir_);
+}
+
+bool DosBoxMachine::start() {
+  // A DOSBox that could not reach the X server ends at once; try again.
+  for (int attempt = 0; attempt < 3 && window_.empty(); ++attempt) {
+    // stdbuf: DOSBox's messages reach its log as they come, so a test that
+    // fails can show them.
+    pid_ = spawn({"stdbuf", "-oL", "dosbox", "-conf", (dir_ / "dosbox.conf").string(), "-c",
+                  "mount c " + (dir_ / "c").string(), "-c", "c:", "-c", "RUN.BAT"},
+                 {"DISPLAY=" + display_, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+                  "HOME=" + dir_.string()},
+                 dir_.string(), (dir_ / "dosbox.log").string());
+    for (int i = 0; i < 600 && window_.empty() && running(); ++i) {
+      window_ = output_of("DISPLAY=" + display_ + " xdotool search --pid " + std::to_string(pid_) +
+                          " 2>/dev/null | head -n 1");
+      if (window_.empty()) sleep_ms(50);
+    }
+  }
+  return !window_.empty();
+}
+
+bool DosBoxMachine::running() {
+  if (pid_ <= 0) return false;
+  if (waitpid(pid_, nullptr, WNOHANG) == 0) return true;
+  pid_ = 0;
+  return false;
+}
+
+void DosBoxMachine::keys(const std::string &names, int pause_ms) {
+  std::istringstream in(names);
+  std::string key;
+  while (in >> key) {
+    std::system(
+        ("DISPLAY=" + display_ + " xdotool windowfocus " + window_ + " key " + key).c_str());
+    sleep_ms(pause_ms);
+  }
+}
+
+// DOSBox names each file after the running program (the shell's own are
+// "dosbox_NNN.png"), so any new picture counts.
+std::optional<Picture> DosBoxMachine::screenshot() {
+  if (!running()) return std::nullopt;
+  keys("F11", 0);
+  for (int i = 0; i < 400 && running(); ++i) {
+    for (const auto &e : fs::directory_iterator(dir_ / "captures")) {
+      if (e.path().extension() != ".png" || shots_seen_.count(e.path().filename())) continue;
+      // Read once DOSBox has finished writing it: the file ends in IEND.
+      const std::string bytes = read_text(e.path());
+      if (bytes.size() > 12 && bytes.compare(bytes.size() - 8, 4, "IEND") == 0) {
+        shots_seen_.insert(e.path().filename());
+        return read_png(e.path());
+      }
+    }
+    sleep_ms(25);
+  }
+  return std::nullopt;
+}
+
+std::optional<Picture> DosBoxMachine::wait_for_picture(
+    const std::function<bool(const Picture &)> &wanted, int timeout_ms) {
+  for (int waited = 0; waited < timeout_ms && running(); waited += 200) {
+    const std::optional<Picture> shot = screenshot();
+    if (shot && wanted(*shot)) return shot;
+    sleep_ms(200);
+  }
+  return std::nullopt;
+}
+
+std::optional<fs::path> DosBoxMachine::capture(const std::string &extension, int timeout_ms) const {
+  for (int waited = 0; waited <= timeout_ms; waited += 50) {
+    for (const auto &e : fs::directory_iterator(dir_ / "captures"))
+      if (e.path().extension() == extension && fs::file_size(e.path()) > 0) return e.path();
+    sleep_ms(50);
+  }
+  return std::nullopt;
+}
+
+int DosBoxMachine::exit_code(int run, int timeout_ms) const {
+  const std::string name = "RUN" + std::to_string(run) + ".TXT";
+  for (int waited = 0; waited <= timeout_ms; waited += 50) {
+    if (const auto file = drive_file(name)) {
+      const std::string text = read_text(*file);
+      if (text.find("code 0") != std::string::npos) return 0;
+      if (text.find("code 1") != std::string::npos) return 1;
+      if (text.find("code other") != std::string::npos) return 2;
+    }
+    sleep_ms(50);
+  }
+  return -1;
+}
+
+bool DosBoxMachine::finished(int timeout_ms) {
+  for (int waited = 0; waited <= timeout_ms; waited += 50) {
+    if (!running()) return true;
+    sleep_ms(50);
+  }
+  return false;
+}
+
+std::optional<fs::path> DosBoxMachine::drive_file(const std::string &name) const {
+  for (const auto &e : fs::directory_iterator(dir_ / "c"))
+    if (lower(e.path().filename().string()) == lower(name)) return e.path();
+  return std::nullopt;
+}
+
+std::string DosBoxMachine::log() const { return read_text(dir_ / "dosbox.log"); }

@@ -1,0 +1,78 @@
+// DOSBox (Debian's dosbox) running KRAMBOLO.COM under an X server of the
+// test's own: a fresh drive C with the program and a batch file that runs it
+// and records each errorlevel, a configuration written here (fixed cycles,
+// captures into a folder of the test), and a key map that puts DOSBox's
+// screenshot and raw capture commands on plain keys. Keys arrive through
+// xdotool, as from a keyboard.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "support/headless_run.h"
+
+struct DosBoxOptions {
+  int runs = 1;         // how often RUN.BAT starts the program
+  int cycles = 26000;   // a 486-class machine
+  std::string program;  // the .COM to run; KRAMBOLO_COM by default
+};
+
+class DosBoxMachine {
+ public:
+  DosBoxMachine(const std::string &display, const DosBoxOptions &options = {});
+  ~DosBoxMachine();
+  DosBoxMachine(const DosBoxMachine &) = delete;
+  DosBoxMachine &operator=(const DosBoxMachine &) = delete;
+
+  // Starts DOSBox and waits for its window; false if none came.
+  bool start();
+
+  // xdotool key names, one after the other with a pause after each.
+  void keys(const std::string &names, int pause_ms = 150);
+
+  // DOSBox's screenshot of the emulated 320x200 screen (an indexed PNG with
+  // the DAC as its palette), once the file is complete; nothing on time-out.
+  std::optional<Picture> screenshot();
+  // Screenshots until one satisfies the test; nothing on time-out.
+  std::optional<Picture> wait_for_picture(const std::function<bool(const Picture &)> &wanted,
+                                          int timeout_ms = 60000);
+
+  // Start or stop DOSBox's raw OPL capture (.dro) and raw MIDI capture (.mid).
+  void toggle_opl_capture() { keys("F9"); }
+  void toggle_midi_capture() { keys("F10"); }
+  // The first capture file with this extension, once DOSBox has written it.
+  std::optional<std::filesystem::path> capture(const std::string &extension,
+                                               int timeout_ms = 20000) const;
+
+  // The errorlevel the program left in run n (from 1), once the batch file
+  // has recorded it; -1 on time-out.
+  int exit_code(int run, int timeout_ms = 60000) const;
+  // Waits for DOSBox itself to end (the batch file's last line exits it).
+  bool finished(int timeout_ms = 30000);
+
+  // A file on drive C, found without regard to case (DOS names are upper case).
+  std::optional<std::filesystem::path> drive_file(const std::string &name) const;
+  std::string log() const;
+
+ private:
+  // Whether DOSBox still runs (and reaps it once it has ended).
+  bool running();
+
+  std::string display_;
+  DosBoxOptions options_;
+  std::filesystem::path dir_;
+  pid_t pid_ = 0;
+  std::string window_;
+  std::set<std::filesystem::path> shots_seen_;
+};
+
+// The DAC entries the program writes; the others keep what the BIOS set.
+bool program_writes_dac(int index);
+
+// The written DAC entries of the two pictures, 6 bits each.
+bool same_written_palette(const Picture &a, const Picture &b);

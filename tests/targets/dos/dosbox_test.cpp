@@ -1,0 +1,307 @@
+// KRAMBOLO.COM on an emulated PC: DOSBox under Xvfb, keys through xdotool,
+// and what DOSBox itself records (screenshots, raw OPL and MIDI captures,
+// the errorlevel through a batch file) held against the headless target
+// playing the same choices. Skipped where DOSBox, Xvfb or xdotool are
+// missing.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "screens/high_score.h"
+#include "support/headless_run.h"
+#include "support/process.h"
+#include "targets/dos/capture_files.h"
+#include "targets/dos/dosbox_machine.h"
+
+namespace {
+
+// DOSBox's BIOS lists a first parallel port at 378h, so the setup menu
+// offers "OPL2LPT at LPT1" there; the headless runs get the same port.
+const std::string kDosBoxLpt1 = "378";
+
+// The headless target's picture of a moment, with the port log of the run.
+struct Reference {
+  Picture picture;
+  std::vector<PortWrite> ports;
+};
+
+Reference headless_reference(const std::string &keys, int shot_ms, int until_ms) {
+  HeadlessRun run;
+  run.run({"--lpt1", kDosBoxLpt1, "--keys", keys, "--until", std::to_string(until_ms), "--shot",
+           std::to_string(shot_ms) + ":shot.png", "--ports", "ports.log"});
+  return {read_png(run.file("shot.png")), run.ports()};
+}
+
+int differing_pixels(const Picture &a, const Picture &b, int first_row = 0, int rows = 200) {
+  if (a.width != 320 || a.height != 200 || b.width != 320 || b.height != 200) return 64000;
+  int differ = 0;
+  for (int y = first_row; y < first_row + rows; ++y)
+    for (int x = 0; x < 320; ++x) differ += a.at(x, y) != b.at(x, y);
+  return differ;
+}
+
+// The gradient entries (16..79 bright, 81..144 dim) of `shot` are those of
+// `reference` turned by some step of the cycle, and every other entry the
+// program writes is the same.
+bool same_palette_up_to_cycling(const Picture &shot, const Picture &reference) {
+  const auto six = [](uint32_t rgb) { return rgb >> 2 & 0x3F3F3F; };
+  for (int i = 0; i < 256; ++i) {
+    const bool cycling = (i >= 16 && i <= 79) || (i >= 81 && i <= 144);
+    if (program_writes_dac(i) && !cycling && six(shot.rgb(i)) != six(reference.rgb(i)))
+      return false;
+  }
+  for (int step = 0; step < 64; ++step) {
+    bool turned = true;
+    for (int i = 0; i < 64 && turned; ++i) {
+      const int from = (i + step) & 63;
+      turned = six(shot.rgb(16 + i)) == six(reference.rgb(16 + from)) &&
+               six(shot.rgb(81 + i)) == six(reference.rgb(81 + from));
+    }
+    if (turned) return true;
+  }
+  return false;
+}
+
+// The key scripts: the same presses for DOSBox and for the headless target.
+const std::string kSetupFastNone = "Return Return y";
+const std::string kHeadlessFastNone = "100:Enter 200:Enter 300:y";
+const std::string kSetupSlowNone = "Down Down Return Return y";
+const std::string kHeadlessSlowNone = "100:Down 200:Down 300:Enter 400:Enter 500:y";
+const std::string kSetupAdlib = "Return Down Return Return y";
+const std::string kHeadlessAdlib = "100:Enter 200:Down 300:Enter 400:Enter 500:y";
+const std::string kSetupMpu330 = "Return Down Down Return Return y";
+const std::string kHeadlessMpu330 = "100:Enter 200:Down 300:Down 400:Enter 500:Enter 600:y";
+const std::string kSetupSb220 = "Return Down Down Return Down Down Return y";
+
+class DosBox : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!have_tool("dosbox") || !have_tool("xdotool") || !have_tool("stdbuf")) return;
+    xvfb_ = new XvfbServer;
+  }
+  static void TearDownTestSuite() {
+    delete xvfb_;
+    xvfb_ = nullptr;
+  }
+  void SetUp() override {
+    if (!xvfb_ || xvfb_->display().empty()) GTEST_SKIP() << "no DOSBox, Xvfb or xdotool";
+  }
+
+  // DOSBox started, and the program waiting in its setup menu: keys typed
+  // before it runs would go to the DOS shell.
+  void start(const DosBoxOptions &options = {}) {
+    dos_ = std::make_unique<DosBoxMachine>(xvfb_->display(), options);
+    ASSERT_TRUE(dos_->start()) << "DOSBox showed no window\n" << dos_->log();
+    setup_menu_ = dos_->wait_for_picture(
+        [](const Picture &p) { return differing_pixels(p, setup_menu()) == 0; });
+    ASSERT_TRUE(setup_menu_) << "the setup menu never matched the headless picture\n"
+                             << dos_->log();
+  }
+
+  static const Picture &setup_menu() {
+    static const Picture picture = headless_reference("", 1, 500).picture;
+    return picture;
+  }
+
+  // The game screen's top rows (the name and the key help) are the same
+  // whatever the game does, so they tell that the game is on.
+  static void wait_for_game(DosBoxMachine &dos) {
+    static const Picture game =
+        headless_reference(kHeadlessFastNone + " 1000:Space", 2000, 2500).picture;
+    ASSERT_TRUE(dos.wait_for_picture([](const Picture &p) {
+      return differing_pixels(p, game, 0, 20) == 0;
+    })) << "the game screen did not come\n"
+        << dos.log();
+  }
+
+  static inline XvfbServer *xvfb_ = nullptr;
+  std::unique_ptr<DosBoxMachine> dos_;
+  std::optional<Picture> setup_menu_;  // as DOSBox showed it
+};
+
+TEST_F(DosBox, TheSetupMenuIsTheHeadlessPictureAndEscLeavesWithOne) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  DosBoxMachine *dos = dos_.get();
+  ASSERT_TRUE(setup_menu_);
+  EXPECT_TRUE(same_written_palette(*setup_menu_, setup_menu()));
+  dos->keys("Escape");
+  EXPECT_EQ(dos->exit_code(1), 1) << dos->log();
+}
+
+// On Slow the title's block fields are drawn once; the palette goes on
+// cycling and changes theme every three seconds.
+TEST_F(DosBox, TheSlowTitleScreenIsTheHeadlessPictureAndQLeavesWithOne) {
+  std::vector<Picture> themes;
+  for (int ms : {2000, 5000, 8000})
+    themes.push_back(headless_reference(kHeadlessSlowNone, ms, ms + 100).picture);
+  ASSERT_NO_FATAL_FAILURE(start());
+  DosBoxMachine *dos = dos_.get();
+  dos->keys(kSetupSlowNone);
+  const auto shot =
+      dos->wait_for_picture([&](const Picture &p) { return differing_pixels(p, themes[0]) == 0; });
+  ASSERT_TRUE(shot) << "the title screen never matched the headless picture\n" << dos->log();
+  bool palette_matches = false;
+  for (const Picture &theme : themes) palette_matches |= same_palette_up_to_cycling(*shot, theme);
+  EXPECT_TRUE(palette_matches) << "the palette is none of the first themes' cycle";
+  dos->keys("q");
+  EXPECT_EQ(dos->exit_code(1), 1) << dos->log();
+}
+
+// Six pieces as in the desktop test: the sixth, all one colour, is a square
+// by itself, which the sweeper clears within two crossings.
+void play_until_a_sweep_scores(DosBoxMachine &dos) {
+  const char *pieces[] = {"Left Left Left",
+                          "l l l",
+                          "h h h h h h h",
+                          "Up Right Right Right Right Right Right Right",
+                          "",
+                          "Left Left Left Left Left"};
+  for (const char *moves : pieces) {
+    dos.keys(moves, 60);
+    dos.keys("space", 1200);
+  }
+  sleep_ms(7000);
+}
+
+TEST_F(DosBox, OplMusicIsTheHeadlessRegisterWritesAndABeatenScoreIsSaved) {
+  const std::vector<OplWrite> headless =
+      adlib_writes(headless_reference(kHeadlessAdlib + " 1000:Space", 1500, 60000).ports);
+  ASSERT_NO_FATAL_FAILURE(start());
+  DosBoxMachine *dos = dos_.get();
+  dos->keys(kSetupAdlib);
+  dos->keys("space");
+  ASSERT_NO_FATAL_FAILURE(wait_for_game(*dos));
+  dos->toggle_opl_capture();
+  play_until_a_sweep_scores(*dos);
+  dos->toggle_opl_capture();
+  dos->keys("q", 500);
+  dos->keys("y");
+  EXPECT_EQ(dos->exit_code(1), 0) << dos->log();
+
+  const auto dro = dos->capture(".dro");
+  ASSERT_TRUE(dro) << "DOSBox wrote no OPL capture\n" << dos->log();
+  const OplCapture captured = read_dro(*dro);
+  const std::vector<OplWrite> played(captured.writes.begin() + captured.dump_length,
+                                     captured.writes.end());
+  ASSERT_GT(played.size(), 200u);
+  // DOSBox logs only the writes that change a register: so does this copy.
+  std::vector<OplWrite> changes;
+  std::vector<std::vector<uint8_t>> states;  // the registers before each change
+  uint8_t registers[256] = {};
+  for (const OplWrite &w : headless) {
+    if (registers[w.reg] == w.value) continue;
+    states.emplace_back(registers, registers + 256);
+    changes.push_back(w);
+    registers[w.reg] = w.value;
+  }
+  const std::vector<size_t> at = positions_of(played, changes);
+  ASSERT_FALSE(at.empty()) << "the captured writes are not a run of the headless ones";
+  // The dump is the chip as the headless writes had left it there.
+  bool dump_matches = false;
+  for (size_t p : at) {
+    bool same = true;
+    for (size_t i = 0; i < captured.dump_length; ++i)
+      same &= states[p][captured.writes[i].reg] == captured.writes[i].value;
+    dump_matches |= same;
+  }
+  EXPECT_TRUE(dump_matches);
+
+  const auto record_file = dos->drive_file("krambolo.hig");
+  ASSERT_TRUE(record_file) << "no high score was saved";
+  HighScoreRecord record;
+  const std::string bytes = read_text(*record_file);
+  ASSERT_EQ(bytes.size(), sizeof record);
+  std::memcpy(&record, bytes.data(), sizeof record);
+  EXPECT_TRUE(verify_record(record));
+  EXPECT_GT(record_score(record), 0u);
+  EXPECT_FALSE(dos->drive_file("krambolo.$$$")) << "the temporary file was left";
+}
+
+TEST_F(DosBox, GeneralMidiOnTheMpu401IsTheHeadlessByteStream) {
+  const std::vector<MidiMessage> headless =
+      midi_messages(headless_reference(kHeadlessMpu330 + " 1000:Space", 1500, 60000).ports, 0x330);
+  ASSERT_NO_FATAL_FAILURE(start());
+  DosBoxMachine *dos = dos_.get();
+  dos->keys(kSetupMpu330);
+  dos->keys("space");
+  ASSERT_NO_FATAL_FAILURE(wait_for_game(*dos));
+  dos->toggle_midi_capture();
+  sleep_ms(6000);
+  dos->toggle_midi_capture();
+  dos->keys("q", 500);
+  dos->keys("y");
+  EXPECT_EQ(dos->exit_code(1), 0) << dos->log();
+
+  const auto mid = dos->capture(".mid");
+  ASSERT_TRUE(mid) << "DOSBox wrote no MIDI capture\n" << dos->log();
+  const std::vector<MidiMessage> captured = read_midi_file(*mid);
+  ASSERT_GT(captured.size(), 50u);
+  EXPECT_FALSE(positions_of(captured, headless).empty())
+      << "the captured messages are not a run of the headless ones";
+}
+
+TEST_F(DosBox, SbMidiAt220hReachesTheGameAndQuitsCleanly) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  DosBoxMachine *dos = dos_.get();
+  dos->keys(kSetupSb220);
+  dos->keys("space");
+  ASSERT_NO_FATAL_FAILURE(wait_for_game(*dos));
+  dos->keys("q", 500);
+  dos->keys("y");
+  EXPECT_EQ(dos->exit_code(1), 0) << dos->log();
+}
+
+// Ctrl-C ends the program through the game's own way out: the batch file
+// goes on, and the next run finds the machine as DOS left it.
+struct BreakCase {
+  const char *name;
+  bool in_game;
+  int exit_code;  // a quit during the game is a confirmed one
+};
+
+class DosBoxBreak : public DosBox, public testing::WithParamInterface<BreakCase> {};
+
+TEST_P(DosBoxBreak, CtrlCGivesTheMachineBackAndTheNextRunStartsNormally) {
+  const BreakCase c = GetParam();
+  const Picture title = headless_reference(kHeadlessFastNone, 1000, 1100).picture;
+  DosBoxOptions options;
+  options.runs = 2;
+  ASSERT_NO_FATAL_FAILURE(start(options));
+  DosBoxMachine *dos = dos_.get();
+  dos->keys(kSetupFastNone);
+  // The frame and the top of the name, above the moving block fields.
+  ASSERT_TRUE(dos->wait_for_picture([&](const Picture &p) {
+    return differing_pixels(p, title, 0, 36) == 0;
+  })) << "the title screen did not come\n"
+      << dos->log();
+  if (c.in_game) {
+    dos->keys("space");
+    ASSERT_NO_FATAL_FAILURE(wait_for_game(*dos));
+  }
+  dos->keys("ctrl+c");
+  EXPECT_EQ(dos->exit_code(1), c.exit_code) << dos->log();
+
+  EXPECT_TRUE(dos->wait_for_picture([&](const Picture &p) {
+    return differing_pixels(p, setup_menu()) == 0;
+  })) << "the second run did not show the setup menu\n"
+      << dos->log();
+  dos->keys("Escape");
+  EXPECT_EQ(dos->exit_code(2), 1) << dos->log();
+  EXPECT_TRUE(dos->finished());
+}
+
+void PrintTo(const BreakCase &c, std::ostream *os) { *os << c.name; }
+
+INSTANTIATE_TEST_SUITE_P(Screens, DosBoxBreak,
+                         testing::Values(BreakCase{"AtTheTitle", false, 1},
+                                         BreakCase{"InAGame", true, 0}),
+                         [](const testing::TestParamInfo<BreakCase> &info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
