@@ -36,7 +36,6 @@ void draw_block_field(const FloorMap &map, int16_t scroll, bool frame_done) {
   int16_t f = 240;
   int16_t w = 1200;
   int16_t y = FieldBottom;
-  uint8_t row[160];
 
   while (y >= FieldTop && !(slow && frame_done)) {
     const int16_t cell_width = static_cast<int16_t>((w - f) >> 3);
@@ -53,33 +52,75 @@ void draw_block_field(const FloorMap &map, int16_t scroll, bool frame_done) {
 
     const int16_t x_first = static_cast<int16_t>(f >> 3);
     const int16_t x_end = static_cast<int16_t>(w >> 3);
-    for (int16_t x = x_first; x < x_end; ++x) {
-      const int16_t u = static_cast<int16_t>(8 * x - f);
-      int16_t c = static_cast<int16_t>(u / cell_width);
+    const int16_t width = static_cast<int16_t>(x_end - x_first);
+    const uint8_t *map_cells = map[map_row];
+    // The colour of a block pixel is shade[pattern value] + cell, three
+    // brightness groups darker behind the centre text (from x = 71 on the
+    // rows that have it).
+    uint8_t plain[4], darker[4];
+    for (int16_t v = 1; v < 4; ++v) {
+      plain[v] = static_cast<uint8_t>(base + ShadeOffset[v] - 1);
+      darker[v] = static_cast<uint8_t>(plain[v] + 18);
+    }
+    const int16_t dim_from = dim ? static_cast<int16_t>(71 - x_first) : width;
+    // The pattern column moves on by 80 / S and a remainder each pixel.
+    const int16_t p_step = static_cast<int16_t>(80 / cell_width);
+    const int16_t q_step = static_cast<int16_t>(80 % cell_width);
+
+    // The strip is drawn column by column of the map: a column covers the
+    // pixels whose u = 8x - f falls in [c S, (c + 1) S), so within it u mod S
+    // (r) grows by 8 a pixel and the pattern column p = 10 r / S (with q the
+    // remainder) follows from one division per column.
+    uint8_t row[160];
+    uint8_t mirrored[160];
+    uint8_t *out = row;
+    uint8_t *mirror = mirrored + width;
+    int16_t i = 0;
+    int16_t c = 0;
+    int16_t r = static_cast<int16_t>(8 * x_first - f);
+    if (r < 0) {
+      // The first pixel may lie up to 7/8 of a pixel left of the strip; it
+      // takes column 0 and the pattern's first column.
+      const uint8_t value = map_cells[0] != 0 ? pattern[0] : 0;
+      const uint8_t *shade = dim_from <= 0 ? darker : plain;
+      *out++ = *--mirror = value == 0 ? 0 : static_cast<uint8_t>(shade[value] + map_cells[0]);
+      i = 1;
+      r = static_cast<int16_t>(r + 8);
+    }
+    while (i < width) {
+      int16_t run = static_cast<int16_t>((cell_width - 1 - r) / 8 + 1);
+      if (run > width - i) run = static_cast<int16_t>(width - i);
       // The edges keep c within 0..7 on every row; the guard keeps the map
       // read in bounds should they ever change.
-      if (c > FloorMapColumns - 1) c = FloorMapColumns - 1;
-      const uint8_t cell = map[map_row][c];
-      uint8_t colour = 0;
-      if (cell != 0) {
-        // The first pixel of a row may lie up to 7/8 of a pixel left of the
-        // strip (u < 0); it takes the pattern's first column.
-        int16_t p = static_cast<int16_t>(u % cell_width * 10 / cell_width);
-        if (p < 0) p = 0;
-        const uint8_t pixel = pattern[p];
-        if (pixel != 0) {
-          colour = static_cast<uint8_t>(base + ShadeOffset[pixel] + cell - 1);
-          // Three brightness groups darker behind the centre text.
-          if (dim && x > 70) colour = static_cast<uint8_t>(colour + 18);
+      const uint8_t cell = map_cells[c > FloorMapColumns - 1 ? FloorMapColumns - 1 : c];
+      uint8_t *const end = out + run;
+      if (cell == 0) {
+        while (out != end) *out++ = *--mirror = 0;
+      } else {
+        int16_t p = static_cast<int16_t>(10 * r / cell_width);
+        int16_t q = static_cast<int16_t>(10 * r % cell_width);
+        // The plain part of the run, then the darker one.
+        uint8_t *const plain_end = i + run <= dim_from ? end : i >= dim_from ? out : row + dim_from;
+        for (const uint8_t *shade = plain; out != end; shade = darker) {
+          uint8_t *const part_end = shade == plain ? plain_end : end;
+          while (out != part_end) {
+            const uint8_t value = pattern[p];
+            *out++ = *--mirror = value == 0 ? 0 : static_cast<uint8_t>(shade[value] + cell);
+            p = static_cast<int16_t>(p + p_step);
+            q = static_cast<int16_t>(q + q_step);
+            if (q >= cell_width) {
+              q = static_cast<int16_t>(q - cell_width);
+              ++p;
+            }
+          }
         }
       }
-      row[x - x_first] = colour;
+      i = static_cast<int16_t>(i + run);
+      r = static_cast<int16_t>(r + 8 * run - cell_width);
+      ++c;
     }
 
-    const int16_t width = static_cast<int16_t>(x_end - x_first);
     fb_write_row(x_first, y, row, width);
-    uint8_t mirrored[160];
-    for (int16_t i = 0; i < width; ++i) mirrored[i] = row[width - 1 - i];
     fb_write_row(static_cast<int16_t>(319 - (x_end - 1)), y, mirrored, width);
 
     // The row's own y decides both repeats on SpeedMedium.
