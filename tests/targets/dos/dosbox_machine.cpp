@@ -147,7 +147,13 @@ bool DosBoxMachine::running() {
   return false;
 }
 
+// SDL may replace DOSBox's window when the video mode changes size, so the
+// window is looked up afresh for every batch of keys.
 void DosBoxMachine::keys(const std::string &names, int pause_ms) {
+  const std::string current =
+      output_of("DISPLAY=" + display_ + " xdotool search --onlyvisible --pid " +
+                std::to_string(pid_) + " 2>/dev/null | head -n 1");
+  if (!current.empty()) window_ = current;
   std::istringstream in(names);
   std::string key;
   while (in >> key) {

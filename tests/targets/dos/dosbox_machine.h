@@ -58,6 +58,8 @@ class DosBoxMachine {
   // A file on drive C, found without regard to case (DOS names are upper case).
   std::optional<std::filesystem::path> drive_file(const std::string &name) const;
   std::string log() const;
+  // The DOSBox process, while it runs.
+  pid_t pid() const { return pid_; }
 
  private:
   // Whether DOSBox still runs (and reaps it once it has ended).
