@@ -6,8 +6,9 @@
 #include "targets/dos/tick_clock.h"
 
 extern "C" {
-// Set by start.S for the interrupt handlers.
+// Set by start.S: for the interrupt handlers, and where the stack began.
 uint16_t interrupt_data_segment;
+uint16_t initial_stack_pointer;
 volatile uint8_t break_requested;
 // Filled in by the linker script: the static initialisers.
 extern void (*const __init_array_start[])();

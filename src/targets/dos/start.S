@@ -50,6 +50,7 @@ _start:
 
         # Paint the free stack so that a benchmark build can tell how deep it
         # went (a little is left unpainted for this frame).
+        mov     %sp, initial_stack_pointer
         mov     $__bss_end, %di
         mov     %sp, %cx
         sub     $16, %cx

@@ -1,0 +1,195 @@
+// Runs the DOS program in DOSBox for its benchmarks (bench/README.md):
+//
+//   dos_bench passes [GAME_SECONDS [CYCLES [SPEED]]]
+//                                     passes per second of the title screen
+//                                     and the game, at each machine speed
+//                                     (0 Fast, 1 Medium, 2 Slow), on a
+//                                     386-class and a 486-class DOSBox
+//   dos_bench cpu [SECONDS]           CPU time: DOSBox against the desktop
+//                                     target for the same game, and DOSBox
+//                                     at the setup menu and in the pause,
+//                                     halting at idle or spinning
+//
+// The timings are the machines' own: a pass count comes from the probe in
+// KRAMBENC.COM, CPU time from /proc.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/headless_run.h"
+#include "support/process.h"
+#include "targets/dos/dosbox_machine.h"
+
+namespace {
+
+constexpr int kCycles386 = 8000;
+constexpr int kCycles486 = 26000;
+const char *const kSpeeds[3] = {"Fast (486+)", "Medium (386)", "Slow (286)"};
+
+double cpu_seconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string field;
+  unsigned long long user = 0, system = 0;
+  for (int i = 1; stat >> field; ++i) {
+    if (i == 14) user = std::stoull(field);
+    if (i == 15) {
+      system = std::stoull(field);
+      break;
+    }
+  }
+  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+bool wait_for_setup_menu(DosBoxMachine &dos) {
+  HeadlessRun run;
+  run.run({"--until", "500", "--shot", "1:menu.png"});
+  const Picture menu = read_png(run.file("menu.png"));
+  return dos.wait_for_picture([&](const Picture &p) { return p.pixels == menu.pixels; })
+      .has_value();
+}
+
+// Speed by its number of Down presses; OPL-2 on the Adlib card (DOSBox's
+// BIOS lists LPT1, so the options step comes up).
+std::string setup_keys(int speed) {
+  std::string keys;
+  for (int i = 0; i < speed; ++i) keys += "Down ";
+  return keys + "Return Down Return Return y";
+}
+
+std::unique_ptr<DosBoxMachine> started(XvfbServer &x, const char *program, int cycles) {
+  DosBoxOptions options;
+  options.program = program;
+  options.cycles = cycles;
+  auto dos = std::make_unique<DosBoxMachine>(x.display(), options);
+  if (!dos->start() || !wait_for_setup_menu(*dos)) {
+    std::fprintf(stderr, "dos_bench: DOSBox did not reach the setup menu\n%s", dos->log().c_str());
+    std::exit(1);
+  }
+  return dos;
+}
+
+// Drops a piece every 1.5 s for the given time, so the board keeps changing.
+void play(DosBoxMachine &dos, int seconds) {
+  for (int t = 0; t < seconds * 1000; t += 1500) dos.keys("space", 1500);
+}
+
+// Every machine class and speed, or only the ones asked for.
+int passes(XvfbServer &x, int game_seconds, int only_cycles, int only_speed) {
+  std::printf(
+      "| DOSBox cycles | machine speed | title passes/s | game passes/s | slowest game second "
+      "| stack bytes |\n|---|---|---|---|---|---|\n");
+  std::fflush(stdout);  // before a child process inherits the buffer
+  for (int cycles : {kCycles386, kCycles486}) {
+    for (int speed = 0; speed < 3; ++speed) {
+      if ((only_cycles && cycles != only_cycles) || (only_speed >= 0 && speed != only_speed))
+        continue;
+      auto dos = started(x, KRAMBOLO_BENCH_COM, cycles);
+      dos->keys(setup_keys(speed));
+      sleep_ms(8000);  // the title screen
+      dos->keys("space");
+      play(*dos, game_seconds);
+      // Ctrl-C ends the game as a confirmed quit, without the dialog's
+      // drawing in the last seconds counted.
+      dos->keys("ctrl+c");
+      if (dos->exit_code(1) != 0 || !dos->drive_file("KRAMPASS.TXT")) {
+        std::fprintf(stderr, "dos_bench: the run did not end as planned\n%s", dos->log().c_str());
+        return 1;
+      }
+      std::istringstream in(read_text(*dos->drive_file("KRAMPASS.TXT")));
+      std::string word;
+      double title = 0, game = 0, title_s = 1, game_s = 1, slowest = 0, stack = 0;
+      while (in >> word) {
+        if (word == "title") in >> title >> title_s;
+        if (word == "game") in >> game >> game_s;
+        if (word == "game_slowest") in >> slowest;
+        if (word == "stack") in >> stack;
+      }
+      std::printf("| %d | %s | %.1f | %.1f | %.0f | %.0f |\n", cycles, kSpeeds[speed],
+                  title / (title_s > 0 ? title_s : 1), game / (game_s > 0 ? game_s : 1), slowest,
+                  stack);
+      std::fflush(stdout);
+    }
+  }
+  return 0;
+}
+
+// CPU seconds a process takes over `seconds` while `during` runs.
+template <typename During>
+double cpu_over(pid_t pid, During during) {
+  const double before = cpu_seconds(pid);
+  during();
+  return cpu_seconds(pid) - before;
+}
+
+int cpu(XvfbServer &x, int seconds) {
+  // The same game in DOSBox and on the desktop, side by side.
+  auto dos = started(x, KRAMBOLO_COM, kCycles486);
+  const pid_t desktop = spawn({KRAMBOLO_BINARY, "--scale", "2"},
+                              {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy"}, "", "");
+  std::string window;
+  for (int i = 0; i < 200 && window.empty(); ++i) {
+    window = output_of("DISPLAY=" + x.display() +
+                       " xdotool search --onlyvisible --name '^Krambolo$' | head -n 1");
+    sleep_ms(50);
+  }
+  const auto desktop_keys = [&](const std::string &keys) {
+    std::system(
+        ("DISPLAY=" + x.display() + " xdotool windowfocus " + window + " key --delay 150 " + keys)
+            .c_str());
+  };
+  dos->keys(setup_keys(0));
+  desktop_keys("Return Down Return y");
+  sleep_ms(2000);
+  dos->keys("space");
+  desktop_keys("space");
+  const double dos_before = cpu_seconds(dos->pid()), desktop_before = cpu_seconds(desktop);
+  for (int t = 0; t < seconds * 1000; t += 1500) {
+    dos->keys("space", 0);
+    desktop_keys("space");
+    sleep_ms(1350);
+  }
+  std::fflush(stdout);
+  std::printf("a minute of the game, %d s: DOSBox %.2f CPU s, desktop %.2f CPU s\n", seconds,
+              cpu_seconds(dos->pid()) - dos_before, cpu_seconds(desktop) - desktop_before);
+  dos.reset();
+  wait_exit(desktop, 0);
+
+  // The waiting loops, halting or spinning.
+  const int wait_seconds = seconds / 3 > 5 ? seconds / 3 : 5;
+  for (const char *program : {KRAMBOLO_BENCH_COM, KRAMBOLO_BUSY_COM}) {
+    auto machine = started(x, program, kCycles486);
+    const double menu = cpu_over(machine->pid(), [&] { sleep_ms(wait_seconds * 1000); });
+    machine->keys(setup_keys(0));
+    sleep_ms(2000);
+    machine->keys("space");
+    sleep_ms(2000);
+    machine->keys("p");
+    const double pause = cpu_over(machine->pid(), [&] { sleep_ms(wait_seconds * 1000); });
+    std::printf("%s, %d s each: setup menu %.2f CPU s, pause %.2f CPU s\n",
+                program == std::string(KRAMBOLO_BENCH_COM) ? "halting at idle" : "spinning",
+                wait_seconds, menu, pause);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  const std::string what = argc > 1 ? argv[1] : "";
+  const int seconds = argc > 2 ? std::atoi(argv[2]) : 0;
+  XvfbServer x;
+  if (x.display().empty()) {
+    std::fprintf(stderr, "dos_bench: no Xvfb\n");
+    return 1;
+  }
+  if (what == "passes")
+    return passes(x, seconds > 0 ? seconds : 20, argc > 3 ? std::atoi(argv[3]) : 0,
+                  argc > 4 ? std::atoi(argv[4]) : -1);
+  if (what == "cpu") return cpu(x, seconds > 0 ? seconds : 60);
+  std::fprintf(stderr, "usage: dos_bench passes [GAME_SECONDS [CYCLES [SPEED]]] | cpu [SECONDS]\n");
+  return 2;
+}

@@ -1,0 +1,116 @@
+// The benchmark build's probe: counts the passes of the title screen and of
+// the game loop (one frame wait each) in every second of the millisecond
+// clock, and measures how deep the stack went. At exit it writes
+// KRAMPASS.TXT:
+//
+//     title <passes> <seconds>    the title screen's whole seconds
+//     game <passes> <seconds>     the game's whole seconds
+//     game_slowest <passes>       the fewest passes in one of them
+//     stack <bytes>               the deepest the stack ever was
+//
+// A screen's first and last second are cut off, since it began or ended
+// inside them, and so are seconds of fewer than ten passes (a pause or a
+// message waits no frames).
+#include <stdint.h>
+
+#include "platform/platform.h"
+#include "screens/run_state.h"
+#include "screens/title_screen.h"
+#include "targets/dos/dos.h"
+#include "targets/dos/stack_paint.h"
+
+extern "C" {
+extern char __bss_end[];
+extern uint16_t initial_stack_pointer;  // set by start.S
+}
+
+namespace {
+
+enum Phase : uint8_t { Setup, Title, Game };
+
+constexpr uint16_t max_seconds = 600;
+constexpr uint16_t busy_second = 10;
+
+uint16_t passes[max_seconds];
+uint8_t phase_of[max_seconds];
+Phase phase = Setup;
+
+struct Tally {
+  uint32_t passes;
+  uint32_t seconds;
+  uint32_t slowest;
+};
+
+Tally tally(Phase wanted) {
+  int16_t first = -1, last = -1;
+  for (int16_t s = 0; s < int16_t(max_seconds); ++s) {
+    if (phase_of[s] != wanted || passes[s] == 0) continue;
+    if (first < 0) first = s;
+    last = s;
+  }
+  Tally t = {0, 0, 0xFFFFFFFF};
+  for (int16_t s = int16_t(first + 1); first >= 0 && s < last; ++s) {
+    if (phase_of[s] != wanted || passes[s] < busy_second) continue;
+    t.passes += passes[s];
+    t.seconds += 1;
+    if (passes[s] < t.slowest) t.slowest = passes[s];
+  }
+  if (t.seconds == 0) t.slowest = 0;
+  return t;
+}
+
+char *put_text(char *out, const char *text) {
+  while (*text) *out++ = *text++;
+  return out;
+}
+
+char *put_number(char *out, uint32_t n) {
+  char digits[10];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  while (count > 0) *out++ = digits[--count];
+  return out;
+}
+
+char *put_pair(char *out, const char *label, uint32_t a, uint32_t b) {
+  out = put_number(put_text(out, label), a);
+  out = put_number(put_text(out, " "), b);
+  return put_text(out, "\r\n");
+}
+
+char *put_value(char *out, const char *label, uint32_t a) {
+  return put_text(put_number(put_text(out, label), a), "\r\n");
+}
+
+// The lowest address the stack reached: the first byte above the static
+// data that no longer holds the paint.
+uint16_t deepest_stack_address() {
+  const uint8_t *p = reinterpret_cast<const uint8_t *>(__bss_end);
+  while (*p == STACK_PAINT) ++p;
+  return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p));
+}
+
+}  // namespace
+
+void probe_retrace() {
+  const uint32_t second = read_ticks() / 1000;
+  if (second >= max_seconds) return;
+  if (run_state().field != nullptr) phase = Game;
+  // The title screen steps its drum pattern every 140 ms from its start.
+  if (phase == Setup && title_drum_step != 0) phase = Title;
+  phase_of[second] = phase;
+  ++passes[second];
+}
+
+void probe_exit() {
+  const Tally title = tally(Title), game = tally(Game);
+  char text[128];
+  char *out = put_pair(text, "title ", title.passes, title.seconds);
+  out = put_pair(out, "game ", game.passes, game.seconds);
+  out = put_value(out, "game_slowest ", game.slowest);
+  out = put_value(out, "stack ", uint32_t(initial_stack_pointer - deepest_stack_address()));
+  write_whole_file("KRAMPASS.TXT", text, static_cast<uint16_t>(out - text));
+}
