@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts the game. Options are passed on
-# to krambolo (see ./run.sh --help).
+# to krambolo (see ./run.sh --help); ./run.sh --dos starts the DOS program,
+# KRAMBOLO.COM, in DOSBox instead (scripts/run-dos.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+if [ "${1:-}" = "--dos" ]; then
+  cmake --build build -j "$(nproc)" --target krambolo_dos
+  exec ./scripts/run-dos.sh build
+fi
 cmake --build build -j "$(nproc)" --target krambolo
 exec ./build/krambolo "$@"
