@@ -10,10 +10,16 @@
 //                                     at the setup menu and in the pause,
 //                                     halting at idle or spinning
 //
+// Both play a piece every 1.5 s, each moved to one of eight places and
+// dropped.
+//
 // The timings are the machines' own: a pass count comes from the probe in
 // KRAMBENC.COM, CPU time from /proc.
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -72,16 +78,30 @@ std::unique_ptr<DosBoxMachine> started(XvfbServer &x, const char *program, int c
   return dos;
 }
 
-// Drops a piece every 1.5 s for the given time, so the board keeps changing.
+// The keys of the i-th piece: moved to one of eight places across the
+// well, then dropped. Spread out so, the well fills slowly: at a piece every
+// 1.5 s it takes minutes, and squares form and clear on the way.
+std::string piece_keys(int i) {
+  const int place = (i * 5) % 8;  // 0, 5, 2, 7, 4, 1, 6, 3
+  const int moves = 2 * place - 7;
+  std::string keys;
+  for (int k = 0; k < (moves < 0 ? -moves : moves); ++k) keys += moves < 0 ? "Left " : "Right ";
+  return keys + "space";
+}
+
+// A piece every 1.5 s for the given time, so the board keeps changing.
 void play(DosBoxMachine &dos, int seconds) {
-  for (int t = 0; t < seconds * 1000; t += 1500) dos.keys("space", 1500);
+  for (int i = 0; i * 1500 < seconds * 1000; ++i) {
+    dos.keys(piece_keys(i), 40);
+    sleep_ms(1500 - 40 * 8);
+  }
 }
 
 // Every machine class and speed, or only the ones asked for.
 int passes(XvfbServer &x, int game_seconds, int only_cycles, int only_speed) {
   std::printf(
       "| DOSBox cycles | machine speed | title passes/s | game passes/s | slowest game second "
-      "| stack bytes |\n|---|---|---|---|---|---|\n");
+      "| game passes over a frame | stack bytes |\n|---|---|---|---|---|---|---|\n");
   std::fflush(stdout);  // before a child process inherits the buffer
   for (int cycles : {kCycles386, kCycles486}) {
     for (int speed = 0; speed < 3; ++speed) {
@@ -101,16 +121,17 @@ int passes(XvfbServer &x, int game_seconds, int only_cycles, int only_speed) {
       }
       std::istringstream in(read_text(*dos->drive_file("KRAMPASS.TXT")));
       std::string word;
-      double title = 0, game = 0, title_s = 1, game_s = 1, slowest = 0, stack = 0;
+      double title = 0, game = 0, title_s = 1, game_s = 1, slowest = 0, missed = 0, stack = 0;
       while (in >> word) {
         if (word == "title") in >> title >> title_s;
         if (word == "game") in >> game >> game_s;
         if (word == "game_slowest") in >> slowest;
+        if (word == "game_long_passes") in >> missed;
         if (word == "stack") in >> stack;
       }
-      std::printf("| %d | %s | %.1f | %.1f | %.0f | %.0f |\n", cycles, kSpeeds[speed],
+      std::printf("| %d | %s | %.1f | %.1f | %.0f | %.0f | %.0f |\n", cycles, kSpeeds[speed],
                   title / (title_s > 0 ? title_s : 1), game / (game_s > 0 ? game_s : 1), slowest,
-                  stack);
+                  missed, stack);
       std::fflush(stdout);
     }
   }
@@ -125,38 +146,65 @@ double cpu_over(pid_t pid, During during) {
   return cpu_seconds(pid) - before;
 }
 
+// The game screen's top rows, as the headless target draws them.
+bool wait_for_game(DosBoxMachine &dos) {
+  HeadlessRun run;
+  run.run({"--keys", "100:Enter 200:Enter 300:y 1000:Space", "--until", "2500", "--shot",
+           "2000:game.png"});
+  const Picture game = read_png(run.file("game.png"));
+  return dos
+      .wait_for_picture([&](const Picture &p) {
+        return std::equal(p.pixels.begin(), p.pixels.begin() + 20 * 320, game.pixels.begin());
+      })
+      .has_value();
+}
+
 int cpu(XvfbServer &x, int seconds) {
-  // The same game in DOSBox and on the desktop, side by side.
+  // The same game in DOSBox and on the desktop, side by side: OPL-2 music,
+  // a piece dropped every 1.5 s.
   auto dos = started(x, KRAMBOLO_COM, kCycles486);
-  const pid_t desktop = spawn({KRAMBOLO_BINARY, "--scale", "2"},
-                              {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy"}, "", "");
+  // In a folder of its own, which takes the high score.
+  HeadlessRun desktop_folder;
+  const pid_t desktop =
+      spawn({KRAMBOLO_BINARY, "--scale", "2"}, {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy"},
+            desktop_folder.dir().string(), "");
   std::string window;
-  for (int i = 0; i < 200 && window.empty(); ++i) {
+  for (int i = 0; i < 400 && window.empty(); ++i) {
     window = output_of("DISPLAY=" + x.display() +
-                       " xdotool search --onlyvisible --name '^Krambolo$' | head -n 1");
-    sleep_ms(50);
+                       " xdotool search --onlyvisible --name '^Krambolo$' 2>/dev/null | head -n 1");
+    if (window.empty()) sleep_ms(50);
   }
+  // The desktop has no parallel port, so OPL-2 needs no options step.
   const auto desktop_keys = [&](const std::string &keys) {
-    std::system(
-        ("DISPLAY=" + x.display() + " xdotool windowfocus " + window + " key --delay 150 " + keys)
-            .c_str());
+    std::system(("DISPLAY=" + x.display() + " xdotool key --window " + window + " --delay 40 " +
+                 keys + " 2>/dev/null")
+                    .c_str());
   };
   dos->keys(setup_keys(0));
-  desktop_keys("Return Down Return y");
+  desktop_keys("Return Down Return y");  // no parallel port: no options step
   sleep_ms(2000);
   dos->keys("space");
   desktop_keys("space");
-  const double dos_before = cpu_seconds(dos->pid()), desktop_before = cpu_seconds(desktop);
-  for (int t = 0; t < seconds * 1000; t += 1500) {
-    dos->keys("space", 0);
-    desktop_keys("space");
-    sleep_ms(1350);
+  if (window.empty() || !wait_for_game(*dos)) {
+    std::fprintf(stderr, "dos_bench: the games did not start\n");
+    return 1;
   }
-  std::fflush(stdout);
-  std::printf("a minute of the game, %d s: DOSBox %.2f CPU s, desktop %.2f CPU s\n", seconds,
+  const double dos_before = cpu_seconds(dos->pid()), desktop_before = cpu_seconds(desktop);
+  for (int i = 0; i * 1500 < seconds * 1000; ++i) {
+    dos->keys(piece_keys(i), 0);
+    desktop_keys(piece_keys(i));
+    sleep_ms(1500 - 2 * 40 * 8);
+  }
+  if (waitpid(desktop, nullptr, WNOHANG) != 0 || dos->drive_file("RUN1.TXT")) {
+    std::fprintf(stderr, "dos_bench: a game ended before the measurement did\n");
+    return 1;
+  }
+  std::printf("the same game for %d s: DOSBox %.2f CPU s, the desktop target %.2f CPU s\n", seconds,
               cpu_seconds(dos->pid()) - dos_before, cpu_seconds(desktop) - desktop_before);
+  std::fflush(stdout);
   dos.reset();
-  wait_exit(desktop, 0);
+  kill(desktop, SIGTERM);
+  wait_exit(desktop, 5000);
 
   // The waiting loops, halting or spinning.
   const int wait_seconds = seconds / 3 > 5 ? seconds / 3 : 5;
@@ -166,12 +214,16 @@ int cpu(XvfbServer &x, int seconds) {
     machine->keys(setup_keys(0));
     sleep_ms(2000);
     machine->keys("space");
-    sleep_ms(2000);
+    if (!wait_for_game(*machine)) {
+      std::fprintf(stderr, "dos_bench: the game did not start\n");
+      return 1;
+    }
     machine->keys("p");
     const double pause = cpu_over(machine->pid(), [&] { sleep_ms(wait_seconds * 1000); });
-    std::printf("%s, %d s each: setup menu %.2f CPU s, pause %.2f CPU s\n",
+    std::printf("%s, %d s each: the setup menu %.2f CPU s, the pause %.2f CPU s\n",
                 program == std::string(KRAMBOLO_BENCH_COM) ? "halting at idle" : "spinning",
                 wait_seconds, menu, pause);
+    std::fflush(stdout);
   }
   return 0;
 }

@@ -6,10 +6,11 @@
 //     title <passes> <seconds>    the title screen's whole seconds
 //     game <passes> <seconds>     the game's whole seconds
 //     game_slowest <passes>       the fewest passes in one of them
+//     game_long_passes <count>    passes in them that missed a retrace
 //     stack <bytes>               the deepest the stack ever was
 //
-// A screen's first and last second are cut off, since it began or ended
-// inside them, and so are seconds of fewer than ten passes (a pause or a
+// A screen's first two seconds and its last are cut off, since it began or
+// ended in them, and so are seconds of fewer than ten passes (a pause or a
 // message waits no frames).
 #include <stdint.h>
 
@@ -30,8 +31,17 @@ enum Phase : uint8_t { Setup, Title, Game };
 
 constexpr uint16_t max_seconds = 600;
 constexpr uint16_t busy_second = 10;
+// The game's first passes draw the whole screen and load the song, which
+// may reach into its second second.
+constexpr int16_t lead_in = 2;
 
 uint16_t passes[max_seconds];
+// When each game pass that took longer than a frame (one retrace missed)
+// called for its retrace.
+constexpr uint16_t max_long_passes = 64;
+uint32_t long_pass_at[max_long_passes];
+uint16_t long_passes = 0;
+uint32_t previous_call = 0;
 uint8_t phase_of[max_seconds];
 Phase phase = Setup;
 
@@ -39,6 +49,7 @@ struct Tally {
   uint32_t passes;
   uint32_t seconds;
   uint32_t slowest;
+  uint32_t long_passes;
 };
 
 Tally tally(Phase wanted) {
@@ -48,14 +59,18 @@ Tally tally(Phase wanted) {
     if (first < 0) first = s;
     last = s;
   }
-  Tally t = {0, 0, 0xFFFFFFFF};
-  for (int16_t s = int16_t(first + 1); first >= 0 && s < last; ++s) {
+  Tally t = {0, 0, 0xFFFFFFFF, 0};
+  for (int16_t s = int16_t(first + lead_in); first >= 0 && s < last; ++s) {
     if (phase_of[s] != wanted || passes[s] < busy_second) continue;
     t.passes += passes[s];
     t.seconds += 1;
     if (passes[s] < t.slowest) t.slowest = passes[s];
   }
   if (t.seconds == 0) t.slowest = 0;
+  for (uint16_t i = 0; i < long_passes; ++i) {
+    const uint32_t s = long_pass_at[i] / 1000;
+    t.long_passes += s >= uint32_t(first + lead_in) && s < uint32_t(last);
+  }
   return t;
 }
 
@@ -103,14 +118,21 @@ void probe_retrace() {
   if (phase == Setup && title_drum_step != 0) phase = Title;
   phase_of[second] = phase;
   ++passes[second];
+  // A frame is 14.27 ms, so a pass of one frame lasts 14 or 15 whole ms.
+  const uint32_t now = read_ticks();
+  if (phase == Game && previous_call != 0 && now - previous_call > 15 &&
+      long_passes < max_long_passes)
+    long_pass_at[long_passes++] = now;
+  previous_call = now;
 }
 
 void probe_exit() {
   const Tally title = tally(Title), game = tally(Game);
-  char text[128];
+  char text[400];
   char *out = put_pair(text, "title ", title.passes, title.seconds);
   out = put_pair(out, "game ", game.passes, game.seconds);
   out = put_value(out, "game_slowest ", game.slowest);
   out = put_value(out, "stack ", uint32_t(initial_stack_pointer - deepest_stack_address()));
+  out = put_value(out, "game_long_passes ", game.long_passes);
   write_whole_file("KRAMPASS.TXT", text, static_cast<uint16_t>(out - text));
 }

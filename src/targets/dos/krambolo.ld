@@ -25,8 +25,9 @@ SECTIONS
     *(COMMON)
     __bss_end = .;
   }
-  /* The stack needs about 1 KB (see bench/README.md); the start-up code
-     refuses to run with less than this much room above the static data. */
+  /* The stack goes about 1.3 KB deep (see bench/README.md); the start-up
+     code refuses to run with less than this much room above the static
+     data. */
   __stack_floor = __bss_end + 0x2000;
   /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) *(.gnu*) }
 }

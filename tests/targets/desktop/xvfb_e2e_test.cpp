@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/process.h"
+#include "support/scoring_play.h"
 
 namespace fs = std::filesystem;
 
@@ -96,26 +97,13 @@ class XvfbDesktop : public testing::Test {
     }
   }
 
-  // Fast machine, no audio device, confirm; start from the title; then six
-  // pieces: moves with the arrows and with the letters, a rotation, each
-  // dropped with Space. The sixth is all one colour, a square by itself,
-  // dropped where the floor is flat. The sweeper crosses the 16 columns in
-  // 3.2 s: it flags the square on its way and clears it when it wraps, at the
-  // latest two crossings later.
+  // Fast machine, no audio device, confirm; start from the title; then a
+  // game that scores.
   void play_until_a_sweep_scores(const std::string &window) {
     keys(window, "Return Return y", 200);
     keys(window, "space", 500);
-    const char *pieces[] = {"Left Left Left",
-                            "l l l",
-                            "h h h h h h h",
-                            "Up Right Right Right Right Right Right Right",
-                            "",
-                            "Left Left Left Left Left"};
-    for (const char *moves : pieces) {
-      keys(window, moves, 60);
-      keys(window, "space", 1200);
-    }
-    sleep_ms(7000);
+    ::play_until_a_sweep_scores(
+        [&](const std::string &names, int pause_ms) { keys(window, names, pause_ms); });
   }
 
   Image screenshot(const std::string &window) {

@@ -157,8 +157,11 @@ void DosBoxMachine::keys(const std::string &names, int pause_ms) {
   std::istringstream in(names);
   std::string key;
   while (in >> key) {
+    // While SDL still sets the window up, a key may find it gone: a lost
+    // screenshot key is sent again by the waits that need it.
     std::system(
-        ("DISPLAY=" + display_ + " xdotool windowfocus " + window_ + " key " + key).c_str());
+        ("DISPLAY=" + display_ + " xdotool windowfocus " + window_ + " key " + key + " 2>/dev/null")
+            .c_str());
     sleep_ms(pause_ms);
   }
 }

@@ -9,12 +9,14 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "screens/high_score.h"
 #include "support/headless_run.h"
 #include "support/process.h"
+#include "support/scoring_play.h"
 #include "targets/dos/capture_files.h"
 #include "targets/dos/dosbox_machine.h"
 
@@ -152,22 +154,6 @@ TEST_F(DosBox, TheSlowTitleScreenIsTheHeadlessPictureAndQLeavesWithOne) {
   EXPECT_EQ(dos->exit_code(1), 1) << dos->log();
 }
 
-// Six pieces as in the desktop test: the sixth, all one colour, is a square
-// by itself, which the sweeper clears within two crossings.
-void play_until_a_sweep_scores(DosBoxMachine &dos) {
-  const char *pieces[] = {"Left Left Left",
-                          "l l l",
-                          "h h h h h h h",
-                          "Up Right Right Right Right Right Right Right",
-                          "",
-                          "Left Left Left Left Left"};
-  for (const char *moves : pieces) {
-    dos.keys(moves, 60);
-    dos.keys("space", 1200);
-  }
-  sleep_ms(7000);
-}
-
 TEST_F(DosBox, OplMusicIsTheHeadlessRegisterWritesAndABeatenScoreIsSaved) {
   const std::vector<OplWrite> headless =
       adlib_writes(headless_reference(kHeadlessAdlib + " 1000:Space", 1500, 60000).ports);
@@ -177,7 +163,8 @@ TEST_F(DosBox, OplMusicIsTheHeadlessRegisterWritesAndABeatenScoreIsSaved) {
   dos->keys("space");
   ASSERT_NO_FATAL_FAILURE(wait_for_game(*dos));
   dos->toggle_opl_capture();
-  play_until_a_sweep_scores(*dos);
+  play_until_a_sweep_scores(
+      [&](const std::string &names, int pause_ms) { dos->keys(names, pause_ms); });
   dos->toggle_opl_capture();
   dos->keys("q", 500);
   dos->keys("y");
@@ -202,14 +189,22 @@ TEST_F(DosBox, OplMusicIsTheHeadlessRegisterWritesAndABeatenScoreIsSaved) {
   const std::vector<size_t> at = positions_of(played, changes);
   ASSERT_FALSE(at.empty()) << "the captured writes are not a run of the headless ones";
   // The dump is the chip as the headless writes had left it there.
-  bool dump_matches = false;
+  std::string differences;
   for (size_t p : at) {
-    bool same = true;
-    for (size_t i = 0; i < captured.dump_length; ++i)
-      same &= states[p][captured.writes[i].reg] == captured.writes[i].value;
-    dump_matches |= same;
+    std::ostringstream diff;
+    for (size_t i = 0; i < captured.dump_length; ++i) {
+      const OplWrite &d = captured.writes[i];
+      if (states[p][d.reg] != d.value)
+        diff << std::hex << " reg " << int(d.reg) << " dumped " << int(d.value) << " headless "
+             << int(states[p][d.reg]) << ";";
+    }
+    if (diff.str().empty()) {
+      differences.clear();
+      break;
+    }
+    differences += "\n at write " + std::to_string(p) + ":" + diff.str();
   }
-  EXPECT_TRUE(dump_matches);
+  EXPECT_TRUE(differences.empty()) << "the dump differs from the headless registers" << differences;
 
   const auto record_file = dos->drive_file("krambolo.hig");
   ASSERT_TRUE(record_file) << "no high score was saved";
