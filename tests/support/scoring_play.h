@@ -3,16 +3,14 @@
 // letters, one rotated, each dropped with Space. The sixth is all one
 // colour, a square by itself, dropped where the floor is flat; the sweeper
 // crosses the 16 columns in 3.2 s, flags it on its way and clears it when it
-// wraps, at the latest two crossings later.
+// wraps, at the latest two crossings (6.4 s) later.
 #pragma once
 
 #include <string>
 
-#include "support/process.h"
-
 // press(keys, pause_ms) sends the keys one by one, pausing after each.
 template <typename Press>
-void play_until_a_sweep_scores(Press press) {
+void play_scoring_pieces(Press press) {
   const char *pieces[] = {"Left Left Left",
                           "l l l",
                           "h h h h h h h",
@@ -23,5 +21,4 @@ void play_until_a_sweep_scores(Press press) {
     press(std::string(moves), 60);
     press(std::string("space"), 1200);
   }
-  sleep_ms(7000);
 }

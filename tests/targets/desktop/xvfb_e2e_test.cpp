@@ -102,8 +102,9 @@ class XvfbDesktop : public testing::Test {
   void play_until_a_sweep_scores(const std::string &window) {
     keys(window, "Return Return y", 200);
     keys(window, "space", 500);
-    ::play_until_a_sweep_scores(
+    play_scoring_pieces(
         [&](const std::string &names, int pause_ms) { keys(window, names, pause_ms); });
+    sleep_ms(7000);
   }
 
   Image screenshot(const std::string &window) {

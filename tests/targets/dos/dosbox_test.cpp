@@ -110,15 +110,28 @@ class DosBox : public testing::Test {
     return picture;
   }
 
+  // The game as it starts, score 0.
+  static const Picture &game_picture() {
+    static const Picture picture =
+        headless_reference(kHeadlessFastNone + " 1000:Space", 2000, 2500).picture;
+    return picture;
+  }
+
   // The game screen's top rows (the name and the key help) are the same
   // whatever the game does, so they tell that the game is on.
   static void wait_for_game(DosBoxMachine &dos) {
-    static const Picture game =
-        headless_reference(kHeadlessFastNone + " 1000:Space", 2000, 2500).picture;
     ASSERT_TRUE(dos.wait_for_picture([](const Picture &p) {
-      return differing_pixels(p, game, 0, 20) == 0;
+      return differing_pixels(p, game_picture(), 0, 20) == 0;
     })) << "the game screen did not come\n"
         << dos.log();
+  }
+
+  // The score's place in the HUD (x 260-314, y 35-48) no longer shows 0.
+  static bool score_shown(const Picture &p) {
+    for (int y = 35; y < 49; ++y)
+      for (int x = 260; x < 315; ++x)
+        if (p.at(x, y) != game_picture().at(x, y)) return true;
+    return false;
   }
 
   static inline XvfbServer *xvfb_ = nullptr;
@@ -163,8 +176,8 @@ TEST_F(DosBox, OplMusicIsTheHeadlessRegisterWritesAndABeatenScoreIsSaved) {
   dos->keys("space");
   ASSERT_NO_FATAL_FAILURE(wait_for_game(*dos));
   dos->toggle_opl_capture();
-  play_until_a_sweep_scores(
-      [&](const std::string &names, int pause_ms) { dos->keys(names, pause_ms); });
+  play_scoring_pieces([&](const std::string &names, int pause_ms) { dos->keys(names, pause_ms); });
+  ASSERT_TRUE(dos->wait_for_picture(score_shown)) << "the sweep did not score\n" << dos->log();
   dos->toggle_opl_capture();
   dos->keys("q", 500);
   dos->keys("y");
