@@ -4,6 +4,6 @@
 
 void wait_ms(uint32_t ms) {
   wait_retrace();
-  const uint32_t end = read_ticks() + ms;
-  while (read_ticks() < end) idle();
+  const uint32_t start = read_ticks();
+  while (read_ticks() - start < ms) idle();
 }

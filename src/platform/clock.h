@@ -3,7 +3,7 @@
 
 #include <stdint.h>
 
-// Waits for the next retrace, then until read_ticks has reached the end time.
-// The end time is computed modulo 2^32 and compared unsigned, so a pause
-// whose end wraps past 2^32 ends right after the retrace.
+// Waits for the next retrace, then until ms milliseconds have gone by. The
+// time gone by is a difference of clock readings modulo 2^32, so a pause
+// lasts its full length also when the count wraps past 2^32 during it.
 void wait_ms(uint32_t ms);

@@ -31,6 +31,10 @@ TEST_P(WaitMs, WaitsForTheRetraceThenPollsTheClockIdlingBetween) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, WaitMs,
                          testing::Values(WaitCase{0, 0, 2, 0}, WaitCase{0, 1, 2, 0},
-                                         WaitCase{100, 3, 4, 2}, WaitCase{5, 1000, 1001, 999}));
+                                         WaitCase{100, 3, 4, 2}, WaitCase{5, 1000, 1001, 999},
+                                         // The count wraps during the wait: still the
+                                         // full length.
+                                         WaitCase{0xFFFFFFFEu, 5, 6, 4},
+                                         WaitCase{0xFFFFFC18u, 1000, 1001, 999}));
 
 }  // namespace
