@@ -1,5 +1,8 @@
 #include "screens/program_flow.h"
 
+#include <new>
+#include <type_traits>
+
 #include "audio/music_player.h"
 #include "game/playfield.h"
 #include "gfx/framebuffer.h"
@@ -43,16 +46,12 @@ struct FlowState {
 };
 FlowState flow = {{nullptr, nullptr}, nullptr, false, false, false};
 
-// A fresh playfield in the static storage. Its current piece refers into its
-// own queue, so after the copy it must point into the copy's queue.
-Playfield &start_playfield() {
-  const Playfield fresh;
-  playfield_storage.field = fresh;
-  Playfield &field = playfield_storage.field;
-  if (fresh.current != nullptr)
-    field.current = field.queue.pieces + (fresh.current - fresh.queue.pieces);
-  return field;
-}
+// A fresh playfield in the static storage: the union member's lifetime
+// begins here, constructed in place (its current piece refers into its own
+// queue). Playfield has nothing to destroy, so a second game (in-process
+// tests) may construct over the first.
+static_assert(std::is_trivially_destructible_v<Playfield>);
+Playfield &start_playfield() { return *new (&playfield_storage.field) Playfield; }
 
 // An equal score is not saved; a failed write is not reported.
 void save_if_beaten(const Playfield &field) {
