@@ -3,8 +3,10 @@
 // scored (a confirmed quit, so the save runs without the game-over wait).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "support/headless_run.h"
@@ -125,6 +127,31 @@ TEST(HighScore, AFailedSaveInAReadOnlyDirectoryKeepsTheOldRecord) {
   EXPECT_EQ(code, 0);
   EXPECT_EQ(run.read("krambolo.hig"), before);
   EXPECT_EQ(std::distance(fs::directory_iterator(run.dir()), fs::directory_iterator()), 1);
+}
+
+// A disk with no room left: a tmpfs of its own in a mount namespace of its
+// own (root only), filled up, with the old record on it.
+TEST(HighScore, AFullDiskKeepsTheOldRecordAndLeavesNoTemporaryFile) {
+  if (geteuid() != 0 || std::system("command -v unshare >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "needs root and unshare for a tmpfs of its own";
+  HeadlessRun outside;
+  const fs::path disk = outside.file("disk");
+  fs::create_directory(disk);
+  fs::copy_file(fs::path(KRAMBOLO_FIXTURES) / "high_score" / "valid_1.hig",
+                outside.file("before.hig"));
+  const std::string script = "mount -t tmpfs -o size=16k tmpfs '" + disk.string() +
+                             "' || exit 100; cd '" + disk.string() +
+                             "' && cp ../before.hig krambolo.hig && " +
+                             "dd if=/dev/zero of=fill bs=1k count=64 2>/dev/null; '" +
+                             KRAMBOLO_BINARY + "' --headless --keys '" + scoring_keys() +
+                             " 11000:q 11100:y' --state ../state.json; echo $? > ../code; " +
+                             "cp krambolo.hig ../after.hig; ls -A > ../listing";
+  const int status = std::system(("unshare -m sh -c \"" + script + "\"").c_str());
+  if (WEXITSTATUS(status) == 100) GTEST_SKIP() << "no tmpfs could be mounted here";
+  EXPECT_EQ(outside.read("code"), "0\n");
+  ASSERT_GT(outside.state()["game"]["score"].as_int(), 1) << "the game must beat the record";
+  EXPECT_EQ(outside.read("after.hig"), outside.read("before.hig"));
+  EXPECT_EQ(outside.read("listing"), "fill\nkrambolo.hig\n");
 }
 
 }  // namespace

@@ -1,0 +1,144 @@
+// A save that fails at any step leaves the previous record byte for byte and
+// no temporary file: every system call of the save made to fail in turn, as
+// a full disk or a broken rename would.
+#include <errno.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <set>
+#include <string>
+
+#include "screens/high_score.h"
+#include "targets/host/file_calls.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int writes_done = 0;
+
+int no_temporary(char *) {
+  errno = ENOSPC;
+  return -1;
+}
+ssize_t full_at_once(int, const void *, size_t) {
+  errno = ENOSPC;
+  return -1;
+}
+// Three bytes fit, then the disk is full.
+ssize_t full_after_three(int fd, const void *bytes, size_t count) {
+  if (writes_done++ == 0) return ::write(fd, bytes, count < 3 ? count : 3);
+  errno = ENOSPC;
+  return -1;
+}
+ssize_t no_progress(int, const void *, size_t) { return 0; }
+int mode_refused(int, mode_t) {
+  errno = EPERM;
+  return -1;
+}
+int sync_fails(int) {
+  errno = EIO;
+  return -1;
+}
+// The descriptor is gone, as on Linux, but the data may not be on disk.
+int close_fails(int fd) {
+  ::close(fd);
+  errno = EIO;
+  return -1;
+}
+int rename_fails(const char *, const char *) {
+  errno = EXDEV;
+  return -1;
+}
+
+struct Fault {
+  const char *name;
+  void (*inject)(FileCalls &calls);
+};
+
+void PrintTo(const Fault &f, std::ostream *os) { *os << f.name; }
+
+const Fault kFaults[] = {
+    {"NoTemporaryFile", [](FileCalls &c) { c.make_temporary = no_temporary; }},
+    {"DiskFullAtOnce", [](FileCalls &c) { c.write = full_at_once; }},
+    {"DiskFullAfterThreeBytes", [](FileCalls &c) { c.write = full_after_three; }},
+    {"WriteMakesNoProgress", [](FileCalls &c) { c.write = no_progress; }},
+    {"ModeRefused", [](FileCalls &c) { c.set_mode = mode_refused; }},
+    {"SyncFails", [](FileCalls &c) { c.sync = sync_fails; }},
+    {"CloseFails", [](FileCalls &c) { c.close = close_fails; }},
+    {"RenameFails", [](FileCalls &c) { c.rename = rename_fails; }},
+};
+
+std::string bytes_of(const fs::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::set<std::string> names_in(const fs::path &dir) {
+  std::set<std::string> names;
+  for (const auto &e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+// A fresh folder with a record of 1234 as the current directory.
+class SaveFaults : public testing::TestWithParam<Fault> {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/krambolo-save-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    previous_ = fs::current_path();
+    fs::current_path(dir_);
+    HighScoreRecord old;
+    make_record(old, 1234);
+    std::ofstream(dir_ / "krambolo.hig", std::ios::binary)
+        .write(reinterpret_cast<const char *>(&old), sizeof old);
+    old_bytes_ = bytes_of(dir_ / "krambolo.hig");
+    writes_done = 0;
+  }
+  void TearDown() override {
+    file_calls() = posix_file_calls();
+    fs::current_path(previous_);
+    fs::remove_all(dir_);
+  }
+
+  fs::path dir_, previous_;
+  std::string old_bytes_;
+};
+
+TEST_P(SaveFaults, TheOldRecordSurvivesAndNoTemporaryFileIsLeft) {
+  GetParam().inject(file_calls());
+  HighScoreRecord record;
+  save_high_score(record, 5000);
+  EXPECT_EQ(bytes_of(dir_ / "krambolo.hig"), old_bytes_);
+  EXPECT_EQ(names_in(dir_), std::set<std::string>{"krambolo.hig"});
+  HighScoreRecord loaded;
+  load_high_score(loaded);
+  EXPECT_EQ(record_score(loaded), 1234u);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStep, SaveFaults, testing::ValuesIn(kFaults),
+                         [](const testing::TestParamInfo<Fault> &info) {
+                           return std::string(info.param.name);
+                         });
+
+// The same folder without a fault: the new record replaces the old one.
+class SaveWithoutFault : public SaveFaults {};
+
+TEST_F(SaveWithoutFault, ReplacesTheRecordAndLeavesNothingElse) {
+  HighScoreRecord record;
+  save_high_score(record, 5000);
+  EXPECT_EQ(names_in(dir_), std::set<std::string>{"krambolo.hig"});
+  HighScoreRecord loaded;
+  load_high_score(loaded);
+  EXPECT_EQ(record_score(loaded), 5000u);
+}
+
+}  // namespace
