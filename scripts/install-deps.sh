@@ -13,6 +13,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev sox xvfb xauth xdotool imagemagick time
   # the DOS program in an emulated PC
   dosbox
+  # the fuzz targets: clang's libFuzzer and sanitizer runtimes
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

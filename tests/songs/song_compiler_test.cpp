@@ -69,11 +69,14 @@ section main
 order main
 )";
 
-std::string with(const std::string &from, const std::string &to) {
-  std::string s = kScore;
+std::string replaced(std::string s, const std::string &from, const std::string &to) {
   size_t at = s.find(from);
   EXPECT_NE(at, std::string::npos) << from;
   return s.replace(at, from.size(), to);
+}
+
+std::string with(const std::string &from, const std::string &to) {
+  return replaced(kScore, from, to);
 }
 
 TEST(CompileSong, BuildsMatchingRenditions) {
@@ -105,6 +108,13 @@ TEST(CompileSong, RefusesFaultsAtTheirLine) {
       {with("length=4", "length=12"), "t.score:17:"},
       {with("opl=1 gm=10", "opl=0 gm=10"), "t.score:11:"},
       {with("gm=1 velocity", "gm=10 velocity"), "t.score:10:"},
+      // A second track on the lead's General MIDI channel with the lead's
+      // notes: each key would be struck while it sounds (found by fuzzing).
+      {replaced(with("  kick | k...k... | k.k.k...",
+                     "  kick | k...k... | k.k.k...\n  echo | @up | (G4:2 E4)*2"),
+                "track kick opl=1 gm=10",
+                "track echo instrument=lead opl=2 gm=1 velocity=90 gate=1\ntrack kick opl=1 gm=10"),
+       "t.score:15:"},
   };
   for (const Case &c : cases) {
     try {

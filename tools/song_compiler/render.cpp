@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 #include "opl_pitch.h"
 
@@ -175,9 +176,39 @@ class Builder {
         }
       }
     }
+    refuse_overlapping_keys();
     for (auto &[gm, p] : programs)
       opening_programs_.insert(opening_programs_.end(), {static_cast<uint8_t>(0xC0 | (gm - 1)),
                                                          static_cast<uint8_t>(p.first)});
+  }
+
+  // Tracks may share a General MIDI channel (the same program), and a chord
+  // may name a key twice: a key struck again while it sounds would be one
+  // note to the synthesiser, with one release too many.
+  void refuse_overlapping_keys() const {
+    struct Strike {
+      int channel, key, start, end;
+      const SourceLoc *loc;
+    };
+    std::vector<Strike> strikes;
+    for (const TrackNotes &tn : arrangement_.tracks)
+      for (const Note &n : tn.notes)
+        for (int pitch : n.pitches) {
+          strikes.push_back({tn.track->gm, n.hit ? n.hit->note : pitch, n.start, n.end, &n.loc});
+          if (n.hit) break;
+        }
+    std::stable_sort(strikes.begin(), strikes.end(), [](const Strike &a, const Strike &b) {
+      return std::tie(a.channel, a.key, a.start) < std::tie(b.channel, b.key, b.start);
+    });
+    for (size_t i = 1; i < strikes.size(); ++i) {
+      const Strike &was = strikes[i - 1], &now = strikes[i];
+      if (now.channel == was.channel && now.key == was.key && now.start < was.end)
+        throw SongError(*now.loc, "on General MIDI channel " + std::to_string(now.channel) +
+                                      " key " + std::to_string(now.key) + " is struck (" +
+                                      position_name(score_, now.start) +
+                                      ") while the note of line " + std::to_string(was.loc->line) +
+                                      " still sounds");
+    }
   }
 
   static std::vector<uint8_t> flatten(std::vector<Event> &events) {

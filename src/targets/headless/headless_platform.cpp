@@ -289,6 +289,11 @@ void HeadlessPlatform::end_run(int exit_code) {
   if (!ports_.close()) complain("port log", options_.ports_file, "write failed");
   if (!trace_.close()) complain("trace", options_.trace_file, "write failed");
   if (wav_ && !wav_->finish(now_us_)) complain("sound", options_.wav_file, "write failed");
+  finish(exit_code);
+  __builtin_unreachable();  // a [[noreturn]] virtual call does not count as one
+}
+
+void HeadlessPlatform::finish(int exit_code) {
   std::fflush(nullptr);
   std::exit(exit_code);
 }

@@ -44,6 +44,14 @@ class HeadlessPlatform : public HostPlatform {
 
   [[noreturn]] void exit_program(int16_t code) override;
 
+ protected:
+  // How the run ends once every output is written: the process exits with
+  // the code. A harness that runs the program in its own process (a fuzzer,
+  // a soak) leaves the run here instead; it must not return.
+  [[noreturn]] virtual void finish(int exit_code);
+  // A key typed now, for a harness that plays by looking at the game.
+  void type_key(KeyCode key) { buffer_.push(key); }
+
  private:
   // Every platform call begins here: the run ends at the first call at or
   // after --until, and scripted keys whose time has come enter the buffer.

@@ -1,0 +1,18 @@
+// The whole program on the headless target's virtual PC, run inside this
+// process as often as needed: for the fuzzer of key streams and for the
+// soaks, which look at the game while it runs.
+#pragma once
+
+#include <functional>
+
+#include "platform/key_code.h"
+#include "targets/headless/headless_options.h"
+
+// Runs run_game from a fresh start (the program-wide state as at process
+// start; the high score in the current directory) until it ends, and
+// returns its exit code (124 at --until). each_frame runs after every frame
+// the program waited for, with the game's state as that pass left it.
+int run_in_process(HeadlessOptions options, const std::function<void()> &each_frame);
+
+// From each_frame: a key typed at this moment of the run.
+void type_key_now(KeyCode key);
