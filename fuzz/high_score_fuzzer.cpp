@@ -4,6 +4,7 @@
 // save after it leaves a file that loads back to the saved score, and
 // nothing beside it.
 #include <dirent.h>
+#include <fcntl.h>
 #include <stdint.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 namespace {
 
 IdlePlatform machine;
+char folder[] = "/tmp/krambolo-fuzz-XXXXXX";
 
 uint32_t expected_score(const uint8_t *data, size_t size) {
   HighScoreRecord record;
@@ -40,14 +42,17 @@ size_t files_here() {
 
 }  // namespace
 
+// Each input works in a folder of its own that holds nothing else; the
+// fuzzer's own files stay where it was started.
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  char folder[] = "/tmp/krambolo-fuzz-XXXXXX";
-  if (!mkdtemp(folder) || chdir(folder) != 0) std::abort();
+  if (!mkdtemp(folder)) std::abort();
   install_host_platform(&machine);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  const int home = open(".", O_RDONLY | O_DIRECTORY);
+  if (home < 0 || chdir(folder) != 0) std::abort();
   FILE *file = std::fopen(high_score_file, "wb");
   if (!file || std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0) std::abort();
 
@@ -63,5 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   load_high_score(again);
   if (record_score(again) != score) broken("the saved score did not load back");
   if (files_here() != 1) broken("the save left a file beside the record");
+  if (fchdir(home) != 0) std::abort();
+  close(home);
   return 0;
 }

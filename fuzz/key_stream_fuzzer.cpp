@@ -11,6 +11,7 @@
 
 #include "platform/key_code.h"
 #include "screens/run_state.h"
+#include "support/game_rules.h"
 #include "support/in_process_run.h"
 #include "targets/headless/state_json.h"
 
@@ -37,30 +38,10 @@ void check_rules() {
   const Playfield *field = run_state().field;
   if (field == nullptr) return;
   ++passes;
-  if (field->score > ScoreLimit) broken("score above 999999");
-  if (field->shown_score > field->score) broken("shown score above the score");
-  if (field->blocks_cleared * 10 > field->score && field->score != ScoreLimit)
-    broken("fewer than ten points a cleared block");
-  for (const CellFlags cell : field->cells) {
-    if ((cell & CellColourMask) == 0 && (cell & Swept)) broken("an empty cell is swept");
-    if (cell & 0xC0) broken("bits 6-7 of a cell are set");
-  }
-  if (field->current != nullptr) {
-    if (field->current->column < 0 || field->current->column > 14) broken("piece column");
-    if (field->current->row < -1 || field->current->row > 12) broken("piece row");
-  }
-  if (field->sweeper_column < 0 || field->sweeper_column > 15) broken("sweeper column");
-  if (field->queue.next_index < 1 || field->queue.next_index > 12) broken("queue index");
+  if (const char *rule = broken_game_rule(*field)) broken(rule);
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  // The high score goes to a folder of the fuzzer's own, emptied every run.
-  char folder[] = "/tmp/krambolo-fuzz-XXXXXX";
-  if (!mkdtemp(folder) || chdir(folder) != 0) std::abort();
-  return 0;
-}
 
 // Two bytes a key: the delay before it in steps of 8 ms, and the key.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -74,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
   // Long enough after the last key for a message or the game over to pass.
   options.until_us = (t_ms + 3000 < kLongestRunMs ? t_ms + 3000 : kLongestRunMs) * 1000;
+  // The high score of the last run stays out of this one.
   unlink("krambolo.hig");
   passes = 0;
   const int code = run_in_process(options, check_rules);

@@ -15,6 +15,8 @@ cd "$(dirname "$0")/.."
 build=$(realpath "${1:?usage: scripts/fuzz.sh BUILD_DIR --smoke | SECONDS [JOBS] [TARGET...]}")
 mode=${2:?usage: scripts/fuzz.sh BUILD_DIR --smoke | SECONDS [JOBS] [TARGET...]}
 targets=(key_stream high_score song_compiler command_line)
+# The scores in the song compiler's seeds run to 8 KB.
+max_len() { [ "$1" = song_compiler ] && echo 16384 || echo 4096; }
 
 if [ "$mode" = "--smoke" ]; then
   for t in "${targets[@]}"; do
@@ -23,8 +25,8 @@ if [ "$mode" = "--smoke" ]; then
     [ "$t" = key_stream ] && runs=40
     work=$(mktemp -d)
     cp fuzz/corpus/$t/* "$work"/
-    if ! (cd "$work" && "$build/fuzz/fuzz_$t" -runs=$runs -seed=1 -max_len=4096 "$work" \
-        >"$work/log" 2>&1); then
+    if ! (cd "$work" && "$build/fuzz/fuzz_$t" -runs=$runs -seed=1 -max_len="$(max_len "$t")" \
+        "$work" >"$work/log" 2>&1); then
       cat "$work/log" >&2
       echo "fuzz: $t failed its smoke run" >&2
       exit 1
@@ -47,7 +49,8 @@ for t in "${targets[@]}"; do
   cp -n fuzz/corpus/$t/* "$corpus"/ 2>/dev/null || true
   log="$build/fuzz-$t.log"
   (cd "$crashes" && "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -jobs="$jobs" \
-    -workers="$jobs" -max_len=4096 -print_final_stats=1 "$corpus" >"$log" 2>&1) || true
+    -workers="$jobs" -max_len="$(max_len "$t")" -artifact_prefix="$crashes/" \
+    -print_final_stats=1 "$corpus" >"$log" 2>&1) || true
   found=$(find "$crashes" -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' | wc -l)
   execs=$(grep -h 'stat::number_of_executed_units' "$crashes"/fuzz-*.log 2>/dev/null |
     awk '{s += $2} END {print s + 0}')
