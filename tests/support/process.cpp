@@ -19,7 +19,7 @@ bool have_tool(const char *name) {
 }
 
 pid_t spawn(const std::vector<std::string> &args, const std::vector<std::string> &env,
-            const std::string &cwd, const std::string &stderr_file, int out_fd) {
+            const std::string &cwd, const std::string &stderr_file, int out_fd, int in_fd) {
   const pid_t pid = fork();
   if (pid != 0) return pid;
   for (const std::string &e : env) putenv(const_cast<char *>(e.c_str()));
@@ -28,6 +28,7 @@ pid_t spawn(const std::vector<std::string> &args, const std::vector<std::string>
                        O_WRONLY | O_CREAT | O_TRUNC, 0644);
   dup2(err, 2);
   dup2(out_fd >= 0 ? out_fd : err, 1);
+  if (in_fd >= 0) dup2(in_fd, 0);
   std::vector<char *> argv;
   for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
   argv.push_back(nullptr);

@@ -12,9 +12,11 @@ void sleep_ms(int ms);
 bool have_tool(const char *name);
 
 // Starts a program with extra environment, a working directory and stderr
-// into a file (or nowhere); stdout into out_fd if given, else with stderr.
+// into a file (or nowhere); stdout into out_fd if given, else with stderr;
+// stdin from in_fd if given.
 pid_t spawn(const std::vector<std::string> &args, const std::vector<std::string> &env,
-            const std::string &cwd, const std::string &stderr_file, int out_fd = -1);
+            const std::string &cwd, const std::string &stderr_file, int out_fd = -1,
+            int in_fd = -1);
 
 // The exit code, or -1 (after killing it) if it has not ended in time.
 int wait_exit(pid_t pid, int timeout_ms);

@@ -2,7 +2,10 @@
 // dummy audio driver, key presses through xdotool, a screenshot through
 // ImageMagick. Skipped where those tools are missing.
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -184,17 +187,65 @@ TEST_F(XvfbDesktop, AGamePlayedWithRealKeysSavesTheBeatenHighScore) {
   EXPECT_EQ(fs::file_size(dir_ / "krambolo.hig"), 8u);
 }
 
-TEST_F(XvfbDesktop, SigintDuringTheGameIsAConfirmedQuitThatSavesTheScore) {
-  const pid_t game = start_game({"--scale", "1"});
+// SIGINT or SIGTERM on every screen ends the program the game's own way: a
+// confirmed quit from the game on (exit 0, the beaten score saved), backing
+// out before it (exit 1). The terminal it was started from keeps its modes.
+struct SignalCase {
+  const char *name;
+  int signal;
+  bool scores;        // play a scoring game first
+  const char *after;  // keys then, to reach the screen
+  int exit_code;
+};
+
+void PrintTo(const SignalCase &c, std::ostream *os) { *os << c.name; }
+
+class XvfbSignals : public XvfbDesktop, public testing::WithParamInterface<SignalCase> {};
+
+TEST_P(XvfbSignals, EndTheProgramTheGamesOwnWay) {
+  const SignalCase c = GetParam();
+  int terminal = -1, terminal_side = -1;
+  ASSERT_EQ(openpty(&terminal, &terminal_side, nullptr, nullptr, nullptr), 0);
+  termios before{};
+  ASSERT_EQ(tcgetattr(terminal_side, &before), 0);
+
+  const pid_t game = spawn({KRAMBOLO_BINARY, "--scale", "1"}, environment(), dir_.string(),
+                           (dir_ / "stderr.txt").string(), -1, terminal_side);
   const std::string window = find_window();
   ASSERT_FALSE(window.empty()) << read_text(dir_ / "stderr.txt");
   sleep_ms(500);
-  play_until_a_sweep_scores(window);
-  kill(game, SIGINT);
-  EXPECT_EQ(wait_exit(game, 10000), 0) << read_text(dir_ / "stderr.txt");
-  ASSERT_TRUE(fs::exists(dir_ / "krambolo.hig")) << "no high score was written";
-  EXPECT_EQ(fs::file_size(dir_ / "krambolo.hig"), 8u);
+  if (c.scores) play_until_a_sweep_scores(window);
+  keys(window, c.after, 700);
+  sleep_ms(1500);
+  kill(game, c.signal);
+  EXPECT_EQ(wait_exit(game, 10000), c.exit_code) << read_text(dir_ / "stderr.txt");
+  if (c.scores) {
+    ASSERT_TRUE(fs::exists(dir_ / "krambolo.hig")) << "no high score was written";
+    EXPECT_EQ(fs::file_size(dir_ / "krambolo.hig"), 8u);
+  } else {
+    EXPECT_FALSE(fs::exists(dir_ / "krambolo.hig"));
+  }
+  termios after{};
+  ASSERT_EQ(tcgetattr(terminal_side, &after), 0);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  close(terminal);
+  close(terminal_side);
 }
+
+// Five more pieces dropped in the middle end the scoring game (found with
+// the headless target, which plays the same board).
+INSTANTIATE_TEST_SUITE_P(
+    EveryScreen, XvfbSignals,
+    testing::Values(SignalCase{"SetupMenu", SIGINT, false, "", 1},
+                    SignalCase{"TitleScreen", SIGTERM, false, "Return Return y", 1},
+                    SignalCase{"Game", SIGINT, true, "", 0},
+                    SignalCase{"Pause", SIGTERM, true, "p", 0},
+                    SignalCase{"QuitDialog", SIGINT, true, "q", 0},
+                    SignalCase{"GameOverMessage", SIGTERM, true, "space space space space space",
+                               0}),
+    [](const testing::TestParamInfo<SignalCase> &info) { return std::string(info.param.name); });
 
 TEST_F(XvfbDesktop, SignalBeforeTheGameBacksOutAndMissingMidiPortIsOneLine) {
   // This machine has no ALSA sequencer: the program says so once and goes on.
