@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "targets/host/command_line.h"
 #include "targets/host/port_base.h"
 
 namespace {
@@ -21,40 +22,41 @@ bool parse_number(const char *text, int base, unsigned long max, unsigned long &
 ParsedDesktopOptions parse_desktop_options(int argc, const char *const *argv) {
   ParsedDesktopOptions result;
   DesktopOptions &o = result.options;
+  if (command_line_has(argc, argv, {"--help", "-h"})) {
+    result.outcome = ParsedDesktopOptions::Help;
+    return result;
+  }
   auto bad = [&result](const std::string &why) {
     result.outcome = ParsedDesktopOptions::Bad;
     result.error = why;
     return result;
   };
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const bool has_value = i + 1 < argc;
-    if (arg == "--help" || arg == "-h") {
-      result.outcome = ParsedDesktopOptions::Help;
-      return result;
-    } else if (arg == "--fullscreen") {
-      o.fullscreen = true;
-    } else if (arg == "--mute") {
-      o.mute = true;
-    } else if (arg == "--scale" || arg == "--soundfont" || arg == "--midi-port" ||
-               arg == "--lpt1" || arg == "--lpt2") {
-      if (!has_value) return bad("option '" + arg + "' needs a value");
-      const char *value = argv[++i];
-      unsigned long n = 0;
-      if (arg == "--scale") {
-        if (!parse_number(value, 10, kMaxScale, n) || n == 0)
-          return bad("bad value '" + std::string(value) + "' for --scale (1 to 16)");
-        o.scale = static_cast<int>(n);
-      } else if (arg == "--soundfont" || arg == "--midi-port") {
-        if (*value == '\0') return bad("empty value for '" + arg + "'");
-        (arg == "--soundfont" ? o.soundfont : o.midi_port) = value;
-      } else {
-        if (!parse_port_base(value, o.lpt[arg == "--lpt1" ? 0 : 1]))
-          return bad("bad value '" + std::string(value) + "' for " + arg + " (hex port base)");
-      }
-    } else {
-      return bad("unknown option '" + arg + "'");
-    }
+  std::string scale, lpt[2];
+  bool scale_given = false, lpt_given[2] = {false, false}, soundfont_given = false,
+       midi_port_given = false;
+  CommandLine line;
+  line.flag("--fullscreen", o.fullscreen);
+  line.flag("--mute", o.mute);
+  line.value("--scale", scale, scale_given);
+  line.value("--soundfont", o.soundfont, soundfont_given);
+  line.value("--midi-port", o.midi_port, midi_port_given);
+  line.value("--lpt1", lpt[0], lpt_given[0]);
+  line.value("--lpt2", lpt[1], lpt_given[1]);
+  if (!line.parse(argc, argv, result.error)) {
+    result.outcome = ParsedDesktopOptions::Bad;
+    return result;
   }
+  if (scale_given) {
+    unsigned long n = 0;
+    if (!parse_number(scale.c_str(), 10, kMaxScale, n) || n == 0)
+      return bad("bad value " + quoted(scale) + " for --scale (1 to 16)");
+    o.scale = static_cast<int>(n);
+  }
+  if (soundfont_given && o.soundfont.empty()) return bad("empty value for '--soundfont'");
+  if (midi_port_given && o.midi_port.empty()) return bad("empty value for '--midi-port'");
+  for (int i = 0; i < 2; ++i)
+    if (lpt_given[i] && !parse_port_base(lpt[i], o.lpt[i]))
+      return bad("bad value " + quoted(lpt[i]) + " for --lpt" + std::to_string(i + 1) +
+                 " (hex port base)");
   return result;
 }

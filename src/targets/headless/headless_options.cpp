@@ -1,8 +1,8 @@
 #include "targets/headless/headless_options.h"
 
-#include <cstring>
 #include <sstream>
 
+#include "targets/host/command_line.h"
 #include "targets/host/port_base.h"
 
 namespace {
@@ -91,8 +91,6 @@ bool parse_devices(const std::string &list, VirtualPcConfig &pc) {
   return count > 0 && list.front() != ',' && list.back() != ',';
 }
 
-std::string quoted(const std::string &token) { return "'" + token + "'"; }
-
 }  // namespace
 
 bool parse_key_token(const std::string &token, ScriptedKey &out) {
@@ -104,89 +102,86 @@ bool parse_key_token(const std::string &token, ScriptedKey &out) {
 
 ParseOutcome parse_headless_options(int argc, char **argv, HeadlessOptions &options,
                                     std::string &error) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) return ParseOutcome::Help;
+  if (command_line_has(argc, argv, {"--help"})) return ParseOutcome::Help;
+  bool headless = false;
+  std::vector<std::string> keys, shots;
+  struct Value {
+    std::string text;
+    bool given = false;
+  } until, state, ports, wav, trace, soundfont, lpt[2], devices, tick_base;
+  CommandLine line;
+  line.flag("--headless", headless);
+  line.values("--keys", keys);
+  line.value("--until", until.text, until.given);
+  line.values("--shot", shots);
+  line.value("--state", state.text, state.given);
+  line.value("--ports", ports.text, ports.given);
+  line.value("--wav", wav.text, wav.given);
+  line.value("--trace", trace.text, trace.given);
+  line.value("--soundfont", soundfont.text, soundfont.given);
+  line.value("--lpt1", lpt[0].text, lpt[0].given);
+  line.value("--lpt2", lpt[1].text, lpt[1].given);
+  line.value("--devices", devices.text, devices.given);
+  line.value("--tick-base", tick_base.text, tick_base.given);
+  if (!line.parse(argc, argv, error)) return ParseOutcome::Bad;
+
+  for (const std::string &value : keys) {
+    std::stringstream in(value);
+    std::string token;
+    while (in >> token) {
+      ScriptedKey key;
+      if (!parse_key_token(token, key)) {
+        error = "bad key token " + quoted(token);
+        return ParseOutcome::Bad;
+      }
+      if (!options.keys.empty() && key.time_us < options.keys.back().time_us) {
+        error = "key token out of time order " + quoted(token);
+        return ParseOutcome::Bad;
+      }
+      options.keys.push_back(key);
+    }
   }
-  for (int i = 1; i < argc; ++i) {
-    const std::string option = argv[i];
-    if (option == "--headless") continue;
-    static const char *const kWithValue[] = {
-        "--keys",  "--until", "--shot", "--state",     "--ports",   "--wav",
-        "--trace", "--lpt1",  "--lpt2", "--soundfont", "--devices", "--tick-base",
-    };
-    bool known = false;
-    for (const char *name : kWithValue) known = known || option == name;
-    if (!known) {
-      error = "unknown option " + quoted(option);
+  if (until.given && !parse_ms(until.text, options.until_us)) {
+    error = "bad time for --until " + quoted(until.text);
+    return ParseOutcome::Bad;
+  }
+  for (const std::string &value : shots) {
+    const size_t colon = value.find(':');
+    ShotRequest shot{false, 0, colon == std::string::npos ? "" : value.substr(colon + 1)};
+    const std::string when = value.substr(0, colon);
+    bool ok = colon != std::string::npos && !shot.file.empty();
+    if (ok && when == "end")
+      shot.at_end = true;
+    else if (ok)
+      ok = parse_ms(when, shot.time_us);
+    if (!ok) {
+      error = "bad --shot " + quoted(value) + " (want T:FILE.png or end:FILE.png)";
       return ParseOutcome::Bad;
     }
-    if (i + 1 >= argc) {
-      error = "option " + quoted(option) + " needs a value";
+    options.shots.push_back(shot);
+  }
+  options.state_file = state.text;
+  options.ports_file = ports.text;
+  options.wav_file = wav.text;
+  options.trace_file = trace.text;
+  options.soundfont = soundfont.text;
+  for (int i = 0; i < 2; ++i) {
+    if (lpt[i].given && !parse_port_base(lpt[i].text, options.pc.lpt_base[i])) {
+      error = "bad port base for --lpt" + std::to_string(i + 1) + " " + quoted(lpt[i].text);
       return ParseOutcome::Bad;
     }
-    const std::string value = argv[++i];
-    if (option == "--keys") {
-      std::stringstream in(value);
-      std::string token;
-      while (in >> token) {
-        ScriptedKey key;
-        if (!parse_key_token(token, key)) {
-          error = "bad key token " + quoted(token);
-          return ParseOutcome::Bad;
-        }
-        if (!options.keys.empty() && key.time_us < options.keys.back().time_us) {
-          error = "key token out of time order " + quoted(token);
-          return ParseOutcome::Bad;
-        }
-        options.keys.push_back(key);
-      }
-    } else if (option == "--until") {
-      if (!parse_ms(value, options.until_us)) {
-        error = "bad time for --until " + quoted(value);
-        return ParseOutcome::Bad;
-      }
-    } else if (option == "--shot") {
-      const size_t colon = value.find(':');
-      ShotRequest shot{false, 0, colon == std::string::npos ? "" : value.substr(colon + 1)};
-      const std::string when = value.substr(0, colon);
-      bool ok = colon != std::string::npos && !shot.file.empty();
-      if (ok && when == "end")
-        shot.at_end = true;
-      else if (ok)
-        ok = parse_ms(when, shot.time_us);
-      if (!ok) {
-        error = "bad --shot " + quoted(value) + " (want T:FILE.png or end:FILE.png)";
-        return ParseOutcome::Bad;
-      }
-      options.shots.push_back(shot);
-    } else if (option == "--state") {
-      options.state_file = value;
-    } else if (option == "--ports") {
-      options.ports_file = value;
-    } else if (option == "--wav") {
-      options.wav_file = value;
-    } else if (option == "--trace") {
-      options.trace_file = value;
-    } else if (option == "--soundfont") {
-      options.soundfont = value;
-    } else if (option == "--lpt1" || option == "--lpt2") {
-      if (!parse_port_base(value, options.pc.lpt_base[option == "--lpt1" ? 0 : 1])) {
-        error = "bad port base for " + option + " " + quoted(value);
-        return ParseOutcome::Bad;
-      }
-    } else if (option == "--devices") {
-      if (!parse_devices(value, options.pc)) {
-        error = "bad device list " + quoted(value) + " (want adlib,mpu401,sb or none)";
-        return ParseOutcome::Bad;
-      }
-    } else if (option == "--tick-base") {
-      uint64_t base;
-      if (!parse_decimal(value, 0xFFFFFFFFull, base)) {
-        error = "bad --tick-base " + quoted(value);
-        return ParseOutcome::Bad;
-      }
-      options.tick_base = static_cast<uint32_t>(base);
+  }
+  if (devices.given && !parse_devices(devices.text, options.pc)) {
+    error = "bad device list " + quoted(devices.text) + " (want adlib,mpu401,sb or none)";
+    return ParseOutcome::Bad;
+  }
+  if (tick_base.given) {
+    uint64_t base;
+    if (!parse_decimal(tick_base.text, 0xFFFFFFFFull, base)) {
+      error = "bad --tick-base " + quoted(tick_base.text);
+      return ParseOutcome::Bad;
     }
+    options.tick_base = static_cast<uint32_t>(base);
   }
   return ParseOutcome::Run;
 }
