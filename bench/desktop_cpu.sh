@@ -46,7 +46,7 @@ sorted=$(printf '%s\n' "${startups[@]}" | sort -n)
 echo "start to first frame (us, 5 runs): $(echo $sorted)"
 
 # ---- the game and the floor, side by side ---------------------------------------
-(cd "$work" && exec "$krambolo" --scale "$scale" 2>"$work/game.txt") &
+(cd "$work" && XDG_DATA_HOME="$work" exec "$krambolo" --scale "$scale" 2>"$work/game.txt") &
 game=$!; pids+=($game)
 "$floor" --scale "$scale" --seconds $((seconds + 5)) >"$work/floor.txt" 2>&1 &
 floorpid=$!; pids+=($floorpid)

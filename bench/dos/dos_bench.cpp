@@ -163,11 +163,12 @@ int cpu(XvfbServer &x, int seconds) {
   // The same game in DOSBox and on the desktop, side by side: OPL-2 music,
   // a piece dropped every 1.5 s.
   auto dos = started(x, KRAMBOLO_COM, kCycles486);
-  // In a folder of its own, which takes the high score.
+  // With a folder of its own, which takes the high score.
   HeadlessRun desktop_folder;
-  const pid_t desktop =
-      spawn({KRAMBOLO_BINARY, "--scale", "2"}, {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy"},
-            desktop_folder.dir().string(), "");
+  const pid_t desktop = spawn({KRAMBOLO_BINARY, "--scale", "2"},
+                              {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy",
+                               "XDG_DATA_HOME=" + desktop_folder.dir().string()},
+                              desktop_folder.dir().string(), "");
   std::string window;
   for (int i = 0; i < 400 && window.empty(); ++i) {
     window = output_of("DISPLAY=" + x.display() +

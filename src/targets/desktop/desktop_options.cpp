@@ -33,7 +33,7 @@ ParsedDesktopOptions parse_desktop_options(int argc, const char *const *argv) {
   };
   std::string scale, lpt[2];
   bool scale_given = false, lpt_given[2] = {false, false}, soundfont_given = false,
-       midi_port_given = false;
+       midi_port_given = false, high_score_given = false;
   CommandLine line;
   line.flag("--fullscreen", o.fullscreen);
   line.flag("--mute", o.mute);
@@ -42,6 +42,7 @@ ParsedDesktopOptions parse_desktop_options(int argc, const char *const *argv) {
   line.value("--midi-port", o.midi_port, midi_port_given);
   line.value("--lpt1", lpt[0], lpt_given[0]);
   line.value("--lpt2", lpt[1], lpt_given[1]);
+  line.value("--high-score", o.high_score, high_score_given);
   if (!line.parse(argc, argv, result.error)) {
     result.outcome = ParsedDesktopOptions::Bad;
     return result;
@@ -54,6 +55,7 @@ ParsedDesktopOptions parse_desktop_options(int argc, const char *const *argv) {
   }
   if (soundfont_given && o.soundfont.empty()) return bad("empty value for '--soundfont'");
   if (midi_port_given && o.midi_port.empty()) return bad("empty value for '--midi-port'");
+  if (high_score_given && o.high_score.empty()) return bad("empty value for '--high-score'");
   for (int i = 0; i < 2; ++i)
     if (lpt_given[i] && !parse_port_base(lpt[i], o.lpt[i]))
       return bad("bad value " + quoted(lpt[i]) + " for --lpt" + std::to_string(i + 1) +

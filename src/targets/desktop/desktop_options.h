@@ -11,6 +11,7 @@ struct DesktopOptions {
   std::string midi_port;  // empty: the built-in synthesiser
   uint16_t lpt[2] = {0, 0};
   bool mute = false;
+  std::string high_score;  // empty: krambolo.hig in the data folder
 };
 
 struct ParsedDesktopOptions {

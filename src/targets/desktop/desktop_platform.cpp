@@ -2,15 +2,19 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "platform/platform.h"
+#include "screens/high_score.h"
 #include "targets/desktop/monotonic.h"
 
 volatile std::sig_atomic_t g_desktop_signal = 0;
 
 DesktopPlatform::DesktopPlatform(const DesktopOptions &options)
     : options_(options),
+      high_score_(options.high_score,
+                  desktop_data_folder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"))),
       epoch_us_(monotonic_us()),
       report_first_frame_(std::getenv("KRAMBOLO_FIRST_FRAME") != nullptr) {}
 
@@ -207,6 +211,18 @@ void DesktopPlatform::port_out(uint16_t port, uint8_t value) {
 uint8_t DesktopPlatform::port_in(uint16_t port) { return pc_->in(monotonic_us(), port); }
 
 uint16_t DesktopPlatform::bios_lpt_base(int16_t index) { return pc_->lpt_base(index); }
+
+bool DesktopPlatform::read_whole_file(const char *name, void *buffer, uint16_t count) {
+  if (std::strcmp(name, high_score_file) == 0) return high_score_.read(buffer, count);
+  return HostPlatform::read_whole_file(name, buffer, count);
+}
+
+void DesktopPlatform::write_whole_file(const char *name, const void *buffer, uint16_t count) {
+  if (std::strcmp(name, high_score_file) == 0)
+    high_score_.write(buffer, count);
+  else
+    HostPlatform::write_whole_file(name, buffer, count);
+}
 
 void DesktopPlatform::exit_program(int16_t code) {
   shut_down();

@@ -11,6 +11,7 @@
 
 #include "targets/desktop/audio_output.h"
 #include "targets/desktop/desktop_options.h"
+#include "targets/desktop/high_score_file.h"
 #include "targets/desktop/typematic.h"
 #include "targets/desktop/video.h"
 #include "targets/host/host_platform.h"
@@ -39,6 +40,9 @@ class DesktopPlatform : public HostPlatform {
   void port_out(uint16_t port, uint8_t value) override;
   uint8_t port_in(uint16_t port) override;
   uint16_t bios_lpt_base(int16_t index) override;
+  // The high-score record lives in the data folder (or the chosen file).
+  bool read_whole_file(const char *name, void *buffer, uint16_t count) override;
+  void write_whole_file(const char *name, const void *buffer, uint16_t count) override;
   [[noreturn]] void exit_program(int16_t code) override;
 
  private:
@@ -57,6 +61,7 @@ class DesktopPlatform : public HostPlatform {
   uint64_t next_tick_us() const;
 
   DesktopOptions options_;
+  HighScoreFile high_score_;
   Video video_;
   std::unique_ptr<AudioOutput> audio_;
   std::unique_ptr<VirtualPc> pc_;

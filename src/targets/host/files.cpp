@@ -16,7 +16,7 @@ FileCalls &file_calls() {
   return calls;
 }
 
-bool HostPlatform::read_whole_file(const char *name, void *buffer, uint16_t count) {
+bool read_host_file(const char *name, void *buffer, uint16_t count) {
   const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st;
@@ -38,19 +38,20 @@ bool HostPlatform::read_whole_file(const char *name, void *buffer, uint16_t coun
 
 // Writes to a temporary file beside the target and renames it over the
 // target, so a failure at any step leaves the previous file as it was.
-void HostPlatform::write_whole_file(const char *name, const void *buffer, uint16_t count) {
+bool save_host_file(const char *name, const void *buffer, uint16_t count) {
   // DOS refuses to create over a read-only file, but a rename replaces any
   // file the directory lets it: a file without write permission (for anyone,
   // since root ignores the bits) is read-only here and stays as it is.
   struct stat st;
   if (::stat(name, &st) == 0 && S_ISREG(st.st_mode) &&
       ((st.st_mode & 0222) == 0 || ::access(name, W_OK) != 0))
-    return;
+    return false;
   char temp[4096];
-  if (std::snprintf(temp, sizeof temp, "%s.XXXXXX", name) >= static_cast<int>(sizeof temp)) return;
+  if (std::snprintf(temp, sizeof temp, "%s.XXXXXX", name) >= static_cast<int>(sizeof temp))
+    return false;
   const FileCalls &calls = file_calls();
   const int fd = calls.make_temporary(temp);
-  if (fd < 0) return;
+  if (fd < 0) return false;
   const auto *bytes = static_cast<const unsigned char *>(buffer);
   size_t done = 0;
   bool ok = true;
@@ -63,5 +64,17 @@ void HostPlatform::write_whole_file(const char *name, const void *buffer, uint16
   }
   ok = ok && calls.set_mode(fd, 0644) == 0 && calls.sync(fd) == 0;
   ok = calls.close(fd) == 0 && ok;
-  if (!ok || calls.rename(temp, name) != 0) ::unlink(temp);
+  if (!ok || calls.rename(temp, name) != 0) {
+    ::unlink(temp);
+    return false;
+  }
+  return true;
+}
+
+bool HostPlatform::read_whole_file(const char *name, void *buffer, uint16_t count) {
+  return read_host_file(name, buffer, count);
+}
+
+void HostPlatform::write_whole_file(const char *name, const void *buffer, uint16_t count) {
+  save_host_file(name, buffer, count);
 }

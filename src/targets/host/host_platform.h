@@ -52,4 +52,10 @@ class HostPlatform {
 };
 
 void install_host_platform(HostPlatform *platform);
+
+// Whole-file access on the host's file system, for the targets that map the
+// core's file names elsewhere. A save never destroys the previous file; the
+// result tells whether the new one is in place.
+bool read_host_file(const char *name, void *buffer, uint16_t count);
+bool save_host_file(const char *name, const void *buffer, uint16_t count);
 HostPlatform &host_platform();

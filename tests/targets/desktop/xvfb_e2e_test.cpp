@@ -69,8 +69,12 @@ class XvfbDesktop : public testing::Test {
     // Leak checking would count what X11 and the GL driver keep until exit.
     const char *asan = std::getenv("ASAN_OPTIONS");
     return {"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy",
-            std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0"};
+            std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0",
+            "XDG_DATA_HOME=" + (dir_ / "data").string()};
   }
+
+  // Where the desktop keeps the record with that environment.
+  fs::path record_file() const { return dir_ / "data/krambolo/krambolo.hig"; }
 
   pid_t start_game(const std::vector<std::string> &options) {
     std::vector<std::string> args = {KRAMBOLO_BINARY};
@@ -183,8 +187,9 @@ TEST_F(XvfbDesktop, AGamePlayedWithRealKeysSavesTheBeatenHighScore) {
   keys(window, "y", 100);
   EXPECT_EQ(wait_exit(game, 10000), 0) << read_text(dir_ / "stderr.txt");
 
-  ASSERT_TRUE(fs::exists(dir_ / "krambolo.hig")) << "no high score was written";
-  EXPECT_EQ(fs::file_size(dir_ / "krambolo.hig"), 8u);
+  ASSERT_TRUE(fs::exists(record_file())) << "no high score was written";
+  EXPECT_EQ(fs::file_size(record_file()), 8u);
+  EXPECT_FALSE(fs::exists(dir_ / "krambolo.hig")) << "the record is kept in the data folder";
 }
 
 // SIGINT or SIGTERM on every screen ends the program the game's own way: a
@@ -220,10 +225,10 @@ TEST_P(XvfbSignals, EndTheProgramTheGamesOwnWay) {
   kill(game, c.signal);
   EXPECT_EQ(wait_exit(game, 10000), c.exit_code) << read_text(dir_ / "stderr.txt");
   if (c.scores) {
-    ASSERT_TRUE(fs::exists(dir_ / "krambolo.hig")) << "no high score was written";
-    EXPECT_EQ(fs::file_size(dir_ / "krambolo.hig"), 8u);
+    ASSERT_TRUE(fs::exists(record_file())) << "no high score was written";
+    EXPECT_EQ(fs::file_size(record_file()), 8u);
   } else {
-    EXPECT_FALSE(fs::exists(dir_ / "krambolo.hig"));
+    EXPECT_FALSE(fs::exists(record_file()));
   }
   termios after{};
   ASSERT_EQ(tcgetattr(terminal_side, &after), 0);
@@ -261,7 +266,7 @@ TEST_F(XvfbDesktop, SignalBeforeTheGameBacksOutAndMissingMidiPortIsOneLine) {
   for (std::string line; std::getline(lines, line);)
     if (line.find("MIDI port 128:0") != std::string::npos) ++midi_lines;
   EXPECT_EQ(midi_lines, 1u) << err;
-  EXPECT_FALSE(fs::exists(dir_ / "krambolo.hig"));
+  EXPECT_FALSE(fs::exists(record_file()));
 }
 
 }  // namespace

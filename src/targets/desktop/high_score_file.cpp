@@ -1,0 +1,60 @@
+#include "targets/desktop/high_score_file.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "screens/high_score.h"
+#include "targets/host/host_platform.h"
+
+std::string desktop_data_folder(const char *xdg_data_home, const char *home) {
+  // The XDG base directory rules ignore a relative value.
+  if (xdg_data_home && xdg_data_home[0] == '/') return std::string(xdg_data_home) + "/krambolo";
+  if (home && home[0] != '\0') return std::string(home) + "/.local/share/krambolo";
+  return "";
+}
+
+HighScoreFile::HighScoreFile(const std::string &chosen, const std::string &data_folder) {
+  if (!chosen.empty()) {
+    path_ = chosen;
+  } else if (!data_folder.empty()) {
+    folder_ = data_folder;
+    path_ = data_folder + "/" + high_score_file;
+    legacy_ = true;
+  } else {
+    path_ = high_score_file;
+  }
+}
+
+bool HighScoreFile::read(void *buffer, uint16_t count) const {
+  struct stat st;
+  if (legacy_ && ::stat(path_.c_str(), &st) != 0)
+    return read_host_file(high_score_file, buffer, count);
+  return read_host_file(path_.c_str(), buffer, count);
+}
+
+namespace {
+
+// Every missing folder on the way, as mkdir -p.
+bool make_folders(const std::string &path) {
+  for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    const std::string part = path.substr(0, slash);
+    if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    if (slash == std::string::npos) return true;
+  }
+}
+
+}  // namespace
+
+void HighScoreFile::write(const void *buffer, uint16_t count) const {
+  if (!folder_.empty() && !make_folders(folder_)) {
+    std::fprintf(stderr, "krambolo: cannot make %s for the high score: %s\n", folder_.c_str(),
+                 std::strerror(errno));
+    return;
+  }
+  if (!save_host_file(path_.c_str(), buffer, count))
+    std::fprintf(stderr, "krambolo: cannot save the high score to %s; the old one stays\n",
+                 path_.c_str());
+}

@@ -1,0 +1,30 @@
+// Where the desktop keeps the high-score record: in the user's data folder
+// ($XDG_DATA_HOME/krambolo, by default ~/.local/share/krambolo), made on the
+// first save, or in a file of the player's choice (--high-score). A record
+// that an older version kept in the current directory is read while the data
+// folder has none; the next beaten score goes to the data folder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// $XDG_DATA_HOME/krambolo, else $HOME/.local/share/krambolo; empty when
+// neither is set (the record then stays in the current directory).
+std::string desktop_data_folder(const char *xdg_data_home, const char *home);
+
+class HighScoreFile {
+ public:
+  // chosen: the --high-score file, or empty for the data folder's.
+  HighScoreFile(const std::string &chosen, const std::string &data_folder);
+
+  bool read(void *buffer, uint16_t count) const;
+  // A failed save leaves the old record and says so in one line on stderr.
+  void write(const void *buffer, uint16_t count) const;
+
+  const std::string &path() const { return path_; }
+
+ private:
+  std::string path_;     // where it is saved
+  std::string folder_;   // made on the first save; empty for a chosen file
+  bool legacy_ = false;  // read the current directory's record while path_ has none
+};
