@@ -8,13 +8,14 @@
 #include "platform/platform.h"
 #include "screens/high_score.h"
 #include "targets/desktop/monotonic.h"
+#include "targets/desktop/screenshot.h"
 
 volatile std::sig_atomic_t g_desktop_signal = 0;
 
 DesktopPlatform::DesktopPlatform(const DesktopOptions &options)
     : options_(options),
-      high_score_(options.high_score,
-                  desktop_data_folder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"))),
+      data_folder_(desktop_data_folder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"))),
+      high_score_(options.high_score, data_folder_),
       epoch_us_(monotonic_us()),
       report_first_frame_(std::getenv("KRAMBOLO_FIRST_FRAME") != nullptr) {}
 
@@ -71,6 +72,7 @@ void DesktopPlatform::handle_events() {
       case SDL_TEXTINPUT: {
         const KeyTranslation t = typematic_.handle(event, monotonic_us());
         if (t.toggle_fullscreen) video_.toggle_fullscreen();
+        if (t.screenshot) take_screenshot();
         for (int i = 0; i < t.count; ++i) keys_.push(t.keys[i]);
         break;
       }
@@ -79,6 +81,16 @@ void DesktopPlatform::handle_events() {
     }
   }
   typematic_.repeat_due(monotonic_us(), [this](KeyCode key) { keys_.push(key); });
+}
+
+void DesktopPlatform::take_screenshot() {
+  std::string error;
+  const std::string path =
+      save_screenshot(screenshot_folder(data_folder_), framebuffer, dac, error);
+  if (path.empty())
+    std::fprintf(stderr, "krambolo: cannot save a screenshot: %s\n", error.c_str());
+  else
+    std::fprintf(stderr, "krambolo: screenshot saved to %s\n", path.c_str());
 }
 
 void DesktopPlatform::check_break() {

@@ -47,6 +47,8 @@ class DesktopPlatform : public HostPlatform {
 
  private:
   void handle_events();
+  // F12: the frame on screen into the screenshot folder, a line on stderr.
+  void take_screenshot();
   // Ends the run through the game's own way out once the window was closed or
   // a signal came; at most once.
   void check_break();
@@ -61,6 +63,7 @@ class DesktopPlatform : public HostPlatform {
   uint64_t next_tick_us() const;
 
   DesktopOptions options_;
+  std::string data_folder_;
   HighScoreFile high_score_;
   Video video_;
   std::unique_ptr<AudioOutput> audio_;

@@ -35,19 +35,6 @@ bool HighScoreFile::read(void *buffer, uint16_t count) const {
   return read_host_file(path_.c_str(), buffer, count);
 }
 
-namespace {
-
-// Every missing folder on the way, as mkdir -p.
-bool make_folders(const std::string &path) {
-  for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-    const std::string part = path.substr(0, slash);
-    if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
-    if (slash == std::string::npos) return true;
-  }
-}
-
-}  // namespace
-
 void HighScoreFile::write(const void *buffer, uint16_t count) const {
   if (!folder_.empty() && !make_folders(folder_)) {
     std::fprintf(stderr, "krambolo: cannot make %s for the high score: %s\n", folder_.c_str(),

@@ -159,6 +159,10 @@ KeyTranslation translate_key_event(const SDL_Event &event) {
       out.toggle_fullscreen = !event.key.repeat;
       return out;
     }
+    if (sym == SDLK_F12) {
+      out.screenshot = !event.key.repeat;
+      return out;
+    }
     if (const KeyCode alt = alt_code(event.key.keysym.scancode, mod)) {
       out.keys[out.count++] = alt;
       out.drops_text = true;

@@ -14,6 +14,8 @@ struct KeyTranslation {
   int count = 0;
   // Alt+Enter: switches fullscreen and never reaches the program.
   bool toggle_fullscreen = false;
+  // F12: saves the frame on screen and never reaches the program.
+  bool screenshot = false;
   // Left Alt with a letter or digit: DOS gives 0 and a scan code of its own,
   // so the text the desktop sends for the same press is not for the program.
   bool drops_text = false;

@@ -28,7 +28,7 @@ KeyTranslation Typematic::handle(const SDL_Event &event, uint64_t now_us) {
   scancode_ = event.key.keysym.scancode;
   count_ = 0;
   next_us_ = now_us + kDelayUs;
-  if (!t.toggle_fullscreen) {
+  if (!t.toggle_fullscreen && !t.screenshot) {
     for (int i = 0; i < t.count; ++i) codes_[count_++] = t.keys[i];
     after_press_ = !t.drops_text;
     after_alt_ = t.drops_text;

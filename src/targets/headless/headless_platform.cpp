@@ -8,8 +8,8 @@
 
 #include "screens/high_score.h"
 #include "screens/run_state.h"
-#include "targets/headless/png_shot.h"
 #include "targets/headless/state_json.h"
+#include "targets/host/png_shot.h"
 
 namespace {
 

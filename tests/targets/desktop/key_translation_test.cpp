@@ -117,6 +117,14 @@ TEST(KeyTranslation, AltEnterSwitchesFullscreenOncePerPress) {
   EXPECT_FALSE(translate_key_event(down(SDLK_RETURN)).toggle_fullscreen);
 }
 
+TEST(KeyTranslation, F12TakesAScreenshotOncePerPressAndGivesNoKey) {
+  const KeyTranslation t = translate_key_event(down(SDLK_F12));
+  EXPECT_TRUE(t.screenshot);
+  EXPECT_EQ(t.count, 0);
+  EXPECT_FALSE(translate_key_event(down(SDLK_F12, KMOD_NONE, true)).screenshot);
+  EXPECT_FALSE(translate_key_event(down(SDLK_F11)).screenshot);
+}
+
 TEST(KeyBuffer, HoldsFifteenKeysInOrderAndDropsTheSixteenth) {
   KeyBuffer buffer;
   for (KeyCode k = 1; k <= 15; ++k) EXPECT_TRUE(buffer.push(k));

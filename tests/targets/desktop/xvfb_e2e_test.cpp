@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/headless_run.h"
 #include "support/process.h"
 #include "support/scoring_play.h"
 
@@ -70,7 +71,8 @@ class XvfbDesktop : public testing::Test {
     const char *asan = std::getenv("ASAN_OPTIONS");
     return {"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy",
             std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0",
-            "XDG_DATA_HOME=" + (dir_ / "data").string()};
+            "XDG_DATA_HOME=" + (dir_ / "data").string(),
+            "XDG_PICTURES_DIR=" + (dir_ / "pictures").string()};
   }
 
   // Where the desktop keeps the record with that environment.
@@ -181,6 +183,25 @@ TEST_F(XvfbDesktop, AGamePlayedWithRealKeysSavesTheBeatenHighScore) {
   ASSERT_EQ(shot.width, 640);
   ASSERT_EQ(shot.height, 480);
   EXPECT_EQ(wrong_pixels(expected, shot, true), 0);
+
+  // F12: the same picture as the headless shot, index for index, with its
+  // palette, in the screenshot folder.
+  keys(window, "F12");
+  fs::path saved;
+  for (int i = 0; i < 200 && saved.empty(); ++i) {
+    if (fs::exists(dir_ / "pictures/krambolo"))
+      for (const auto &e : fs::directory_iterator(dir_ / "pictures/krambolo")) saved = e.path();
+    if (saved.empty()) sleep_ms(50);
+  }
+  ASSERT_FALSE(saved.empty()) << read_text(dir_ / "stderr.txt");
+  for (int i = 0;
+       i < 100 && read_text(dir_ / "stderr.txt").find(saved.string()) == std::string::npos; ++i)
+    sleep_ms(50);
+  EXPECT_NE(read_text(dir_ / "stderr.txt").find("screenshot saved to " + saved.string()),
+            std::string::npos);
+  const Picture indexed = read_png(saved), headless_shot = read_png(reference);
+  EXPECT_EQ(indexed.pixels, headless_shot.pixels);
+  EXPECT_EQ(indexed.palette, headless_shot.palette);
 
   play_until_a_sweep_scores(window);
   keys(window, "q", 400);

@@ -1,4 +1,4 @@
-#include "targets/headless/png_shot.h"
+#include "targets/host/png_shot.h"
 
 #include <png.h>
 
