@@ -8,7 +8,7 @@ packages=(
   build-essential g++ g++-multilib binutils cmake pkg-config clang-format git
   # libraries of the game
   libsdl2-dev libadplug-dev libbinio-dev libfluidsynth-dev timgm6mb-soundfont
-  libasound2-dev libpng-dev libcli11-dev
+  libasound2-dev libpng-dev zlib1g-dev libcli11-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev sox xvfb xauth xdotool imagemagick time
   # the DOS program in an emulated PC

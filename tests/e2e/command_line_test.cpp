@@ -31,6 +31,7 @@ TEST(CommandLine, BadOptionsAndTokensExitWithTwoNamingTheToken) {
       {{"--lpt1", "37G"}, "37G"},
       {{"--tick-base", "4294967296"}, "4294967296"},
       {{"--state"}, "--state"},
+      {{"--replay", "session.rec", "--keys", "100:a"}, "--keys"},
   };
   for (const Case &c : cases) {
     HeadlessRun run;

@@ -30,7 +30,7 @@ void print_synopsis(std::FILE *to) {
 }  // namespace
 
 int desktop_main(int argc, char **argv) {
-  const ParsedDesktopOptions parsed = parse_desktop_options(argc, argv);
+  ParsedDesktopOptions parsed = parse_desktop_options(argc, argv);
   if (parsed.outcome == ParsedDesktopOptions::Help) {
     std::fputs(kUsage, stdout);
     return 0;
@@ -39,6 +39,32 @@ int desktop_main(int argc, char **argv) {
     std::fprintf(stderr, "krambolo: %s\n", parsed.error.c_str());
     print_synopsis(stderr);
     return 2;
+  }
+
+  // A recording to replay is checked whole, a recording to make is opened,
+  // before anything else happens.
+  std::unique_ptr<SessionReplay> replay;
+  std::unique_ptr<SessionRecord> record;
+  std::string error;
+  if (!parsed.options.replay.empty()) {
+    replay = std::make_unique<SessionReplay>();
+    if (!replay->load(parsed.options.replay, error)) {
+      std::fprintf(stderr, "krambolo: %s\n", error.c_str());
+      return 2;
+    }
+    parsed.options.lpt[0] = replay->pc().lpt_base[0];
+    parsed.options.lpt[1] = replay->pc().lpt_base[1];
+  }
+  if (!parsed.options.record.empty()) {
+    VirtualPcConfig pc;
+    pc.lpt_base[0] = parsed.options.lpt[0];
+    pc.lpt_base[1] = parsed.options.lpt[1];
+    record = std::make_unique<SessionRecord>();
+    if (!record->open(parsed.options.record, pc, error)) {
+      std::fprintf(stderr, "krambolo: cannot write %s: %s\n", parsed.options.record.c_str(),
+                   error.c_str());
+      return 2;
+    }
   }
 
   struct sigaction action = {};
@@ -50,7 +76,8 @@ int desktop_main(int argc, char **argv) {
   // Lives until exit_program ends the process.
   static std::unique_ptr<DesktopPlatform> platform;
   platform = std::make_unique<DesktopPlatform>(parsed.options);
-  std::string error;
+  platform->record_into(std::move(record));
+  platform->replay_from(std::move(replay));
   if (!platform->start(error)) {
     std::fprintf(stderr, "krambolo: cannot open a window: %s\n", error.c_str());
     return 3;

@@ -33,7 +33,8 @@ ParsedDesktopOptions parse_desktop_options(int argc, const char *const *argv) {
   };
   std::string scale, lpt[2];
   bool scale_given = false, lpt_given[2] = {false, false}, soundfont_given = false,
-       midi_port_given = false, high_score_given = false;
+       midi_port_given = false, high_score_given = false, record_given = false,
+       replay_given = false;
   CommandLine line;
   line.flag("--fullscreen", o.fullscreen);
   line.flag("--mute", o.mute);
@@ -43,6 +44,8 @@ ParsedDesktopOptions parse_desktop_options(int argc, const char *const *argv) {
   line.value("--lpt1", lpt[0], lpt_given[0]);
   line.value("--lpt2", lpt[1], lpt_given[1]);
   line.value("--high-score", o.high_score, high_score_given);
+  line.value("--record", o.record, record_given);
+  line.value("--replay", o.replay, replay_given);
   if (!line.parse(argc, argv, result.error)) {
     result.outcome = ParsedDesktopOptions::Bad;
     return result;
@@ -56,6 +59,9 @@ ParsedDesktopOptions parse_desktop_options(int argc, const char *const *argv) {
   if (soundfont_given && o.soundfont.empty()) return bad("empty value for '--soundfont'");
   if (midi_port_given && o.midi_port.empty()) return bad("empty value for '--midi-port'");
   if (high_score_given && o.high_score.empty()) return bad("empty value for '--high-score'");
+  if (record_given && o.record.empty()) return bad("empty value for '--record'");
+  if (replay_given && o.replay.empty()) return bad("empty value for '--replay'");
+  if (record_given && replay_given) return bad("'--record' and '--replay' do not go together");
   for (int i = 0; i < 2; ++i)
     if (lpt_given[i] && !parse_port_base(lpt[i], o.lpt[i]))
       return bad("bad value " + quoted(lpt[i]) + " for --lpt" + std::to_string(i + 1) +

@@ -12,6 +12,8 @@ struct DesktopOptions {
   uint16_t lpt[2] = {0, 0};
   bool mute = false;
   std::string high_score;  // empty: krambolo.hig in the data folder
+  std::string record;      // --record: the session is written there
+  std::string replay;      // --replay: a recorded session played back
 };
 
 struct ParsedDesktopOptions {

@@ -7,8 +7,10 @@
 
 #include "platform/platform.h"
 #include "screens/high_score.h"
+#include "screens/run_state.h"
 #include "targets/desktop/monotonic.h"
 #include "targets/desktop/screenshot.h"
+#include "targets/host/state_json.h"
 
 volatile std::sig_atomic_t g_desktop_signal = 0;
 
@@ -137,10 +139,11 @@ void DesktopPlatform::idle_until(uint64_t deadline_us, bool until_key) {
 
 // ---- video ------------------------------------------------------------------
 
-void DesktopPlatform::set_video_mode(uint8_t) {}
+void DesktopPlatform::set_video_mode(uint8_t mode) { end_picture_.video_mode(mode); }
 
 void DesktopPlatform::wait_retrace() {
   check_break();
+  end_picture_.remember(framebuffer, dac);
   audio_->flush();
   handle_events();
   const uint64_t frame = (monotonic_us() - epoch_us_) / kFramePeriodUs + 1;
@@ -159,7 +162,7 @@ void DesktopPlatform::wait_retrace() {
 // ---- clock --------------------------------------------------------------------
 
 void DesktopPlatform::start_tick_clock() {
-  clock_start_us_ = monotonic_us();
+  clock_start_us_ = last_reading_us_ = monotonic_us();
   clock_running_ = true;
 }
 
@@ -168,9 +171,27 @@ void DesktopPlatform::stop_tick_clock() {
   clock_running_ = false;
 }
 
-uint32_t DesktopPlatform::current_ticks() const {
+// A PC's timer counts only while the machine runs. A desktop process may be
+// stopped (Ctrl+Z), held by a debugger or kept from running by a hung
+// compositor; the game would then play out every drop and sweep it missed
+// in one pass. So a gap of more than 250 ms between two readings of the
+// clock counts as 1 ms: the game goes on where it stood.
+constexpr uint64_t kStallUs = 250000;
+
+uint32_t DesktopPlatform::current_ticks() {
   if (!clock_running_) return stopped_ticks_;
-  return static_cast<uint32_t>((monotonic_us() - clock_start_us_) / 1000u);
+  const uint64_t now = monotonic_us();
+  if (now - last_reading_us_ > kStallUs) clock_start_us_ += now - last_reading_us_ - 1000;
+  last_reading_us_ = now;
+  return static_cast<uint32_t>((now - clock_start_us_) / 1000u);
+}
+
+uint64_t DesktopPlatform::session_ms() const { return (monotonic_us() - epoch_us_) / 1000; }
+
+void DesktopPlatform::follow_record() {
+  if (record_frozen_) return;
+  if (const HighScoreRecord *record = run_state().record)
+    loaded_high_score_ = record_score(*record);
 }
 
 uint64_t DesktopPlatform::next_tick_us() const {
@@ -184,25 +205,55 @@ uint64_t DesktopPlatform::next_frame_start_us(uint64_t now_us) const {
 
 uint32_t DesktopPlatform::read_ticks() {
   check_break();
-  return current_ticks();
+  follow_record();
+  if (replay_) {
+    // At the recording's own pace: its reading comes when the clock gets there.
+    const uint32_t ticks = replay_->ticks();
+    while (clock_running_ && current_ticks() < ticks) {
+      idle_until(next_tick_us(), false);
+      check_break();
+    }
+    return ticks;
+  }
+  const uint32_t ticks = current_ticks();
+  if (record_) record_->ticks(ticks);
+  return ticks;
 }
 
 // ---- keyboard -------------------------------------------------------------------
 
 uint16_t DesktopPlatform::key_ready() {
   check_break();
+  follow_record();
   handle_events();
-  return keys_.empty() ? 0 : 1;
+  const uint16_t ready = replay_ ? replay_->key_ready() : keys_.empty() ? 0 : 1;
+  if (record_) record_->key_ready(ready);
+  if (ready) end_picture_.remember(framebuffer, dac);
+  return ready;
 }
 
 KeyCode DesktopPlatform::read_key() {
   check_break();
+  follow_record();
   handle_events();
-  while (keys_.empty()) {
-    idle_until(next_frame_start_us(monotonic_us()), true);
-    check_break();
+  KeyCode key;
+  if (replay_) {
+    uint64_t when = 0;
+    key = replay_->key(when);
+    while (session_ms() < when) {
+      idle_until(monotonic_us() + 1000, false);
+      check_break();
+    }
+  } else {
+    while (keys_.empty()) {
+      idle_until(next_frame_start_us(monotonic_us()), true);
+      check_break();
+    }
+    key = keys_.pop();
+    if (record_) record_->key(key, session_ms());
   }
-  return keys_.pop();
+  end_picture_.remember(framebuffer, dac);
+  return key;
 }
 
 // Asleep until the count moves on or a key comes, presenting frames as they
@@ -225,11 +276,18 @@ uint8_t DesktopPlatform::port_in(uint16_t port) { return pc_->in(monotonic_us(),
 uint16_t DesktopPlatform::bios_lpt_base(int16_t index) { return pc_->lpt_base(index); }
 
 bool DesktopPlatform::read_whole_file(const char *name, void *buffer, uint16_t count) {
-  if (std::strcmp(name, high_score_file) == 0) return high_score_.read(buffer, count);
-  return HostPlatform::read_whole_file(name, buffer, count);
+  if (replay_) return replay_->file_read(buffer, count);
+  const bool ok = std::strcmp(name, high_score_file) == 0
+                      ? high_score_.read(buffer, count)
+                      : HostPlatform::read_whole_file(name, buffer, count);
+  if (record_) record_->file_read(ok, buffer, count);
+  return ok;
 }
 
+// A replay leaves the player's record as it is.
 void DesktopPlatform::write_whole_file(const char *name, const void *buffer, uint16_t count) {
+  record_frozen_ = true;
+  if (replay_) return;
   if (std::strcmp(name, high_score_file) == 0)
     high_score_.write(buffer, count);
   else
@@ -237,7 +295,16 @@ void DesktopPlatform::write_whole_file(const char *name, const void *buffer, uin
 }
 
 void DesktopPlatform::exit_program(int16_t code) {
+  const int exit_code = code & 0xFF;
+  if (record_) {
+    const uint64_t ms = session_ms();
+    if (!record_->finish(exit_code, ms, state_json(exit_code, ms, loaded_high_score_),
+                         end_picture_.pixels(framebuffer), end_picture_.dac(dac)))
+      std::fprintf(stderr, "krambolo: the recording could not be written whole\n");
+  }
+  if (replay_ && replay_->diverged())
+    std::fprintf(stderr, "krambolo: the replay went another way than the recorded session\n");
   shut_down();
   std::fflush(stdout);
-  std::exit(code & 0xFF);
+  std::exit(exit_code);
 }

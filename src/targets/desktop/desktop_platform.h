@@ -14,14 +14,22 @@
 #include "targets/desktop/high_score_file.h"
 #include "targets/desktop/typematic.h"
 #include "targets/desktop/video.h"
+#include "targets/host/end_picture.h"
 #include "targets/host/host_platform.h"
 #include "targets/host/key_buffer.h"
+#include "targets/host/session_record.h"
+#include "targets/host/session_replay.h"
 #include "virtual_pc/virtual_pc.h"
 
 class DesktopPlatform : public HostPlatform {
  public:
   explicit DesktopPlatform(const DesktopOptions &options);
   ~DesktopPlatform() override;
+
+  // Before start: the session is written to a recording, or a recorded
+  // one answers the game's reads and the player's keys are not heard.
+  void record_into(std::unique_ptr<SessionRecord> record) { record_ = std::move(record); }
+  void replay_from(std::unique_ptr<SessionReplay> replay) { replay_ = std::move(replay); }
 
   // Opens the window and the sound. False (with a reason) only when there is
   // no window to be had.
@@ -56,7 +64,11 @@ class DesktopPlatform : public HostPlatform {
   // start; returns early when a key comes in (if asked) or a break is due.
   void idle_until(uint64_t deadline_us, bool until_key);
   void present_due_frame();
-  uint32_t current_ticks() const;
+  // Monotonic time, less every stall (see the .cpp).
+  uint32_t current_ticks();
+  // While the record follows the loaded one: for the end of a recording.
+  void follow_record();
+  uint64_t session_ms() const;
   // The start of the first frame after now_us.
   uint64_t next_frame_start_us(uint64_t now_us) const;
   // When the running tick clock next counts on.
@@ -75,12 +87,19 @@ class DesktopPlatform : public HostPlatform {
   uint64_t presented_frame_ = 0;  // frame number of the last frame start served
   bool clock_running_ = false;
   uint64_t clock_start_us_ = 0;
+  uint64_t last_reading_us_ = 0;
   uint32_t stopped_ticks_ = 0;
 
   bool quit_requested_ = false;
   bool breaking_ = false;
   bool report_first_frame_ = false;
   bool shut_down_ = false;
+
+  std::unique_ptr<SessionRecord> record_;
+  std::unique_ptr<SessionReplay> replay_;
+  EndPicture end_picture_{true};
+  bool record_frozen_ = false;
+  uint32_t loaded_high_score_ = 0;
 };
 
 // Set from the SIGINT/SIGTERM handler; the game thread acts on it.

@@ -26,6 +26,15 @@ int headless_main(int argc, char **argv) {
     case ParseOutcome::Run:
       break;
   }
+  if (!options.replay_file.empty()) {
+    // Checked whole before anything is written.
+    options.replay = std::make_shared<SessionReplay>();
+    if (!options.replay->load(options.replay_file, error)) {
+      std::fprintf(stderr, "krambolo: %s\n", error.c_str());
+      return 2;
+    }
+    options.pc = options.replay->pc();
+  }
   // Not an option of the command line: the tests compare runs with and
   // without it.
   if (std::getenv("KRAMBOLO_IDLE_POLLS") != nullptr) options.idle_moves_clock = false;

@@ -108,7 +108,7 @@ ParseOutcome parse_headless_options(int argc, char **argv, HeadlessOptions &opti
   struct Value {
     std::string text;
     bool given = false;
-  } until, state, ports, wav, trace, soundfont, lpt[2], devices, tick_base;
+  } until, state, ports, wav, trace, soundfont, lpt[2], devices, tick_base, replay;
   CommandLine line;
   line.flag("--headless", headless);
   line.values("--keys", keys);
@@ -123,7 +123,17 @@ ParseOutcome parse_headless_options(int argc, char **argv, HeadlessOptions &opti
   line.value("--lpt2", lpt[1].text, lpt[1].given);
   line.value("--devices", devices.text, devices.given);
   line.value("--tick-base", tick_base.text, tick_base.given);
+  line.value("--replay", replay.text, replay.given);
   if (!line.parse(argc, argv, error)) return ParseOutcome::Bad;
+  if (replay.given && !keys.empty()) {
+    error = "--replay plays a recorded session: it takes no --keys";
+    return ParseOutcome::Bad;
+  }
+  if (replay.given && replay.text.empty()) {
+    error = "empty value for '--replay'";
+    return ParseOutcome::Bad;
+  }
+  options.replay_file = replay.text;
 
   for (const std::string &value : keys) {
     std::stringstream in(value);

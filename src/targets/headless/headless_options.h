@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/key_code.h"
+#include "targets/host/session_replay.h"
 #include "virtual_pc/virtual_pc.h"
 
 struct ScriptedKey {
@@ -33,6 +35,10 @@ struct HeadlessOptions {
   // Off only to check that moving the clock at idle changes no output: each
   // idle call then costs nothing and the waiting loops poll in 1 us steps.
   bool idle_moves_clock = true;
+  // --replay: a recorded desktop session in place of --keys, loaded and
+  // checked before the run; its machine replaces --lpt1, --lpt2, --devices.
+  std::string replay_file;
+  std::shared_ptr<SessionReplay> replay;
 };
 
 enum class ParseOutcome { Run, Help, Bad };

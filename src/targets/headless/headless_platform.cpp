@@ -8,8 +8,8 @@
 
 #include "screens/high_score.h"
 #include "screens/run_state.h"
-#include "targets/headless/state_json.h"
 #include "targets/host/png_shot.h"
+#include "targets/host/state_json.h"
 
 namespace {
 
@@ -26,10 +26,11 @@ void complain(const std::string &what, const std::string &file, const std::strin
 }  // namespace
 
 HeadlessPlatform::HeadlessPlatform(HeadlessOptions options)
-    : options_(std::move(options)), shot_taken_(options_.shots.size(), false) {
-  for (const ShotRequest &shot : options_.shots) want_end_picture_ |= shot.at_end;
-  if (want_end_picture_) picture_.assign(sizeof framebuffer, 0);
-
+    : options_(std::move(options)),
+      replay_(options_.replay.get()),
+      shot_taken_(options_.shots.size(), false),
+      end_picture_(std::any_of(options_.shots.begin(), options_.shots.end(),
+                               [](const ShotRequest &shot) { return shot.at_end; })) {
   std::string error;
   if (!options_.ports_file.empty() && !ports_.open(options_.ports_file, error)) {
     complain("port log", options_.ports_file, error);
@@ -96,15 +97,7 @@ uint64_t HeadlessPlatform::next_change_us() const {
 
 void HeadlessPlatform::set_video_mode(uint8_t mode) {
   enter();
-  // Leaving for text mode comes right after the program cleared the screen,
-  // so end: keeps the picture it showed before.
-  text_mode_ = mode != 0x13;
-}
-
-void HeadlessPlatform::remember_picture() {
-  if (!want_end_picture_ || text_mode_) return;
-  std::memcpy(picture_.data(), framebuffer, sizeof framebuffer);
-  std::memcpy(picture_dac_, dac, sizeof dac);
+  end_picture_.video_mode(mode);
 }
 
 void HeadlessPlatform::save_shot(const ShotRequest &shot, const uint8_t *pixels,
@@ -125,7 +118,7 @@ void HeadlessPlatform::take_due_shots() {
 void HeadlessPlatform::wait_retrace() {
   enter();
   take_due_shots();
-  remember_picture();
+  end_picture_.remember(framebuffer, dac);
   now_us_ = (now_us_ / kFramePeriodUs + 1) * kFramePeriodUs;
   trace_.event(now_us_, "retrace");
   if (wav_) wav_->advance(now_us_);
@@ -159,7 +152,9 @@ void HeadlessPlatform::stop_tick_clock() {
 uint32_t HeadlessPlatform::read_ticks() {
   const bool quiet = quiet_pass_;
   enter();
-  const uint32_t ticks = ticks_now();
+  const uint32_t ticks = replay_ ? replay_->ticks() : ticks_now();
+  // A replay's clock is the recording's: virtual time keeps up with it.
+  if (replay_) now_us_ = std::max(now_us_, clock_start_us_ + uint64_t{ticks} * 1000);
   quiet_pass_ = quiet && ticks == last_ticks_read_;
   last_ticks_read_ = ticks;
   pass_polls_ticks_ = true;
@@ -173,8 +168,8 @@ uint32_t HeadlessPlatform::read_ticks() {
 uint16_t HeadlessPlatform::key_ready() {
   const bool quiet = quiet_pass_;
   enter();
-  const bool ready = !buffer_.empty();
-  if (ready) remember_picture();
+  const bool ready = replay_ ? replay_->key_ready() != 0 : !buffer_.empty();
+  if (ready) end_picture_.remember(framebuffer, dac);
   now_us_ += 1;
   quiet_pass_ = quiet && !ready;
   pass_polls_keys_ = true;
@@ -183,6 +178,14 @@ uint16_t HeadlessPlatform::key_ready() {
 
 KeyCode HeadlessPlatform::read_key() {
   enter();
+  if (replay_) {
+    uint64_t session_ms = 0;
+    const KeyCode key = replay_->key(session_ms);
+    now_us_ = std::max(now_us_, session_ms * 1000);
+    trace_.event(now_us_, "key", key);
+    end_picture_.remember(framebuffer, dac);
+    return key;
+  }
   if (buffer_.empty()) {
     // Blocked until the next scripted key; with none before --until, the
     // run ends there.
@@ -196,7 +199,7 @@ KeyCode HeadlessPlatform::read_key() {
   }
   const KeyCode key = buffer_.pop();
   trace_.event(now_us_, "key", key);
-  remember_picture();
+  end_picture_.remember(framebuffer, dac);
   return key;
 }
 
@@ -210,7 +213,8 @@ void HeadlessPlatform::idle() {
   const bool quiet = quiet_pass_;
   enter();
   trace_.event(now_us_, "idle");
-  if (!options_.idle_moves_clock) return;
+  // A replay's clock moves with the recording's readings alone.
+  if (!options_.idle_moves_clock || replay_) return;
   if (quiet && idle_seen_) {
     const uint64_t pass = now_us_ - pass_start_us_;
     const uint64_t ahead = next_change_us() - now_us_;
@@ -247,6 +251,7 @@ uint16_t HeadlessPlatform::bios_lpt_base(int16_t index) {
 
 bool HeadlessPlatform::read_whole_file(const char *name, void *buffer, uint16_t count) {
   enter();
+  if (replay_) return replay_->file_read(buffer, count);
   return HostPlatform::read_whole_file(name, buffer, count);
 }
 
@@ -254,7 +259,8 @@ void HeadlessPlatform::write_whole_file(const char *name, const void *buffer, ui
   // The high-score save changes the record before it writes it.
   record_frozen_ = true;
   enter();
-  HostPlatform::write_whole_file(name, buffer, count);
+  // A replay leaves the files of this machine as they are.
+  if (!replay_) HostPlatform::write_whole_file(name, buffer, count);
 }
 
 void HeadlessPlatform::exit_program(int16_t code) {
@@ -263,14 +269,10 @@ void HeadlessPlatform::exit_program(int16_t code) {
 }
 
 void HeadlessPlatform::end_run(int exit_code) {
-  const bool cleared = text_mode_;
   for (size_t i = 0; i < options_.shots.size(); ++i) {
     const ShotRequest &shot = options_.shots[i];
     if (shot.at_end) {
-      if (cleared)
-        save_shot(shot, picture_.data(), picture_dac_);
-      else
-        save_shot(shot, framebuffer, dac);
+      save_shot(shot, end_picture_.pixels(framebuffer), end_picture_.dac(dac));
     } else if (!shot_taken_[i]) {
       std::fprintf(stderr,
                    "krambolo: no shot %s: the run ended at %llu ms with no frame shown since "
@@ -279,8 +281,10 @@ void HeadlessPlatform::end_run(int exit_code) {
                    static_cast<unsigned long long>(shot.time_us / 1000));
     }
   }
+  // A whole replay ends at the recorded session's own length.
+  const uint64_t ms = replay_ && replay_->at_end() ? replay_->session_ms() : now_us_ / 1000;
   if (!options_.state_file.empty()) {
-    const std::string json = state_json(exit_code, now_us_ / 1000, loaded_high_score_);
+    const std::string json = state_json(exit_code, ms, loaded_high_score_);
     std::FILE *file = std::fopen(options_.state_file.c_str(), "wb");
     bool ok = file && std::fwrite(json.data(), 1, json.size(), file) == json.size();
     if (file) ok = std::fclose(file) == 0 && ok;
@@ -289,6 +293,10 @@ void HeadlessPlatform::end_run(int exit_code) {
   if (!ports_.close()) complain("port log", options_.ports_file, "write failed");
   if (!trace_.close()) complain("trace", options_.trace_file, "write failed");
   if (wav_ && !wav_->finish(now_us_)) complain("sound", options_.wav_file, "write failed");
+  if (replay_ && replay_->diverged()) {
+    std::fprintf(stderr, "krambolo: the replay went another way than the recorded session\n");
+    finish(3);
+  }
   finish(exit_code);
   __builtin_unreachable();  // a [[noreturn]] virtual call does not count as one
 }

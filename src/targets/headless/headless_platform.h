@@ -12,6 +12,7 @@
 #include "targets/headless/headless_options.h"
 #include "targets/headless/line_log.h"
 #include "targets/headless/wav_stream.h"
+#include "targets/host/end_picture.h"
 #include "targets/host/host_platform.h"
 #include "targets/host/key_buffer.h"
 #include "virtual_pc/virtual_pc.h"
@@ -62,12 +63,12 @@ class HeadlessPlatform : public HostPlatform {
   // (now), the next millisecond, the next scripted key; or the end of the run.
   uint64_t next_change_us() const;
   void take_due_shots();
-  void remember_picture();
   void save_shot(const ShotRequest &shot, const uint8_t *pixels, const uint8_t (*dac)[3]);
   uint32_t ticks_now() const;
   [[noreturn]] void end_run(int exit_code);
 
   HeadlessOptions options_;
+  SessionReplay *replay_;  // the recorded session answering the reads, or null
   uint64_t now_us_ = 0;
 
   // The millisecond clock.
@@ -92,10 +93,7 @@ class HeadlessPlatform : public HostPlatform {
   // Shots: which timed ones are still to come, and for end: the picture the
   // program showed before it cleared the screen on its way out.
   std::vector<bool> shot_taken_;
-  bool want_end_picture_ = false;
-  bool text_mode_ = false;
-  std::vector<uint8_t> picture_;
-  uint8_t picture_dac_[256][3] = {};
+  EndPicture end_picture_;
   // The DAC as it stood before the latest write, so a run that ends at the
   // write's own call shows the screen without it.
   uint8_t dac_before_[256][3] = {};

@@ -18,6 +18,8 @@
 #include "support/headless_run.h"
 #include "support/process.h"
 #include "support/scoring_play.h"
+#include "targets/host/host_platform.h"
+#include "targets/host/session_replay.h"
 
 namespace fs = std::filesystem;
 
@@ -272,6 +274,50 @@ INSTANTIATE_TEST_SUITE_P(
                     SignalCase{"GameOverMessage", SIGTERM, true, "space space space space space",
                                0}),
     [](const testing::TestParamInfo<SignalCase> &info) { return std::string(info.param.name); });
+
+// A session recorded in the window, replayed on the virtual clock: the
+// state and the last picture the replay ends with are those the recording
+// kept; replayed in a window it plays out to the same exit.
+TEST_F(XvfbDesktop, ARecordedSessionReplaysHeadlessBitExactlyAndInAWindow) {
+  const std::string recording = (dir_ / "session.rec").string();
+  const pid_t game = start_game({"--scale", "2", "--record", recording});
+  const std::string window = find_window();
+  ASSERT_FALSE(window.empty()) << read_text(dir_ / "stderr.txt");
+  sleep_ms(500);
+  // OPL-2 music, a game with moves, a pause, a song switch, the quit.
+  keys(window, "Return Down Return y", 200);
+  keys(window, "space", 800);
+  keys(window, "Left Left Up space", 300);
+  keys(window, "p", 900);
+  keys(window, "p s", 1200);
+  keys(window, "Right Right space", 1500);
+  keys(window, "q", 400);
+  keys(window, "y", 100);
+  ASSERT_EQ(wait_exit(game, 10000), 0) << read_text(dir_ / "stderr.txt");
+
+  SessionReplay recorded;
+  std::string error;
+  ASSERT_TRUE(recorded.load(recording, error)) << error;
+  EXPECT_LT(fs::file_size(recording), 20000u);
+
+  HeadlessRun replay;
+  EXPECT_EQ(replay.run({"--replay", recording, "--state", "state.json", "--shot", "end:end.png"}),
+            0)
+      << replay.err();
+  EXPECT_EQ(replay.read("state.json"), recorded.state_json());
+  const Picture end = read_png(replay.file("end.png"));
+  EXPECT_EQ(end.pixels, recorded.pixels());
+  for (int i = 0; i < 256; ++i) {
+    const uint8_t *c = &recorded.dac()[3 * i];
+    EXPECT_EQ(end.rgb(i), uint32_t{widen_dac_component(c[0])} << 16 |
+                              uint32_t{widen_dac_component(c[1])} << 8 | widen_dac_component(c[2]))
+        << i;
+  }
+
+  // In a window, at the recording's pace, to the same end.
+  const pid_t again = start_game({"--scale", "1", "--replay", recording});
+  EXPECT_EQ(wait_exit(again, 60000), 0) << read_text(dir_ / "stderr.txt");
+}
 
 TEST_F(XvfbDesktop, SignalBeforeTheGameBacksOutAndMissingMidiPortIsOneLine) {
   // This machine has no ALSA sequencer: the program says so once and goes on.

@@ -1,5 +1,5 @@
-// The --state record of a headless run: the settings, the shared indices and
-// the whole game as the program left it.
+// The --state record of a headless run (and the end of a desktop recording):
+// the settings, the shared indices and the whole game as the program left it.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "targets/headless/state_json.h"
+#include "targets/host/state_json.h"
 
 #include "game/playfield.h"
 #include "gfx/backdrop.h"

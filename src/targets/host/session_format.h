@@ -1,0 +1,39 @@
+// The file of a recorded desktop session (--record, --replay): what the game
+// read from the machine, in the order it read it, so that the same program
+// given the same answers plays the same session again.
+//
+//   header   "KRAMBOLO SESSION" (16 bytes), format version (1 byte), build id
+//            (32 hexadecimal digits), the parallel port bases (2 x 2 bytes,
+//            little-endian) and the sound devices present (1 byte: bit 0
+//            Adlib, bit 1 MPU-401, bit 2 Sound Blaster)
+//   events   one zlib stream to the end of the file; each event a code byte
+//            and its operands, numbers as LEB128:
+//              Ticks   the clock reading minus the one before (mod 2^32)
+//              NoKey   key_ready answered 0; KeyWaiting: it answered 1
+//              Key     a key read: its KeyCode and the session's time then
+//                      (ms since the program started)
+//              File    a file read: whether it could be read (1 byte), the
+//                      number of bytes it gave, the bytes
+//              End     then the exit code (1 byte), the session's length in
+//                      ms, the state record as JSON (length, text) and the
+//                      last picture: 64000 pixels and 768 DAC components
+//
+// The clock is read a few times a pass and keys rarely, so zlib makes an
+// hour of play a few hundred kilobytes at most.
+#pragma once
+
+#include <cstdint>
+
+namespace session {
+
+inline constexpr char kMagic[16] = {'K', 'R', 'A', 'M', 'B', 'O', 'L', 'O',
+                                    ' ', 'S', 'E', 'S', 'S', 'I', 'O', 'N'};
+inline constexpr uint8_t kVersion = 1;
+inline constexpr int kBuildIdLength = 32;
+inline constexpr int kHeaderLength = 16 + 1 + kBuildIdLength + 4 + 1;
+
+enum Event : uint8_t { Ticks = 1, NoKey = 2, KeyWaiting = 3, Key = 4, File = 5, End = 6 };
+
+enum DeviceBits : uint8_t { HasAdlib = 1, HasMpu401 = 2, HasSb = 4 };
+
+}  // namespace session

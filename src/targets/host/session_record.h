@@ -1,0 +1,43 @@
+// Writes a recorded session (session_format.h) while the game runs: events
+// go through zlib into the file as they come, and finish() ends it.
+#pragma once
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "virtual_pc/virtual_pc.h"
+
+class SessionRecord {
+ public:
+  SessionRecord() = default;
+  ~SessionRecord();
+  SessionRecord(const SessionRecord &) = delete;
+  SessionRecord &operator=(const SessionRecord &) = delete;
+
+  // False with a reason when the file cannot be made.
+  bool open(const std::string &path, const VirtualPcConfig &pc, std::string &error);
+
+  void ticks(uint32_t value);
+  void key_ready(uint16_t answer);
+  void key(uint16_t code, uint64_t session_ms);
+  void file_read(bool ok, const void *bytes, uint16_t count);
+  // The end: what the game left, then the file is closed. False when any of
+  // it could not be written.
+  bool finish(int exit_code, uint64_t session_ms, const std::string &state_json,
+              const uint8_t *pixels, const uint8_t (*dac)[3]);
+
+ private:
+  void put(const void *bytes, size_t count);
+  void number(uint64_t value);
+  void drain(int flush);
+
+  std::FILE *file_ = nullptr;
+  z_stream zip_{};
+  bool ok_ = true;
+  uint32_t last_ticks_ = 0;
+  std::vector<uint8_t> pending_;
+};

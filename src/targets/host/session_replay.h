@@ -1,0 +1,50 @@
+// Reads a recorded session (session_format.h) whole and checks it before
+// anything runs: another build's recording, a cut-off file and garbage are
+// each refused with one line. Then it answers the game's reads in order.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "virtual_pc/virtual_pc.h"
+
+class SessionReplay {
+ public:
+  // False with the one-line reason when the file is not a whole recording
+  // of this build.
+  bool load(const std::string &path, std::string &error);
+
+  const VirtualPcConfig &pc() const { return pc_; }
+
+  // The next answer of each kind. A read the recording does not have next
+  // means the game went another way than it did; diverged() tells.
+  uint32_t ticks();
+  uint16_t key_ready();
+  // A key, and when in the session it was read (ms since the start).
+  uint16_t key(uint64_t &session_ms);
+  bool file_read(void *buffer, uint16_t count);
+  bool diverged() const { return diverged_; }
+  bool at_end() const { return at_ == end_; }
+
+  // What the recording's end holds.
+  int exit_code() const { return exit_code_; }
+  uint64_t session_ms() const { return session_ms_; }
+  const std::string &state_json() const { return state_json_; }
+  const std::vector<uint8_t> &pixels() const { return pixels_; }
+  const std::vector<uint8_t> &dac() const { return dac_; }  // 768 components
+
+ private:
+  bool next(uint8_t code);
+  uint64_t number();
+
+  VirtualPcConfig pc_;
+  std::vector<uint8_t> events_;
+  size_t at_ = 0, end_ = 0;  // the events before End
+  uint32_t ticks_ = 0;
+  bool diverged_ = false;
+  int exit_code_ = 0;
+  uint64_t session_ms_ = 0;
+  std::string state_json_;
+  std::vector<uint8_t> pixels_, dac_;
+};

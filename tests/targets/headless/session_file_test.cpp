@@ -1,0 +1,165 @@
+// The file of a recorded session: what one holds reads back as written, and
+// every file that is not a whole recording of this build is refused with
+// its one line, both by the reader and by the program, before anything is
+// written.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+
+#include "platform/key_code.h"
+#include "support/headless_run.h"
+#include "targets/host/build_id.h"
+#include "targets/host/session_format.h"
+#include "targets/host/session_record.h"
+#include "targets/host/session_replay.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string bytes_of(const fs::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void put(const fs::path &path, const std::string &bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A small recording with one event of every kind.
+std::string written_session(const fs::path &path) {
+  VirtualPcConfig pc;
+  pc.lpt_base[0] = 0x378;
+  pc.sb = false;
+  SessionRecord record;
+  std::string error;
+  EXPECT_TRUE(record.open(path.string(), pc, error)) << error;
+  const uint8_t file[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  record.file_read(true, file, 8);
+  record.ticks(5);
+  record.ticks(3);  // the clock wrapped
+  record.key_ready(1);
+  record.key(KeyEnter, 250);
+  record.key_ready(0);
+  static uint8_t pixels[320 * 200];
+  static uint8_t dac[256][3];
+  pixels[7] = 9;
+  dac[9][1] = 63;
+  EXPECT_TRUE(record.finish(1, 1234, "{\"x\":1}", pixels, dac));
+  return bytes_of(path);
+}
+
+class SessionFile : public testing::Test {
+ protected:
+  void SetUp() override { valid_ = written_session(run_.file("good.rec")); }
+  HeadlessRun run_;
+  std::string valid_;
+};
+
+TEST_F(SessionFile, ReadsBackWhatWasWritten) {
+  SessionReplay replay;
+  std::string error;
+  ASSERT_TRUE(replay.load(run_.file("good.rec").string(), error)) << error;
+  EXPECT_EQ(replay.pc().lpt_base[0], 0x378);
+  EXPECT_TRUE(replay.pc().adlib && replay.pc().mpu401 && !replay.pc().sb);
+  uint8_t buffer[8] = {};
+  EXPECT_TRUE(replay.file_read(buffer, 8));
+  EXPECT_EQ(buffer[7], 8);
+  EXPECT_EQ(replay.ticks(), 5u);
+  EXPECT_EQ(replay.ticks(), 3u);
+  EXPECT_EQ(replay.key_ready(), 1);
+  uint64_t when = 0;
+  EXPECT_EQ(replay.key(when), KeyEnter);
+  EXPECT_EQ(when, 250u);
+  EXPECT_EQ(replay.key_ready(), 0);
+  EXPECT_TRUE(replay.at_end());
+  EXPECT_FALSE(replay.diverged());
+  EXPECT_EQ(replay.exit_code(), 1);
+  EXPECT_EQ(replay.session_ms(), 1234u);
+  EXPECT_EQ(replay.state_json(), "{\"x\":1}");
+  EXPECT_EQ(replay.pixels()[7], 9);
+  EXPECT_EQ(replay.dac()[9 * 3 + 1], 63);
+  // A read the recording does not have next.
+  EXPECT_EQ(replay.ticks(), 3u);
+  EXPECT_TRUE(replay.diverged());
+}
+
+struct BadFile {
+  const char *name;
+  std::string (*make)(const std::string &valid);
+  const char *says;
+};
+
+void PrintTo(const BadFile &b, std::ostream *os) { *os << b.name; }
+
+const BadFile kBadFiles[] = {
+    {"Empty", [](const std::string &) { return std::string(); }, "is not a recorded session"},
+    {"Garbage", [](const std::string &) { return std::string(500, 'x'); },
+     "is not a recorded session"},
+    {"AnotherBuild",
+     [](const std::string &v) {
+       std::string s = v;
+       s[17] = s[17] == '0' ? '1' : '0';  // the first digit of the build id
+       return s;
+     },
+     "was recorded by another build"},
+    {"AnotherFormat",
+     [](const std::string &v) {
+       std::string s = v;
+       s[16] = static_cast<char>(session::kVersion + 1);
+       return s;
+     },
+     "was recorded by another build"},
+    {"CutShort", [](const std::string &v) { return v.substr(0, v.size() - 20); },
+     "is cut short or damaged"},
+    {"OnlyTheHeader",
+     [](const std::string &v) { return v.substr(0, size_t(session::kHeaderLength)); },
+     "is cut short or damaged"},
+    {"DamagedInTheMiddle",
+     [](const std::string &v) {
+       std::string s = v;
+       for (size_t i = session::kHeaderLength + 4; i < s.size() - 4; i += 7) s[i] ^= 0x5A;
+       return s;
+     },
+     "is cut short or damaged"},
+};
+
+class BadSessionFile : public SessionFile, public testing::WithParamInterface<BadFile> {};
+
+TEST_P(BadSessionFile, IsOneLineExitTwoAndNothingWritten) {
+  const BadFile &bad = GetParam();
+  put(run_.file("bad.rec"), bad.make(valid_));
+  SessionReplay replay;
+  std::string error;
+  EXPECT_FALSE(replay.load(run_.file("bad.rec").string(), error));
+  EXPECT_NE(error.find(bad.says), std::string::npos) << error;
+
+  // The headless target and the desktop refuse it before they write or open
+  // anything.
+  EXPECT_EQ(run_.run({"--replay", "bad.rec", "--state", "state.json", "--shot", "end:end.png",
+                      "--ports", "ports.log"}),
+            2);
+  EXPECT_NE(run_.err().find(bad.says), std::string::npos) << run_.err();
+  EXPECT_EQ(std::count(run_.err().begin(), run_.err().end(), '\n'), 1) << run_.err();
+  EXPECT_FALSE(fs::exists(run_.file("state.json")));
+  EXPECT_FALSE(fs::exists(run_.file("end.png")));
+  EXPECT_FALSE(fs::exists(run_.file("ports.log")));
+  const std::string desktop = "cd '" + run_.dir().string() + "' && env -u DISPLAY '" +
+                              KRAMBOLO_BINARY + "' --replay bad.rec 2> desktop.err";
+  EXPECT_EQ(WEXITSTATUS(std::system(desktop.c_str())), 2);
+  EXPECT_NE(run_.read("desktop.err").find(bad.says), std::string::npos) << run_.read("desktop.err");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, BadSessionFile, testing::ValuesIn(kBadFiles),
+                         [](const testing::TestParamInfo<BadFile> &info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
