@@ -145,6 +145,31 @@ bool SessionReplay::load(const std::string &path, std::string &error) {
   }
 }
 
+std::vector<uint32_t> SessionReplay::clock_readings() const {
+  SessionReplay copy = *this;
+  copy.at_ = 0;
+  copy.ticks_ = 0;
+  std::vector<uint32_t> readings;
+  uint64_t when;
+  uint8_t buffer[0x10000];
+  while (copy.at_ < copy.end_) {
+    switch (copy.events_[copy.at_]) {
+      case session::Ticks:
+        readings.push_back(copy.ticks());
+        break;
+      case session::Key:
+        copy.key(when);
+        break;
+      case session::File:
+        copy.file_read(buffer, 0);
+        break;
+      default:
+        copy.key_ready();
+    }
+  }
+  return readings;
+}
+
 bool SessionReplay::next(uint8_t code) {
   if (at_ >= end_ || events_[at_] != code) {
     diverged_ = true;

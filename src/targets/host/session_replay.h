@@ -26,6 +26,8 @@ class SessionReplay {
   bool file_read(void *buffer, uint16_t count);
   bool diverged() const { return diverged_; }
   bool at_end() const { return at_ == end_; }
+  // Every clock reading of the session, in order (for looking at its pace).
+  std::vector<uint32_t> clock_readings() const;
 
   // What the recording's end holds.
   int exit_code() const { return exit_code_; }

@@ -7,6 +7,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -317,6 +319,44 @@ TEST_F(XvfbDesktop, ARecordedSessionReplaysHeadlessBitExactlyAndInAWindow) {
   // In a window, at the recording's pace, to the same end.
   const pid_t again = start_game({"--scale", "1", "--replay", recording});
   EXPECT_EQ(wait_exit(again, 60000), 0) << read_text(dir_ / "stderr.txt");
+}
+
+// Stopped for three seconds (SIGSTOP) and let go on (SIGCONT) in the game:
+// the clock the game reads skips the stall, so the piece and the sweeper
+// are where they were. The recording of the session shows the readings.
+TEST_F(XvfbDesktop, AStallIsNotPlayedOut) {
+  const std::string recording = (dir_ / "session.rec").string();
+  const pid_t game = start_game({"--scale", "1", "--record", recording});
+  const std::string window = find_window();
+  ASSERT_FALSE(window.empty()) << read_text(dir_ / "stderr.txt");
+  sleep_ms(500);
+  keys(window, "Return Return y", 200);
+  keys(window, "space", 1500);
+  const auto before = std::chrono::steady_clock::now();
+  kill(game, SIGSTOP);
+  sleep_ms(3000);
+  kill(game, SIGCONT);
+  sleep_ms(1000);
+  keys(window, "q", 400);
+  keys(window, "y", 100);
+  ASSERT_EQ(wait_exit(game, 10000), 0) << read_text(dir_ / "stderr.txt");
+  const auto wall_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now() - before)
+                           .count();
+
+  SessionReplay recorded;
+  std::string error;
+  ASSERT_TRUE(recorded.load(recording, error)) << error;
+  const std::vector<uint32_t> readings = recorded.clock_readings();
+  ASSERT_GT(readings.size(), 100u);
+  uint32_t longest = 0;
+  for (size_t i = 1; i < readings.size(); ++i)
+    longest = std::max(longest, readings[i] - readings[i - 1]);
+  // Without the rule the reading after the stall would be 3000 ms on.
+  EXPECT_LT(longest, 300u);
+  EXPECT_GT(wall_ms, 4000);
+  // The session lasted the stall longer than the game's clock ran.
+  EXPECT_LT(readings.back() - readings.front() + 2500, recorded.session_ms());
 }
 
 TEST_F(XvfbDesktop, SignalBeforeTheGameBacksOutAndMissingMidiPortIsOneLine) {
