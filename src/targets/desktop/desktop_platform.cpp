@@ -26,7 +26,7 @@ DesktopPlatform::~DesktopPlatform() { shut_down(); }
 bool DesktopPlatform::start(std::string &error) {
   // SIGINT and SIGTERM are the program's own (see desktop_main.cpp).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
     error = SDL_GetError();
     return false;
   }
@@ -35,6 +35,8 @@ bool DesktopPlatform::start(std::string &error) {
     return false;
   }
   SDL_StartTextInput();
+  if (const char *pad = std::getenv("KRAMBOLO_TEST_PAD"); pad && !test_pad_.open(pad))
+    std::fprintf(stderr, "krambolo: cannot read the test pad's %s\n", pad);
   AudioConfig audio;
   audio.mute = options_.mute;
   audio.soundfont = options_.soundfont;
@@ -52,6 +54,8 @@ void DesktopPlatform::shut_down() {
   shut_down_ = true;
   pc_.reset();
   audio_.reset();
+  gamepads_.close_all();
+  test_pad_.close();
   video_.close();
   SDL_Quit();
 }
@@ -59,8 +63,12 @@ void DesktopPlatform::shut_down() {
 // ---- events -----------------------------------------------------------------
 
 void DesktopPlatform::handle_events() {
+  test_pad_.poll();
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
+    if (gamepads_.handle(event, monotonic_us(), typematic_,
+                         [this](KeyCode key) { keys_.push(key); }))
+      continue;
     switch (event.type) {
       case SDL_QUIT:
         quit_requested_ = true;

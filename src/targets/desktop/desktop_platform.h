@@ -11,7 +11,9 @@
 
 #include "targets/desktop/audio_output.h"
 #include "targets/desktop/desktop_options.h"
+#include "targets/desktop/gamepad.h"
 #include "targets/desktop/high_score_file.h"
+#include "targets/desktop/test_pad.h"
 #include "targets/desktop/typematic.h"
 #include "targets/desktop/video.h"
 #include "targets/host/end_picture.h"
@@ -82,6 +84,8 @@ class DesktopPlatform : public HostPlatform {
   std::unique_ptr<VirtualPc> pc_;
   KeyBuffer keys_;
   Typematic typematic_;
+  Gamepads gamepads_;
+  TestPad test_pad_;
 
   uint64_t epoch_us_;
   uint64_t presented_frame_ = 0;  // frame number of the last frame start served

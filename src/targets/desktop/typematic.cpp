@@ -26,6 +26,7 @@ KeyTranslation Typematic::handle(const SDL_Event &event, uint64_t now_us) {
   // Any fresh key, Shift alone included, takes the repeat over.
   const KeyTranslation t = translate_key_event(event);
   scancode_ = event.key.keysym.scancode;
+  source_ = 0;
   count_ = 0;
   next_us_ = now_us + kDelayUs;
   if (!t.toggle_fullscreen && !t.screenshot) {
@@ -34,4 +35,13 @@ KeyTranslation Typematic::handle(const SDL_Event &event, uint64_t now_us) {
     after_alt_ = t.drops_text;
   }
   return t;
+}
+
+void Typematic::hold(int source, KeyCode code, uint64_t now_us) {
+  scancode_ = SDL_SCANCODE_UNKNOWN;
+  source_ = source;
+  codes_[0] = code;
+  count_ = 1;
+  next_us_ = now_us + kDelayUs;
+  after_repeat_ = after_press_ = after_alt_ = false;
 }

@@ -36,10 +36,19 @@ class Typematic {
   // When the next repeat is due; kNever while no key repeats.
   uint64_t next_due_us() const { return count_ != 0 ? next_us_ : kNever; }
   // The window lost the keyboard.
-  void stop() { scancode_ = SDL_SCANCODE_UNKNOWN, count_ = 0; }
+  void stop() { scancode_ = SDL_SCANCODE_UNKNOWN, source_ = 0, count_ = 0; }
+
+  // A direction held on a gamepad (source: any number but 0, one per d-pad
+  // button or stick direction) repeats as a key does, until it is let go or
+  // another press takes over.
+  void hold(int source, KeyCode code, uint64_t now_us);
+  void let_go(int source) {
+    if (source != 0 && source == source_) stop();
+  }
 
  private:
   SDL_Scancode scancode_ = SDL_SCANCODE_UNKNOWN;  // the key that repeats
+  int source_ = 0;                                // or the gamepad direction
   KeyCode codes_[SDL_TEXTINPUTEVENT_TEXT_SIZE] = {};
   int count_ = 0;
   uint64_t next_us_ = 0;

@@ -146,16 +146,39 @@ bool SessionReplay::load(const std::string &path, std::string &error) {
 }
 
 std::vector<uint32_t> SessionReplay::clock_readings() const {
+  std::vector<uint32_t> readings;
+  walk([&](uint8_t code, SessionReplay &copy) {
+    if (code == session::Ticks) readings.push_back(copy.ticks());
+    return code != session::Ticks;
+  });
+  return readings;
+}
+
+std::vector<uint16_t> SessionReplay::keys_read() const {
+  std::vector<uint16_t> keys;
+  walk([&](uint8_t code, SessionReplay &copy) {
+    uint64_t when;
+    if (code == session::Key) keys.push_back(copy.key(when));
+    return code != session::Key;
+  });
+  return keys;
+}
+
+// Every event in order: take(code, copy) reads the event it wants and
+// returns true to have the others read past.
+template <typename Take>
+void SessionReplay::walk(Take take) const {
   SessionReplay copy = *this;
   copy.at_ = 0;
   copy.ticks_ = 0;
-  std::vector<uint32_t> readings;
+  uint8_t buffer[1];
   uint64_t when;
-  uint8_t buffer[0x10000];
   while (copy.at_ < copy.end_) {
-    switch (copy.events_[copy.at_]) {
+    const uint8_t code = copy.events_[copy.at_];
+    if (!take(code, copy)) continue;
+    switch (code) {
       case session::Ticks:
-        readings.push_back(copy.ticks());
+        copy.ticks();
         break;
       case session::Key:
         copy.key(when);
@@ -167,7 +190,6 @@ std::vector<uint32_t> SessionReplay::clock_readings() const {
         copy.key_ready();
     }
   }
-  return readings;
 }
 
 bool SessionReplay::next(uint8_t code) {

@@ -28,6 +28,8 @@ class SessionReplay {
   bool at_end() const { return at_ == end_; }
   // Every clock reading of the session, in order (for looking at its pace).
   std::vector<uint32_t> clock_readings() const;
+  // Every key the game read, in order.
+  std::vector<uint16_t> keys_read() const;
 
   // What the recording's end holds.
   int exit_code() const { return exit_code_; }
@@ -37,6 +39,8 @@ class SessionReplay {
   const std::vector<uint8_t> &dac() const { return dac_; }  // 768 components
 
  private:
+  template <typename Take>
+  void walk(Take take) const;
   bool next(uint8_t code);
   uint64_t number();
 

@@ -1,9 +1,11 @@
 // The real program in a real window: an X server of its own (Xvfb), SDL's
 // dummy audio driver, key presses through xdotool, a screenshot through
 // ImageMagick. Skipped where those tools are missing.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_code.h"
 #include "support/headless_run.h"
 #include "support/process.h"
 #include "support/scoring_play.h"
@@ -357,6 +360,80 @@ TEST_F(XvfbDesktop, AStallIsNotPlayedOut) {
   EXPECT_GT(wall_ms, 4000);
   // The session lasted the stall longer than the game's clock ran.
   EXPECT_LT(readings.back() - readings.front() + 2500, recorded.session_ms());
+}
+
+// A whole game with a gamepad alone: an SDL virtual controller inside the
+// game, plugged in (and out and in again) and steered through a FIFO. The
+// session's recording shows the keys the game read.
+TEST_F(XvfbDesktop, AGameIsPlayedToItsQuitWithAGamepadAlone) {
+  const fs::path fifo = dir_ / "pad";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string recording = (dir_ / "session.rec").string();
+  std::vector<std::string> env = environment();
+  env.push_back("KRAMBOLO_TEST_PAD=" + fifo.string());
+  const pid_t game = spawn({KRAMBOLO_BINARY, "--scale", "1", "--record", recording}, env,
+                           dir_.string(), (dir_ / "stderr.txt").string());
+  ASSERT_FALSE(find_window().empty()) << read_text(dir_ / "stderr.txt");
+  int pad = -1;
+  for (int i = 0; i < 200 && pad < 0; ++i) {
+    pad = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);  // once the game reads it
+    if (pad < 0) sleep_ms(50);
+  }
+  ASSERT_GE(pad, 0);
+  // The game closes its end when it quits, at the last release.
+  signal(SIGPIPE, SIG_IGN);
+  const auto say = [&](const std::string &line, int pause_ms) {
+    const std::string l = line + "\n";
+    if (write(pad, l.data(), l.size()) < 0) ADD_FAILURE() << "the game stopped reading at " << line;
+    sleep_ms(pause_ms);
+  };
+  const auto tap = [&](const char *button, int pause_ms = 250) {
+    say(std::string("press ") + button, 80);
+    say(std::string("release ") + button, pause_ms);
+  };
+  say("plug", 500);
+  tap("a");       // Fast
+  tap("dpdown");  // OPL-2
+  tap("a");
+  tap("y");                   // use these settings
+  tap("a", 800);              // start from the title
+  say("press dpleft", 1300);  // held: the piece goes to the wall
+  say("release dpleft", 200);
+  tap("dpup");                   // rotate
+  say("axis leftx 30000", 150);  // the stick: one step right
+  say("axis leftx 0", 200);
+  tap("dpdown");      // one row down
+  tap("a", 800);      // drop
+  tap("start", 600);  // pause
+  tap("start");
+  tap("back", 1500);  // the other song
+  say("unplug", 400);
+  say("plug", 500);
+  tap("b", 400);  // quit? no
+  tap("x", 400);
+  tap("b", 400);  // quit? yes
+  say("press y", 0);
+  close(pad);
+  EXPECT_EQ(wait_exit(game, 10000), 0) << read_text(dir_ / "stderr.txt");
+
+  SessionReplay recorded;
+  std::string error;
+  ASSERT_TRUE(recorded.load(recording, error)) << error;
+  // The keys read, with a run of Left counted once.
+  std::vector<KeyCode> keys;
+  int lefts = 0;
+  for (KeyCode k : recorded.keys_read()) {
+    if (k == KeyLeft && !keys.empty() && keys.back() == KeyLeft) {
+      ++lefts;
+      continue;
+    }
+    if (k == KeyLeft) lefts = 1;
+    keys.push_back(k);
+  }
+  EXPECT_EQ(keys, (std::vector<KeyCode>{KeyEnter, KeyDown, KeyEnter, 'y', KeyEnter, KeyLeft, KeyUp,
+                                        KeyRight, KeyDown, KeyEnter, 'p', 'p', 's', KeyEsc, 'n',
+                                        KeyEsc, 'y'}));
+  EXPECT_GE(lefts, 3) << "the held d-pad repeats as a held key does";
 }
 
 TEST_F(XvfbDesktop, SignalBeforeTheGameBacksOutAndMissingMidiPortIsOneLine) {

@@ -1,0 +1,32 @@
+// For tests on machines without gamepads: an SDL virtual game controller,
+// plugged in and steered by lines the test writes into a FIFO named by the
+// environment variable KRAMBOLO_TEST_PAD:
+//
+//   plug  |  unplug  |  press BUTTON  |  release BUTTON  |  axis AXIS VALUE
+//
+// with SDL's names of buttons and axes ("a", "start", "dpleft", "leftx").
+// The game sees it as any pad: through SDL's events.
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+
+class TestPad {
+ public:
+  ~TestPad() { close(); }
+  // Before SDL quits.
+  void close();
+  // The FIFO, opened without waiting for the test to write.
+  bool open(const char *path);
+  // Carries out every whole line that has come.
+  void poll();
+
+ private:
+  void command(const std::string &line);
+
+  int fd_ = -1;
+  std::string partial_;
+  int device_ = -1;
+  SDL_Joystick *joystick_ = nullptr;
+};
