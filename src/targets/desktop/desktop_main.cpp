@@ -20,10 +20,9 @@ namespace {
 // back).
 void on_signal(int) { g_desktop_signal = 1; }
 
-// The synopsis of the desktop command line: the first two lines of kUsage.
+// The synopsis of the desktop command line: kUsage up to the headless one.
 void print_synopsis(std::FILE *to) {
-  const char *second = std::strchr(kUsage, '\n') + 1;
-  const char *end = std::strchr(second, '\n') + 1;
+  const char *end = std::strstr(kUsage, kHeadlessSynopsis);
   std::fwrite(kUsage, 1, static_cast<size_t>(end - kUsage), to);
 }
 
