@@ -11,6 +11,8 @@ packages=(
   libasound2-dev libpng-dev zlib1g-dev libcli11-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev sox xvfb xauth xdotool imagemagick time
+  # checks of the installed files
+  appstream desktop-file-utils man-db
   # the DOS program in an emulated PC
   dosbox
   # the fuzz targets: clang's libFuzzer and sanitizer runtimes
