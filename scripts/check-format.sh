@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Fails when a C++ file of the project differs from what clang-format makes of it.
+# Fails when a C++ or JavaScript file of the project differs from what
+# clang-format makes of it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-mapfile -t files < <(git ls-files -co --exclude-standard -- '*.cpp' '*.h' | grep -v '^build')
+mapfile -t files < <(git ls-files -co --exclude-standard -- '*.cpp' '*.h' '*.js' '*.mjs' | grep -v '^build')
 bad=()
 for f in "${files[@]}"; do
   [ -f "$f" ] || continue

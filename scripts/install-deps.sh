@@ -17,7 +17,14 @@ packages=(
   dosbox
   # the fuzz targets: clang's libFuzzer and sanitizer runtimes
   clang-14 libclang-rt-14-dev
+  # the web page's tests: a browser to drive
+  chromium
 )
+# The web page's build: Node.js and npm, Debian's unless the machine already
+# has its own (a Node.js from elsewhere ships npm inside, and Debian's npm
+# would clash with it).
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do

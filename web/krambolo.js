@@ -1,0 +1,284 @@
+// Krambolo in a web page: the DOS program KRAMBOLO.COM in js-dos's DOSBox,
+// with every file served from this folder. A classic script in one function,
+// since js-dos.js defines globals of its own and a module would not even load
+// from file:// to say what is wrong.
+(function() {
+'use strict';
+
+const serveCommand = 'python3 -m http.server -d build/web';
+
+// The record file's eight bytes as 16 hex digits, kept between visits.
+const recordStorageKey = 'krambolo.hig';
+const recordFileName = 'KRAMBOLO.HIG';
+
+// The player's own files, checked before it starts so that a missing one
+// is reported instead of leaving a black screen.
+const emulatorFiles = ['emulators/emulators.js', 'emulators/wdosbox.js', 'emulators/wdosbox.wasm'];
+const startTimeoutMs = 30000;
+
+// A 486-class PC with an Adlib-compatible OPL-2 at 388h and a Sound
+// Blaster at 220h. js-dos has no synthesiser behind the MPU-401. The batch
+// echoes the program's errorlevel, which is how the page learns it ended.
+const dosboxConf = `[dosbox]
+machine=svga_s3
+memsize=4
+
+[cpu]
+core=normal
+cputype=386
+cycles=fixed 26000
+
+[mixer]
+rate=44100
+
+[sblaster]
+sbtype=sb16
+sbbase=220
+irq=7
+dma=1
+hdma=5
+oplmode=opl2
+
+[midi]
+mpu401=intelligent
+mididevice=none
+
+[speaker]
+pcspeaker=false
+tandy=off
+disney=false
+
+[autoexec]
+mount c .
+c:
+KRAMBOLO.COM
+if errorlevel 1 goto one
+echo krambolo-exit-0
+goto end
+:one
+echo krambolo-exit-1
+:end
+`;
+
+const frame = document.getElementById('frame');
+const screen = document.getElementById('screen');
+const problem = document.getElementById('problem');
+const ended = document.getElementById('ended');
+
+// One plain sentence over the screen; `command`, if given, is set in code
+// type between `before` and `after`.
+function tell(before, command, after) {
+  problem.textContent = before;
+  if (command) {
+    const code = document.createElement('code');
+    code.textContent = command;
+    problem.append(code, after || '');
+  }
+  problem.hidden = false;
+}
+
+function tellNotServed() {
+  tell(
+      'The game\'s files did not load: serve the whole build/web folder over http, for example with ',
+      serveCommand, ', and open the address it prints.');
+}
+
+// The largest whole multiple of 320×240 device pixels that fits the frame,
+// so every column of the 320×200 picture is the same width and the rows
+// 6/5 of it; a frame too small for one gets the largest 4:3 box instead.
+function fitScreen() {
+  const ratio = window.devicePixelRatio || 1;
+  const width = frame.clientWidth;
+  const height = frame.clientHeight;
+  const k = Math.floor(Math.min((width * ratio) / 320, (height * ratio) / 240));
+  let w;
+  let h;
+  if (k >= 1) {
+    w = (k * 320) / ratio;
+    h = (k * 240) / ratio;
+  } else {
+    w = Math.min(width, (height * 4) / 3);
+    h = (w * 3) / 4;
+  }
+  screen.style.width = w + 'px';
+  screen.style.height = h + 'px';
+}
+
+function wordAt(bytes, i) {
+  return bytes[i] | (bytes[i + 1] << 8);
+}
+
+// The program's own rule: the third and fourth words are the first and
+// second XORed with fixed constants.
+function isValidRecord(bytes) {
+  return bytes.length === 8 && (wordAt(bytes, 0) ^ 0x4b72) === wordAt(bytes, 4) &&
+      (wordAt(bytes, 2) ^ 0x6d6f) === wordAt(bytes, 6);
+}
+
+function toHex(bytes) {
+  return Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
+}
+
+// The stored record, or null. Anything but a valid record is removed, so a
+// damaged value costs the player the record once and never the page. A
+// browser that refuses storage simply keeps no record.
+function loadStoredRecord() {
+  let text;
+  try {
+    text = window.localStorage.getItem(recordStorageKey);
+  } catch (e) {
+    return null;
+  }
+  if (text === null) return null;
+  if (/^[0-9a-f]{16}$/i.test(text)) {
+    const bytes = new Uint8Array(8);
+    for (let i = 0; i < 8; ++i) bytes[i] = parseInt(text.substr(i * 2, 2), 16);
+    if (isValidRecord(bytes)) return bytes;
+  }
+  try {
+    window.localStorage.removeItem(recordStorageKey);
+  } catch (e) {
+    // Nothing to keep either way.
+  }
+  return null;
+}
+
+function storeRecord(bytes) {
+  try {
+    window.localStorage.setItem(recordStorageKey, toHex(bytes));
+  } catch (e) {
+    // Storage full or refused: this visit's record is not kept.
+  }
+}
+
+// DOS writes upper-case names, but the drive is the emulator's own file
+// system, so match the name without regard to case.
+async function findRecordPath(ci) {
+  const root = await ci.fsTree();
+  const stack = [{node: root, path: ''}];
+  while (stack.length > 0) {
+    const {node, path} = stack.pop();
+    for (const child of node.nodes || []) {
+      const childPath = path ? path + '/' + child.name : child.name;
+      if (child.nodes === null && child.name.toUpperCase() === recordFileName) return childPath;
+      if (child.nodes) stack.push({node: child, path: childPath});
+    }
+  }
+  return null;
+}
+
+async function keepRecord(ci) {
+  const path = await findRecordPath(ci);
+  if (path === null) return;
+  const bytes = await ci.fsReadFile(path);
+  if (isValidRecord(bytes)) storeRecord(bytes);
+}
+
+async function fetchable(url) {
+  try {
+    const response = await fetch(url, {method: 'HEAD', cache: 'no-store'});
+    return response.ok;
+  } catch (e) {
+    return false;
+  }
+}
+
+function programEnded(ci, line) {
+  const exitCode = Number(line.match(/krambolo-exit-(\d)/)[1]);
+  document.body.dataset.exitCode = String(exitCode);
+  keepRecord(ci).catch((e) => console.error('keeping the high score failed', e)).finally(() => {
+    document.body.dataset.state = 'ended';
+    ended.hidden = false;
+    document.getElementById('again').focus();
+  });
+}
+
+async function start() {
+  document.body.dataset.state = 'loading';
+  if (location.protocol === 'file:') {
+    tell(
+        'This page cannot run from a file: serve its folder over http, for example with ',
+        serveCommand, ', and open the address it prints.');
+    return;
+  }
+  if (typeof WebAssembly !== 'object') {
+    tell(
+        'This browser cannot run WebAssembly, which the game\'s emulator needs: open the page in ' +
+        'a current Chromium, Firefox or Safari with WebAssembly turned on.');
+    return;
+  }
+  if (typeof window.Dos !== 'function') {
+    tellNotServed();
+    return;
+  }
+  const present = await Promise.all(emulatorFiles.map(fetchable));
+  let program;
+  try {
+    const response = await fetch('KRAMBOLO.COM');
+    if (!response.ok || !present.every(Boolean)) throw new Error(response.statusText);
+    program = new Uint8Array(await response.arrayBuffer());
+  } catch (e) {
+    tellNotServed();
+    return;
+  }
+
+  const initFs = [{path: 'KRAMBOLO.COM', contents: program}];
+  const record = loadStoredRecord();
+  if (record) initFs.push({path: recordFileName, contents: record});
+
+  const startTimer = setTimeout(() => {
+    tell(
+        'The emulator did not start: reload the page; if that fails, serve the whole build/web ' +
+            'folder again, for example with ',
+        serveCommand, '.');
+  }, startTimeoutMs);
+
+  window.Dos(screen, {
+    dosboxConf,
+    initFs,
+    pathPrefix: new URL('emulators/', location.href).href,
+    kiosk: true,
+    autoStart: true,
+    noCloud: true,
+    renderAspect: '4/3',
+    onEvent: (event, ci) => {
+      if (event !== 'ci-ready') return;
+      clearTimeout(startTimer);
+      problem.hidden = true;
+      document.body.dataset.state = 'running';
+      window.kramboloCi = ci;
+      let output = '';
+      ci.events().onStdout((text) => {
+        output += text;
+        const line = output.match(/krambolo-exit-\d/);
+        if (line && document.body.dataset.state === 'running') {
+          document.body.dataset.state = 'saving';
+          programEnded(ci, line[0]);
+        }
+        if (!line) output = output.slice(-64);
+      });
+    },
+  });
+  screen.focus();
+}
+
+document.getElementById('fullscreen').addEventListener('click', () => {
+  if (document.fullscreenElement)
+    document.exitFullscreen();
+  else
+    frame.requestFullscreen().catch(() => {});
+  screen.focus();
+});
+document.getElementById('again').addEventListener('click', () => location.reload());
+window.addEventListener('resize', fitScreen);
+document.addEventListener('fullscreenchange', () => {
+  fitScreen();
+  screen.focus();
+});
+fitScreen();
+screen.focus();
+start().catch((e) => {
+  console.error(e);
+  tellNotServed();
+});
+})();
