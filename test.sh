@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: a normal build (with
-# the DOS program, KRAMBOLO.COM, and its tests in DOSBox), one under
+# the DOS program, KRAMBOLO.COM, and its tests in DOSBox, and the web page
+# with its tests in headless Chromium), one under
 # AddressSanitizer + UndefinedBehaviorSanitizer, a smoke run of each fuzz
 # target, and the formatting check.
 set -euo pipefail

@@ -1,0 +1,72 @@
+// Where the game cannot run, the page says why in one sentence, and what to
+// do, instead of showing a black screen.
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import {after, before, test} from 'node:test';
+import {pathToFileURL} from 'node:url';
+
+import {launchBrowser} from './support/browser.mjs';
+import {config} from './support/config.mjs';
+import * as game from './support/page.mjs';
+import {startServer} from './support/server.mjs';
+
+let browser;
+const servers = [];
+const requests = [];
+before(async () => {
+  // The proxy of a server that is never asked for anything else.
+  servers.push(await startServer(config.webDir));
+  browser = await launchBrowser(servers[0]);
+});
+after(async () => {
+  await browser?.close();
+  for (const server of servers) await server.close();
+});
+
+const serveCommand = 'python3 -m http.server -d build/web';
+
+const cases = [
+  {what: 'opened from a file', fileUrl: true, says: ['from a file', serveCommand]},
+  {what: 'a browser without WebAssembly', noWasm: true, says: ['WebAssembly']},
+  {
+    what: 'the player\'s script missing',
+    missing: ['/js-dos.js'],
+    says: ['did not load', serveCommand]
+  },
+  {
+    what: 'the emulator missing',
+    missing: ['/emulators/wdosbox.wasm'],
+    says: ['did not load', serveCommand]
+  },
+  {what: 'the program missing', missing: ['/KRAMBOLO.COM'], says: ['did not load', serveCommand]},
+];
+
+for (const {what, fileUrl, noWasm, missing = [], says} of cases) {
+  test(`${what}: one sentence of what to do`, {timeout: 60000}, async () => {
+    const server = await startServer(config.webDir, {missing});
+    servers.push(server);
+    const page = await browser.newPage();
+    const session = await page.createCDPSession();
+    page.on('request', (request) => requests.push(request.url()));
+    if (noWasm) await page.evaluateOnNewDocument(() => delete window.WebAssembly);
+    const url =
+        fileUrl ? pathToFileURL(path.join(config.webDir, 'index.html')).href : server.origin + '/';
+    await page.goto(url);
+    page.kramboloSession = session;
+    const text = await game.waitFor(
+        page,
+        () => !document.getElementById('problem').hidden &&
+            document.getElementById('problem').textContent,
+        {what: 'the sentence'},
+    );
+    for (const words of says) assert.ok(text.includes(words), `"${text}" lacks "${words}"`);
+    assert.equal(text.split(/[.:] [A-Z]/).length, 1, `not one sentence: "${text}"`);
+    assert.equal(await game.run(page, () => document.body.dataset.state), 'loading');
+    await page.close();
+  });
+}
+
+test('the pages asked no host but their own', () => {
+  const own = servers.map((s) => s.host);
+  assert.deepEqual(game.requestedHosts(requests).filter((h) => !own.includes(h)), []);
+});

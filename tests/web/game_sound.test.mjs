@@ -1,0 +1,76 @@
+// A short game with OPL-2 music in the page: sound once a key has been
+// pressed, and "q", "y" ending the program with errorlevel 0.
+import assert from 'node:assert/strict';
+import {after, before, test} from 'node:test';
+import {setTimeout as sleep} from 'node:timers/promises';
+
+import {launchBrowser} from './support/browser.mjs';
+import {config} from './support/config.mjs';
+import {headlessShot} from './support/headless.mjs';
+import * as game from './support/page.mjs';
+import {startServer} from './support/server.mjs';
+
+let server;
+let browser;
+const requests = [];
+before(async () => {
+  server = await startServer(config.webDir);
+  browser = await launchBrowser(server);
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+// Fast machine, OPL-2 on the Adlib card at 388h, confirmed; then the title.
+const setupKeys = ['Enter', 'ArrowDown', 'Enter', 'Enter', 'y'];
+const headlessSetup = '100:Enter 200:Down 300:Enter 400:Enter 500:y';
+
+test(
+    'OPL-2 music is heard in a game, and q y ends it with errorlevel 0', {timeout: 180000},
+    async () => {
+      const setupMenu = headlessShot({shotMs: 1, untilMs: 500});
+      const gameStart =
+          headlessShot({keys: headlessSetup + ' 1000:Space', shotMs: 1500, untilMs: 1600});
+      const page = await game.openPage(browser, server, {audioTap: true, requests});
+      await game.waitForEmulator(page);
+      assert.ok(
+          (await game.waitForFrame(page, (f) => game.differingPixels(f, setupMenu) === 0)).matched);
+
+      // Before any key the browser holds the audio back.
+      const silent = await game.audioLevel(page);
+      assert.ok(silent.states.length > 0, 'the page made no audio path to the speakers');
+      assert.ok(
+          silent.states.every((s) => s === 'suspended'), `audio before a key: ${silent.states}`);
+
+      await game.press(page, setupKeys);
+      await sleep(500);
+      await game.press(page, ['Space']);
+      const started = await game.waitForFrame(
+          page,
+          (f) => game.differingPixels(f, gameStart, {height: 21}) === 0,
+      );
+      assert.ok(started.matched, 'the game screen never appeared');
+
+      let loudest = 0;
+      const end = Date.now() + 15000;
+      while (loudest < 0.02 && Date.now() < end) {
+        const {peak, states} = await game.audioLevel(page);
+        assert.ok(states.includes('running'), `audio after a key: ${states}`);
+        loudest = Math.max(loudest, peak);
+        await sleep(100);
+      }
+      assert.ok(loudest >= 0.02, `the game's music is silent (peak ${loudest})`);
+
+      await game.press(page, ['q', 'y']);
+      const ended = await game.waitForEnd(page);
+      assert.equal(ended.exitCode, 0);
+      assert.ok(
+          await game.run(page, () => !document.getElementById('again').closest('[hidden]')),
+          'no offer to play again');
+      assert.deepEqual(page.kramboloErrors, []);
+    });
+
+test('the page asked no host but its own', () => {
+  assert.deepEqual(game.requestedHosts(requests), [server.host]);
+});

@@ -1,0 +1,139 @@
+// The high score between visits: kept in the browser's storage when the
+// program ends, put back on the emulated drive on the next visit, and a
+// damaged stored value dropped for a start with 0.
+import assert from 'node:assert/strict';
+import {after, before, test} from 'node:test';
+import {setTimeout as sleep} from 'node:timers/promises';
+
+import {launchBrowser} from './support/browser.mjs';
+import {config} from './support/config.mjs';
+import {headlessShot} from './support/headless.mjs';
+import * as game from './support/page.mjs';
+import {digitsDiffer, playScoringPieces, recordOf} from './support/scoring.mjs';
+import {startServer} from './support/server.mjs';
+
+let server;
+let browser;
+const requests = [];
+before(async () => {
+  server = await startServer(config.webDir);
+  browser = await launchBrowser(server);
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+const headlessStart = '100:Enter 200:Enter 300:y 1000:Space';
+// The score in the HUD, and the high score further down.
+const scoreBox = {
+  x: 260,
+  y: 35,
+  width: 55,
+  height: 14
+};
+const highScoreBox = {
+  x: 250,
+  y: 160,
+  width: 70,
+  height: 17
+};
+
+function gameStart(record) {
+  return headlessShot({keys: headlessStart, shotMs: 1500, untilMs: 1600, record});
+}
+
+// A visit to the page that starts a game (Fast, no sound) and waits for its
+// first screen.
+async function startGame(page, reference) {
+  await game.waitForEmulator(page);
+  const setupMenu = headlessShot({shotMs: 1, untilMs: 500});
+  assert.ok(
+      (await game.waitForFrame(page, (f) => game.differingPixels(f, setupMenu) === 0)).matched);
+  await game.press(page, ['Enter', 'Enter', 'y']);
+  await sleep(500);
+  await game.press(page, ['Space']);
+  const started =
+      await game.waitForFrame(page, (f) => game.differingPixels(f, reference, {height: 21}) === 0);
+  assert.ok(started.matched, 'the game screen never appeared');
+  return started.frame;
+}
+
+function storedRecord(hex) {
+  return hex === null ? null : Buffer.from(hex, 'hex');
+}
+
+test('a beaten high score is shown again after a reload', {timeout: 240000}, async () => {
+  const noRecord = gameStart(null);
+  const page = await game.openPage(browser, server, {requests});
+  await startGame(page, noRecord);
+  await playScoringPieces(page);
+  const scored = await game.waitForFrame(
+      page,
+      (f) => digitsDiffer(f, noRecord, scoreBox) > 0,
+      15000,
+  );
+  assert.ok(scored.matched, 'the sweep did not score');
+  await game.press(page, ['q', 'y']);
+  const ended = await game.waitForEnd(page);
+  assert.equal(ended.exitCode, 0);
+  assert.match(ended.stored ?? '', /^[0-9a-f]{16}$/);
+  const record = storedRecord(ended.stored);
+  assert.deepEqual(record, recordOf(record.readUInt32LE(0)));
+  assert.ok(record.readUInt32LE(0) > 0);
+
+  await page.reload();
+  const reference = gameStart(record);
+  const shown = await startGame(page, reference);
+  assert.equal(digitsDiffer(shown, reference, highScoreBox), 0, 'the HUD lacks the high score');
+  assert.notEqual(digitsDiffer(shown, noRecord, highScoreBox), 0);
+  assert.deepEqual(page.kramboloErrors, []);
+  await page.close();
+});
+
+// What a visit finds in the storage: a record goes onto the drive, anything
+// else is removed and the game starts with 0.
+const storedValues = [
+  {what: 'a valid record', value: recordOf(4321).toString('hex'), score: 4321, kept: true},
+  {what: 'text that is no record', value: 'not a high score', score: 0, kept: false},
+  {
+    what: 'a record whose check words fail',
+    value: '39300000' +
+        '00000000',
+    score: 0,
+    kept: false
+  },
+  {
+    what: 'a record cut short',
+    value: recordOf(4321).toString('hex').slice(0, 12),
+    score: 0,
+    kept: false
+  },
+  {
+    what: 'a record with more after it',
+    value: recordOf(4321).toString('hex') + '00',
+    score: 0,
+    kept: false
+  },
+  {what: 'the empty string', value: '', score: 0, kept: false},
+];
+
+for (const {what, value, score, kept} of storedValues) {
+  test(`stored ${what}: the game starts with ${score}`, {timeout: 120000}, async () => {
+    const reference = gameStart(score ? recordOf(score) : null);
+    // A context of its own: storage that no other visit has touched.
+    const context = await browser.createBrowserContext();
+    const page = await game.openPage(context, server, {requests, storage: {'krambolo.hig': value}});
+    const shown = await startGame(page, reference);
+    assert.equal(
+        digitsDiffer(shown, reference, highScoreBox), 0, 'the HUD shows another high score');
+    const left = await game.run(page, () => localStorage.getItem('krambolo.hig'));
+    assert.equal(left, kept ? value : null);
+    assert.deepEqual(page.kramboloErrors, []);
+    await context.close();
+  });
+}
+
+test('the page asked no host but its own', () => {
+  assert.deepEqual(game.requestedHosts(requests), [server.host]);
+});

@@ -1,0 +1,105 @@
+// The page's screen: 4:3, whole multiples of 320×240 device pixels where
+// they fit, hard-edged pixels, the keyboard's focus from the start, and a
+// fullscreen button that gives the game the whole screen.
+import assert from 'node:assert/strict';
+import {after, before, test} from 'node:test';
+
+import {launchBrowser} from './support/browser.mjs';
+import {config} from './support/config.mjs';
+import * as game from './support/page.mjs';
+import {startServer} from './support/server.mjs';
+
+let server;
+let browser;
+const requests = [];
+before(async () => {
+  server = await startServer(config.webDir);
+  browser = await launchBrowser(server);
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+// The screen's box and the canvas in it, in device pixels, with the frame
+// the box must fit in.
+function measure() {
+  const ratio = window.devicePixelRatio;
+  const box = document.getElementById('screen').getBoundingClientRect();
+  const canvas = document.querySelector('#screen canvas').getBoundingClientRect();
+  const frame = document.getElementById('frame');
+  return {
+    box: [box.width * ratio, box.height * ratio],
+    canvas: [canvas.width * ratio, canvas.height * ratio],
+    frame: [frame.clientWidth * ratio, frame.clientHeight * ratio],
+    rendering: getComputedStyle(document.querySelector('#screen canvas')).imageRendering,
+    focused: document.activeElement.id,
+  };
+}
+
+const viewports = [
+  {width: 1280, height: 900, deviceScaleFactor: 1},
+  {width: 800, height: 600, deviceScaleFactor: 1},
+  {width: 1024, height: 768, deviceScaleFactor: 2},
+  {width: 1920, height: 1080, deviceScaleFactor: 1.5},
+  {width: 300, height: 260, deviceScaleFactor: 1},
+];
+
+for (const viewport of viewports) {
+  const name = `${viewport.width}×${viewport.height} at ${viewport.deviceScaleFactor}×`;
+  test(`${name}: the largest whole 4:3 scale that fits, sharp`, {timeout: 60000}, async () => {
+    const page = await browser.newPage();
+    await page.setViewport(viewport);
+    page.on('request', (request) => requests.push(request.url()));
+    page.kramboloSession = await page.createCDPSession();
+    await page.goto(server.origin + '/');
+    await game.waitForEmulator(page);
+    const m = await game.waitFor(page, measure, {what: 'the canvas'});
+    const [w, h] = m.box;
+    const k = Math.round(w / 320);
+    assert.ok(Math.abs(w * 3 - h * 4) < 1, `not 4:3: ${w}×${h}`);
+    assert.ok(w <= m.frame[0] + 0.5 && h <= m.frame[1] + 0.5, `${w}×${h} overflows ${m.frame}`);
+    if (m.frame[0] >= 320 && m.frame[1] >= 240) {
+      assert.ok(Math.abs(w - k * 320) < 0.5, `width ${w} is no multiple of 320`);
+      assert.ok(
+          (k + 1) * 320 > m.frame[0] || (k + 1) * 240 > m.frame[1], `${k}× leaves room for more`);
+    } else {
+      assert.ok(
+          Math.abs(w - m.frame[0]) < 1 || Math.abs(h - m.frame[1]) < 1, 'the box does not fill');
+    }
+    assert.ok(Math.abs(m.canvas[0] - w) < 1 && Math.abs(m.canvas[1] - h) < 1, `canvas ${m.canvas}`);
+    assert.equal(m.rendering, 'pixelated');
+    assert.equal(m.focused, 'screen');
+    await page.close();
+  });
+}
+
+test(
+    'keys reach the game before any click, and fullscreen keeps them there', {timeout: 60000},
+    async () => {
+      const page = await game.openPage(browser, server, {requests});
+      await game.waitForEmulator(page);
+      assert.equal(
+          await game.run(page, () => document.hasFocus() && document.activeElement.id), 'screen');
+      await page.click('#fullscreen');
+      await game.waitFor(
+          page, () => document.fullscreenElement?.id === 'frame', {what: 'fullscreen'});
+      const m = await game.waitFor(page, measure, {what: 'the canvas'});
+      assert.equal(m.focused, 'screen');
+      assert.ok(Math.abs(m.box[0] * 3 - m.box[1] * 4) < 1);
+      // Players leave with the browser's own Esc, which the page never sees.
+      await game.run(page, () => document.exitFullscreen());
+      await game.waitFor(
+          page, () => document.fullscreenElement === null, {what: 'leaving fullscreen'});
+      assert.equal(await game.run(page, () => document.activeElement.id), 'screen');
+      // Escape in the setup menu ends the program: the keys went to the game.
+      await game.press(page, ['Escape']);
+      const ended = await game.waitForEnd(page);
+      assert.equal(ended.exitCode, 1);
+      assert.equal(await game.run(page, () => document.activeElement.id), 'again');
+      await page.close();
+    });
+
+test('the page asked no host but its own', () => {
+  assert.deepEqual(game.requestedHosts(requests), [server.host]);
+});

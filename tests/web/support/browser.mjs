@@ -1,0 +1,66 @@
+// Headless Chromium, driven by puppeteer-core from the build's npm folder.
+// Every connection to another host goes to the test server's proxy, which
+// refuses it: the browser's own services (update checks, sign-in) still try
+// to reach Google now and then whatever the flags say, so the tests judge the
+// page by the requests of its own frames and workers.
+import fs from 'node:fs';
+import {createRequire} from 'node:module';
+import os from 'node:os';
+import path from 'node:path';
+
+import {config} from './config.mjs';
+
+const require = createRequire(path.join(config.npmDir, 'package.json'));
+const puppeteer = require('puppeteer-core');
+
+// KRAMBOLO_CHROMIUM names the browser; else the first of the usual names on
+// PATH.
+export function findChromium() {
+  if (process.env.KRAMBOLO_CHROMIUM) return process.env.KRAMBOLO_CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+      const candidate = path.join(dir, name);
+      try {
+        fs.accessSync(candidate, fs.constants.X_OK);
+        return candidate;
+      } catch {
+        // Not here.
+      }
+    }
+  }
+  return null;
+}
+
+export async function launchBrowser(server) {
+  const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'krambolo-chromium-'));
+  const args = [
+    '--disable-gpu',
+    '--disable-quic',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+    '--disable-default-apps',
+    '--disable-features=MediaRouter,NetworkTimeServiceQuerying,OptimizationHints,Translate',
+    // Headless Chromium lets audio start unasked; players' browsers wait for
+    // a key or a click on the page.
+    '--autoplay-policy=document-user-activation-required',
+    `--proxy-server=http://${server.host}`,
+    '--window-size=1280,900',
+  ];
+  // Chromium refuses to start as root with its sandbox on.
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({
+    executablePath: findChromium(),
+    headless: true,
+    userDataDir,
+    args,
+    defaultViewport: {width: 1280, height: 900},
+  });
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    await close();
+    fs.rmSync(userDataDir, {recursive: true, force: true});
+  };
+  return browser;
+}

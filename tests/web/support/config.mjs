@@ -1,0 +1,12 @@
+// Where the build put things, from the environment CTest gives the tests.
+import path from 'node:path';
+import {fileURLToPath} from 'node:url';
+
+const build = process.env.KRAMBOLO_BUILD_DIR ||
+    path.resolve(fileURLToPath(new URL('.', import.meta.url)), '../../../build');
+
+export const config = {
+  webDir: process.env.KRAMBOLO_WEB_DIR || path.join(build, 'web'),
+  npmDir: process.env.KRAMBOLO_WEB_NPM_DIR || path.join(build, 'web-npm'),
+  binary: process.env.KRAMBOLO_BINARY || path.join(build, 'krambolo'),
+};

@@ -1,0 +1,27 @@
+// The headless target's picture of a moment, as the reference for the page.
+import {execFileSync} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+
+import {config} from './config.mjs';
+import {decodeIndexedPng} from './png.mjs';
+
+// `record`: the eight bytes of krambolo.hig in the run's folder, if any.
+export function headlessShot({keys = '', shotMs, untilMs, record = null, lpt1 = null}) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'krambolo-headless-'));
+  try {
+    if (record) fs.writeFileSync(path.join(dir, 'krambolo.hig'), record);
+    const args =
+        ['--headless', '--keys', keys, '--until', String(untilMs), '--shot', `${shotMs}:shot.png`];
+    if (lpt1) args.push('--lpt1', lpt1);
+    try {
+      execFileSync(config.binary, args, {cwd: dir, stdio: 'ignore'});
+    } catch (e) {
+      if (e.status !== 124) throw e;
+    }
+    return decodeIndexedPng(fs.readFileSync(path.join(dir, 'shot.png')));
+  } finally {
+    fs.rmSync(dir, {recursive: true, force: true});
+  }
+}

@@ -1,0 +1,164 @@
+// The game's page in the browser: opening it, reading the emulator's frame
+// and pressing keys as a player would.
+import {setTimeout as sleep} from 'node:timers/promises';
+
+// Before any script of the page runs, a tap on every audio path that reaches
+// the speakers: an analyser beside the destination, read by `audioLevel`.
+function installAudioTap() {
+  const taps = [];
+  const connect = AudioNode.prototype.connect;
+  AudioNode.prototype.connect = function(target, ...rest) {
+    if (target instanceof AudioDestinationNode) {
+      const analyser = this.context.createAnalyser();
+      analyser.fftSize = 2048;
+      connect.call(this, analyser);
+      taps.push(analyser);
+    }
+    return connect.call(this, target, ...rest);
+  };
+  window.kramboloAudio = () => {
+    let peak = 0;
+    const samples = new Float32Array(2048);
+    for (const analyser of taps) {
+      analyser.getFloatTimeDomainData(samples);
+      for (const s of samples) peak = Math.max(peak, Math.abs(s));
+    }
+    return {peak, states: taps.map((a) => a.context.state)};
+  };
+}
+
+// Every URL the page asks for, from its frames and its workers, into `log`.
+function logRequests(page, log) {
+  page.on('request', (request) => log.push(request.url()));
+  page.on('workercreated', async (worker) => {
+    worker.client.on('Network.requestWillBeSent', (event) => log.push(event.request.url));
+    await worker.client.send('Network.enable').catch(() => {});
+  });
+}
+
+// The hosts of the logged URLs (blob: and data: URLs are the page's own).
+export function requestedHosts(log) {
+  const hosts = log.filter((url) => /^(https?|wss?):/.test(url)).map((url) => new URL(url).host);
+  return [...new Set(hosts)];
+}
+
+// A new page (in a browser or a browser context) at the server's `path`.
+// `requests`: a log of every URL the page asks for; `storage`: items put into
+// the origin's localStorage before the page's scripts run.
+export async function openPage(
+    browser, server, {audioTap = false, path = '/', requests = [], storage = null} = {}) {
+  const page = await browser.newPage();
+  page.kramboloErrors = [];
+  page.on('pageerror', (e) => page.kramboloErrors.push(e.message));
+  logRequests(page, requests);
+  if (audioTap) await page.evaluateOnNewDocument(installAudioTap);
+  if (storage) {
+    await page.evaluateOnNewDocument((items) => {
+      if (sessionStorage.getItem('kramboloSeeded')) return;
+      sessionStorage.setItem('kramboloSeeded', '1');
+      for (const [key, value] of Object.entries(items)) localStorage.setItem(key, value);
+    }, storage);
+  }
+  page.kramboloSession = await page.createCDPSession();
+  await page.goto(server.origin + path);
+  return page;
+}
+
+// `fn(arg)` run in the page, its result returned. Unlike page.evaluate, which
+// counts as a user's gesture, this leaves the page as a player who has not
+// touched it yet would have it, so the browser's autoplay rule still holds.
+export async function run(page, fn, arg) {
+  const {result, exceptionDetails} = await page.kramboloSession.send('Runtime.evaluate', {
+    expression: `(${fn})(${JSON.stringify(arg)})`,
+    awaitPromise: true,
+    returnByValue: true,
+  });
+  if (exceptionDetails)
+    throw new Error(exceptionDetails.exception?.description || exceptionDetails.text);
+  return result.value;
+}
+
+// Polls `fn(arg)` in the page until it gives a true value, which it returns.
+export async function waitFor(page, fn, {arg, timeoutMs = 30000, what = String(fn)} = {}) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await run(page, fn, arg);
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(100);
+  }
+}
+
+export async function waitForEmulator(page, timeoutMs = 60000) {
+  await waitFor(page, () => Boolean(window.kramboloCi), {timeoutMs, what: 'the emulator'});
+}
+
+export function audioLevel(page) {
+  return run(page, () => window.kramboloAudio());
+}
+
+// The emulator's current frame as RGB triples.
+export async function frame(page) {
+  const {width, height, data} = await run(page, async () => {
+    const image = await window.kramboloCi.screenshot();
+    const rgba = image.data;
+    let text = '';
+    for (let i = 0; i < rgba.length; i += 4) {
+      text += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
+    }
+    return {width: image.width, height: image.height, data: btoa(text)};
+  });
+  return {width, height, rgb: new Uint8Array(Buffer.from(data, 'base64'))};
+}
+
+// Pixels of the box (all of the picture unless given) whose colours differ
+// by more than `tolerance` in a component; the conversions of the 6-bit DAC
+// values to 8 bits may round differently.
+export function differingPixels(
+    a, b, {x = 0, y = 0, width = a.width - x, height = a.height - y, tolerance = 4} = {}) {
+  if (a.width !== b.width || a.height !== b.height) return Infinity;
+  let differ = 0;
+  for (let row = y; row < y + height; ++row) {
+    for (let column = x; column < x + width; ++column) {
+      const i = (row * a.width + column) * 3;
+      for (let c = 0; c < 3; ++c) {
+        if (Math.abs(a.rgb[i + c] - b.rgb[i + c]) > tolerance) {
+          ++differ;
+          break;
+        }
+      }
+    }
+  }
+  return differ;
+}
+
+// Polls the frame until `matches(frame)`; gives the last frame either way.
+export async function waitForFrame(page, matches, timeoutMs = 30000) {
+  const end = Date.now() + timeoutMs;
+  let last = null;
+  for (;;) {
+    last = await frame(page);
+    if (matches(last)) return {matched: true, frame: last};
+    if (Date.now() > end) return {matched: false, frame: last};
+    await sleep(100);
+  }
+}
+
+// Keys pressed and let go one at a time, as real key events (which also
+// count as the user's gesture that lets the page's audio start).
+export async function press(page, keys, pauseMs = 150) {
+  for (const key of keys) {
+    await page.keyboard.press(key, {delay: 40});
+    await sleep(pauseMs);
+  }
+}
+
+// The page's state once the program has ended: its errorlevel and what the
+// page kept of the high score.
+export async function waitForEnd(page, timeoutMs = 30000) {
+  await waitFor(page, () => document.body.dataset.state === 'ended', {timeoutMs, what: 'the end'});
+  return run(page, () => ({
+                     exitCode: Number(document.body.dataset.exitCode),
+                     stored: localStorage.getItem('krambolo.hig'),
+                   }));
+}

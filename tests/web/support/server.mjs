@@ -1,0 +1,68 @@
+// The page's web server for the tests, on 127.0.0.1: build/web as static
+// files, and at the same port the browser's HTTP proxy, so that a request for
+// any other host (from the page, a worker or the browser itself) is refused
+// and written into the same log as the page's own.
+import fs from 'node:fs/promises';
+import http from 'node:http';
+import path from 'node:path';
+
+const types = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript',
+  '.css': 'text/css',
+  '.wasm': 'application/wasm',
+  '.png': 'image/png',
+};
+
+// `missing`: paths under the root answered with 404, as if not deployed.
+export async function startServer(root, {missing = []} = {}) {
+  const log = [];
+  const server = http.createServer(async (req, res) => {
+    // A proxy request names its host in an absolute URL.
+    if (/^[a-z]+:\/\//i.test(req.url)) {
+      log.push({host: new URL(req.url).host, method: req.method, url: req.url, proxied: true});
+      res.writeHead(403).end();
+      return;
+    }
+    const url = new URL(req.url, 'http://' + req.headers.host);
+    log.push({host: req.headers.host, method: req.method, url: url.pathname});
+    let file = decodeURIComponent(url.pathname);
+    if (file.endsWith('/')) file += 'index.html';
+    const full = path.join(root, path.normalize(file));
+    if (!full.startsWith(root + path.sep) || missing.includes(file)) {
+      res.writeHead(404).end();
+      return;
+    }
+    try {
+      const data = await fs.readFile(full);
+      res.writeHead(200, {
+        'content-type': types[path.extname(full)] || 'application/octet-stream',
+        'content-length': data.length,
+        'cache-control': 'no-store',
+      });
+      res.end(req.method === 'HEAD' ? undefined : data);
+    } catch {
+      res.writeHead(404).end();
+    }
+  });
+  // HTTPS and WebSocket connections through the proxy.
+  const refuse = (req, socket) => {
+    socket.on('error', () => {});
+    log.push({host: req.url, method: req.method, url: req.url, proxied: true});
+    socket.end('HTTP/1.1 403 Forbidden\r\n\r\n');
+  };
+  server.on('connect', refuse);
+  server.on('upgrade', refuse);
+  // The browser may drop a refused connection before it is answered.
+  server.on('clientError', (error, socket) => socket.destroy());
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const host = `127.0.0.1:${server.address().port}`;
+  return {
+    host,
+    origin: `http://${host}`,
+    log,
+    // Every host in the log other than this server's.
+    foreignHosts: () => [...new Set(log.map((e) => e.host).filter((h) => h !== host))],
+    close: () => new Promise((resolve) => server.close(resolve)),
+  };
+}
