@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts the game. Options are passed on
 # to krambolo (see ./run.sh --help); ./run.sh --dos starts the DOS program,
-# KRAMBOLO.COM, in DOSBox instead (scripts/run-dos.sh).
+# KRAMBOLO.COM, in DOSBox instead (scripts/run-dos.sh), and ./run.sh --web
+# serves the web page on http://127.0.0.1:8000/ (scripts/serve-web.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
@@ -9,6 +10,10 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 if [ "${1:-}" = "--dos" ]; then
   cmake --build build -j "$(nproc)" --target krambolo_dos
   exec ./scripts/run-dos.sh build
+fi
+if [ "${1:-}" = "--web" ]; then
+  cmake --build build -j "$(nproc)" --target krambolo_web
+  exec ./scripts/serve-web.sh build/web
 fi
 cmake --build build -j "$(nproc)" --target krambolo
 exec ./build/krambolo "$@"

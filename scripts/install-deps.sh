@@ -17,8 +17,8 @@ packages=(
   dosbox
   # the fuzz targets: clang's libFuzzer and sanitizer runtimes
   clang-14 libclang-rt-14-dev
-  # the web page's tests: a browser to drive
-  chromium
+  # the web page: a browser for its tests, python3 to serve it as the README does
+  chromium python3
 )
 # The web page's build: Node.js and npm, Debian's unless the machine already
 # has its own (a Node.js from elsewhere ships npm inside, and Debian's npm

@@ -1,5 +1,7 @@
-// The page shows the program's setup menu as the headless target draws it.
+// The page shows the program's setup menu as the headless target draws it,
+// served by the tests' server and by the command the README gives.
 import assert from 'node:assert/strict';
+import {spawn} from 'node:child_process';
 import {after, before, test} from 'node:test';
 
 import {launchBrowser} from './support/browser.mjs';
@@ -31,6 +33,44 @@ test(
           matched,
           `the setup menu never matched: ${differingPixels(frame, reference)} pixels differ`);
       assert.deepEqual(page.kramboloErrors, []);
+    });
+
+// python3 -m http.server, as the README serves the folder.
+async function startPythonServer(folder) {
+  const python = spawn(
+      'python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '--directory', folder, '0'],
+      {stdio: ['ignore', 'pipe', 'ignore']});
+  let output = '';
+  const port = await new Promise((resolve, reject) => {
+    python.stdout.on('data', (data) => {
+      output += data;
+      const found = output.match(/port (\d+)/);
+      if (found) resolve(Number(found[1]));
+    });
+    python.on('exit', () => reject(new Error('python3 -m http.server ended: ' + output)));
+  });
+  return {
+    host: `127.0.0.1:${port}`,
+    origin: `http://127.0.0.1:${port}`,
+    close: () => python.kill()
+  };
+}
+
+test(
+    'served by python3 -m http.server, the page shows the setup menu', {timeout: 120000},
+    async () => {
+      const python = await startPythonServer(config.webDir);
+      try {
+        const reference = headlessShot({shotMs: 1, untilMs: 500});
+        const pythonRequests = [];
+        const page = await openPage(browser, python, {requests: pythonRequests});
+        await waitForEmulator(page);
+        assert.ok((await waitForFrame(page, (f) => differingPixels(f, reference) === 0)).matched);
+        assert.deepEqual(requestedHosts(pythonRequests), [python.host]);
+        await page.close();
+      } finally {
+        python.close();
+      }
     });
 
 test('the page asked no host but its own', () => {

@@ -1,0 +1,216 @@
+// Figures of the web page (build/web), in headless Chromium:
+//
+//   node bench/web/web_bench.mjs first-frame [RUNS]   navigation to the setup menu's first frame
+//   node bench/web/web_bench.mjs size                 build/web, raw and gzipped
+//   node bench/web/web_bench.mjs cpu [SECONDS]        CPU of the browser at the setup menu, then
+//                                                     beside the desktop target, both playing
+//                                                     the same game
+//
+// KRAMBOLO_BUILD_DIR names the build folder (default: build).
+import {execFileSync, spawn} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {setTimeout as sleep} from 'node:timers/promises';
+import zlib from 'node:zlib';
+
+import {launchBrowser} from '../../tests/web/support/browser.mjs';
+import {config} from '../../tests/web/support/config.mjs';
+import {headlessShot} from '../../tests/web/support/headless.mjs';
+import * as game from '../../tests/web/support/page.mjs';
+import {startServer} from '../../tests/web/support/server.mjs';
+
+// In the page before its scripts: on every animation frame once the emulator
+// is up, its frame against the reference; the first match's time since the
+// navigation began goes into window.kramboloFirstMenu.
+function watchForMenu(referenceBase64) {
+  const reference = Uint8Array.from(atob(referenceBase64), (c) => c.charCodeAt(0));
+  const matches = (rgba) => {
+    if (rgba.length !== (reference.length / 3) * 4) return false;
+    for (let i = 0, j = 0; j < reference.length; i += 4, j += 3) {
+      for (let c = 0; c < 3; ++c) {
+        if (Math.abs(rgba[i + c] - reference[j + c]) > 4) return false;
+      }
+    }
+    return true;
+  };
+  const check = async () => {
+    try {
+      if (window.kramboloCi && matches((await window.kramboloCi.screenshot()).data)) {
+        window.kramboloFirstMenu = performance.now();
+        return;
+      }
+    } catch (e) {
+      // No frame yet.
+    }
+    requestAnimationFrame(check);
+  };
+  requestAnimationFrame(check);
+}
+
+async function firstFrame(runs) {
+  const server = await startServer(config.webDir);
+  const browser = await launchBrowser(server);
+  const menu = headlessShot({shotMs: 1, untilMs: 500});
+  const reference = Buffer.from(menu.rgb).toString('base64');
+  const times = [];
+  for (let i = 0; i < runs; ++i) {
+    // A context of its own each time: nothing cached from the run before.
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    page.on('pageerror', (e) => console.error(e.message));
+    await page.evaluateOnNewDocument(watchForMenu, reference);
+    page.kramboloSession = await page.createCDPSession();
+    await page.goto(server.origin + '/');
+    times.push(await game.waitFor(page, () => window.kramboloFirstMenu, {what: 'the setup menu'}));
+    await context.close();
+  }
+  await browser.close();
+  await server.close();
+  times.sort((a, b) => a - b);
+  const ms = (t) => t.toFixed(0) + ' ms';
+  console.log(`navigation to the setup menu's first frame, ${runs} uncached visits: median ${
+      ms(times[times.length >> 1])}, fastest ${ms(times[0])}, slowest ${
+      ms(times[times.length - 1])}`);
+}
+
+function size() {
+  let raw = 0;
+  let gzipped = 0;
+  const walk = (dir) => {
+    for (const entry of fs.readdirSync(dir, {withFileTypes: true})) {
+      const full = path.join(dir, entry.name);
+      if (entry.isDirectory()) {
+        walk(full);
+      } else {
+        const data = fs.readFileSync(full);
+        raw += data.length;
+        gzipped += zlib.gzipSync(data, {level: 9}).length;
+        console.log(`  ${path.relative(config.webDir, full)}: ${data.length} bytes`);
+      }
+    }
+  };
+  walk(config.webDir);
+  const kb = (n) => (n / 1024).toFixed(0) + ' KB';
+  console.log(`build/web: ${raw} bytes (${kb(raw)}), gzipped file by file ${gzipped} bytes (${
+      kb(gzipped)})`);
+}
+
+// CPU seconds used so far by a process and every process below it.
+function treeCpuSeconds(root) {
+  const ticks = new Map();
+  const parents = new Map();
+  for (const name of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${name}/stat`, 'latin1');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      parents.set(Number(name), Number(fields[1]));
+      ticks.set(Number(name), Number(fields[11]) + Number(fields[12]));
+    } catch {
+      // Gone meanwhile.
+    }
+  }
+  const inTree = (pid) => {
+    for (let p = pid; p > 1; p = parents.get(p)) {
+      if (p === root) return true;
+    }
+    return false;
+  };
+  let total = 0;
+  for (const [pid, t] of ticks) {
+    if (inTree(pid)) total += t;
+  }
+  return total / Number(execFileSync('getconf', ['CLK_TCK']).toString());
+}
+
+// A piece every 1.5 s at one of eight places, so the board keeps changing.
+function pieceMoves(i) {
+  const moves = 2 * ((i * 5) % 8) - 7;
+  return {direction: moves < 0 ? 'Left' : 'Right', count: Math.abs(moves)};
+}
+
+async function startXvfb(work) {
+  const displayFile = path.join(work, 'display');
+  const fd = fs.openSync(displayFile, 'w');
+  const xvfb = spawn(
+      'Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+      {stdio: ['ignore', 'ignore', 'ignore', fd]});
+  for (let i = 0; i < 200 && fs.readFileSync(displayFile, 'utf8').trim() === ''; ++i)
+    await sleep(50);
+  fs.closeSync(fd);
+  return {xvfb, display: ':' + fs.readFileSync(displayFile, 'utf8').trim()};
+}
+
+async function cpu(seconds) {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'krambolo-web-bench-'));
+  const {xvfb, display} = await startXvfb(work);
+  const env = {...process.env, DISPLAY: display, SDL_AUDIODRIVER: 'dummy', XDG_DATA_HOME: work};
+  const desktop = spawn(config.binary, ['--scale', '2'], {cwd: work, env, stdio: 'ignore'});
+  let window = '';
+  for (let i = 0; i < 400 && !window; ++i) {
+    try {
+      window = execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Krambolo$'], {env})
+                   .toString()
+                   .split('\n')[0];
+    } catch {
+      await sleep(50);
+    }
+  }
+  const desktopKeys = (...keys) =>
+      execFileSync('xdotool', ['key', '--window', window, '--delay', '40', ...keys], {env});
+
+  const server = await startServer(config.webDir);
+  const browser = await launchBrowser(server);
+  const page = await game.openPage(browser, server);
+  await game.waitForEmulator(page);
+  await sleep(1000);
+  // The setup menu first, where the program halts waiting for a key.
+  const menuSeconds = Math.max(5, Math.round(seconds / 3));
+  const menuBefore = treeCpuSeconds(browser.process().pid);
+  await sleep(menuSeconds * 1000);
+  console.log(`the setup menu for ${menuSeconds} s: the browser ${
+      (treeCpuSeconds(browser.process().pid) - menuBefore).toFixed(2)} CPU s`);
+  // OPL-2 on both; the emulated PC has a parallel port, so its menu asks
+  // which OPL-2 to use, and the desktop's does not.
+  await game.press(page, ['Enter', 'ArrowDown', 'Enter', 'Enter', 'y']);
+  desktopKeys('Return', 'Down', 'Return', 'y');
+  await sleep(2000);
+  await game.press(page, ['Space']);
+  desktopKeys('space');
+  await sleep(1000);
+
+  const browserPid = browser.process().pid;
+  const browserBefore = treeCpuSeconds(browserPid);
+  const desktopBefore = treeCpuSeconds(desktop.pid);
+  const start = Date.now();
+  for (let i = 0; (i + 1) * 1500 <= seconds * 1000; ++i) {
+    const {direction, count} = pieceMoves(i);
+    await game.press(page, [...Array(count).fill('Arrow' + direction), 'Space'], 0);
+    desktopKeys(...Array(count).fill(direction), 'space');
+    await sleep(Math.max(0, start + (i + 1) * 1500 - Date.now()));
+  }
+  const browserCpu = treeCpuSeconds(browserPid) - browserBefore;
+  const desktopCpu = treeCpuSeconds(desktop.pid) - desktopBefore;
+  const ended = await game.run(page, () => document.body.dataset.state);
+  console.log(`the same game for ${seconds} s: the browser ${
+      browserCpu.toFixed(2)} CPU s, the desktop target ${desktopCpu.toFixed(2)} CPU s${
+      ended === 'running' ? '' : ' (the page\'s game ended early)'}`);
+  await browser.close();
+  await server.close();
+  desktop.kill('SIGTERM');
+  xvfb.kill();
+  fs.rmSync(work, {recursive: true, force: true});
+}
+
+const [what, count] = process.argv.slice(2);
+if (what === 'first-frame') {
+  await firstFrame(Number(count || 10));
+} else if (what === 'size') {
+  size();
+} else if (what === 'cpu') {
+  await cpu(Number(count || 60));
+} else {
+  console.error('usage: node bench/web/web_bench.mjs first-frame [RUNS] | size | cpu [SECONDS]');
+  process.exit(2);
+}
