@@ -26,13 +26,17 @@ after(async () => {
 function measure() {
   const ratio = window.devicePixelRatio;
   const box = document.getElementById('screen').getBoundingClientRect();
-  const canvas = document.querySelector('#screen canvas').getBoundingClientRect();
+  const canvasElement = document.querySelector('#screen canvas');
+  if (!canvasElement) return null;
+  const canvas = canvasElement.getBoundingClientRect();
+  // js-dos sizes the canvas once it has the emulator's first frame.
+  if (canvas.width === 0) return null;
   const frame = document.getElementById('frame');
   return {
     box: [box.width * ratio, box.height * ratio],
     canvas: [canvas.width * ratio, canvas.height * ratio],
     frame: [frame.clientWidth * ratio, frame.clientHeight * ratio],
-    rendering: getComputedStyle(document.querySelector('#screen canvas')).imageRendering,
+    rendering: getComputedStyle(canvasElement).imageRendering,
     focused: document.activeElement.id,
   };
 }

@@ -132,13 +132,19 @@ export function differingPixels(
   return differ;
 }
 
-// Polls the frame until `matches(frame)`; gives the last frame either way.
+// Polls the frame until `matches(frame)`; gives the last frame either way
+// (null if the emulator has shown none yet).
 export async function waitForFrame(page, matches, timeoutMs = 30000) {
   const end = Date.now() + timeoutMs;
   let last = null;
   for (;;) {
-    last = await frame(page);
-    if (matches(last)) return {matched: true, frame: last};
+    try {
+      last = await frame(page);
+      if (matches(last)) return {matched: true, frame: last};
+    } catch (e) {
+      // No frame yet: the command interface refuses a screenshot before one.
+      if (!/no frame/i.test(e.message)) throw e;
+    }
     if (Date.now() > end) return {matched: false, frame: last};
     await sleep(100);
   }
