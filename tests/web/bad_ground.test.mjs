@@ -2,24 +2,18 @@
 // do, instead of showing a black screen.
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import {after, before, test} from 'node:test';
+import {after, test} from 'node:test';
 import {pathToFileURL} from 'node:url';
 
-import {launchBrowser} from './support/browser.mjs';
 import {config} from './support/config.mjs';
 import * as game from './support/page.mjs';
 import {startServer} from './support/server.mjs';
+import {browserSuite} from './support/suite.mjs';
 
-let browser;
+const suite = browserSuite();
+// A server of its own for each case, with files missing as the case says.
 const servers = [];
-const requests = [];
-before(async () => {
-  // The proxy of a server that is never asked for anything else.
-  servers.push(await startServer(config.webDir));
-  browser = await launchBrowser(servers[0]);
-});
 after(async () => {
-  await browser?.close();
   for (const server of servers) await server.close();
 });
 
@@ -45,9 +39,9 @@ for (const {what, fileUrl, noWasm, missing = [], says} of cases) {
   test(`${what}: one sentence of what to do`, {timeout: 60000}, async () => {
     const server = await startServer(config.webDir, {missing});
     servers.push(server);
-    const page = await browser.newPage();
+    const page = await suite.browser.newPage();
     const session = await page.createCDPSession();
-    page.on('request', (request) => requests.push(request.url()));
+    page.on('request', (request) => suite.requests.push(request.url()));
     if (noWasm) await page.evaluateOnNewDocument(() => delete window.WebAssembly);
     const url =
         fileUrl ? pathToFileURL(path.join(config.webDir, 'index.html')).href : server.origin + '/';
@@ -66,7 +60,4 @@ for (const {what, fileUrl, noWasm, missing = [], says} of cases) {
   });
 }
 
-test('the pages asked no host but their own', () => {
-  const own = servers.map((s) => s.host);
-  assert.deepEqual(game.requestedHosts(requests).filter((h) => !own.includes(h)), []);
-});
+suite.testOwnHostOnly(() => [suite.server.host, ...servers.map((s) => s.host)]);

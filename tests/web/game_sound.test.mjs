@@ -1,26 +1,15 @@
 // A short game with OPL-2 music in the page: sound once a key has been
 // pressed, and "q", "y" ending the program with errorlevel 0.
 import assert from 'node:assert/strict';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 import {setTimeout as sleep} from 'node:timers/promises';
 
-import {launchBrowser} from './support/browser.mjs';
 import {config} from './support/config.mjs';
 import {headlessShot} from './support/headless.mjs';
 import * as game from './support/page.mjs';
-import {startServer} from './support/server.mjs';
+import {browserSuite} from './support/suite.mjs';
 
-let server;
-let browser;
-const requests = [];
-before(async () => {
-  server = await startServer(config.webDir);
-  browser = await launchBrowser(server);
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const suite = browserSuite();
 
 // Fast machine, OPL-2 on the Adlib card at 388h, confirmed; then the title.
 const setupKeys = ['Enter', 'ArrowDown', 'Enter', 'Enter', 'y'];
@@ -32,7 +21,8 @@ test(
       const setupMenu = headlessShot({shotMs: 1, untilMs: 500});
       const gameStart =
           headlessShot({keys: headlessSetup + ' 1000:Space', shotMs: 1500, untilMs: 1600});
-      const page = await game.openPage(browser, server, {audioTap: true, requests});
+      const page = await game.openPage(
+          suite.browser, suite.server, {audioTap: true, requests: suite.requests});
       await game.waitForEmulator(page);
       assert.ok(
           (await game.waitForFrame(page, (f) => game.differingPixels(f, setupMenu) === 0)).matched);
@@ -71,6 +61,4 @@ test(
       assert.deepEqual(page.kramboloErrors, []);
     });
 
-test('the page asked no host but its own', () => {
-  assert.deepEqual(game.requestedHosts(requests), [server.host]);
-});
+suite.testOwnHostOnly();

@@ -2,27 +2,16 @@
 // program ends, put back on the emulated drive on the next visit, and a
 // damaged stored value dropped for a start with 0.
 import assert from 'node:assert/strict';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 import {setTimeout as sleep} from 'node:timers/promises';
 
-import {launchBrowser} from './support/browser.mjs';
 import {config} from './support/config.mjs';
 import {headlessShot} from './support/headless.mjs';
 import * as game from './support/page.mjs';
 import {digitsDiffer, playScoringPieces, recordOf} from './support/scoring.mjs';
-import {startServer} from './support/server.mjs';
+import {browserSuite} from './support/suite.mjs';
 
-let server;
-let browser;
-const requests = [];
-before(async () => {
-  server = await startServer(config.webDir);
-  browser = await launchBrowser(server);
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const suite = browserSuite();
 
 const headlessStart = '100:Enter 200:Enter 300:y 1000:Space';
 // The score in the HUD, and the high score further down.
@@ -65,7 +54,7 @@ function storedRecord(hex) {
 
 test('a beaten high score is shown again after a reload', {timeout: 240000}, async () => {
   const noRecord = gameStart(null);
-  const page = await game.openPage(browser, server, {requests});
+  const page = await game.openPage(suite.browser, suite.server, {requests: suite.requests});
   await startGame(page, noRecord);
   await playScoringPieces(page);
   const scored = await game.waitForFrame(
@@ -122,8 +111,9 @@ for (const {what, value, score, kept} of storedValues) {
   test(`stored ${what}: the game starts with ${score}`, {timeout: 120000}, async () => {
     const reference = gameStart(score ? recordOf(score) : null);
     // A context of its own: storage that no other visit has touched.
-    const context = await browser.createBrowserContext();
-    const page = await game.openPage(context, server, {requests, storage: {'krambolo.hig': value}});
+    const context = await suite.browser.createBrowserContext();
+    const page = await game.openPage(
+        context, suite.server, {requests: suite.requests, storage: {'krambolo.hig': value}});
     const shown = await startGame(page, reference);
     assert.equal(
         digitsDiffer(shown, reference, highScoreBox), 0, 'the HUD shows another high score');
@@ -134,6 +124,4 @@ for (const {what, value, score, kept} of storedValues) {
   });
 }
 
-test('the page asked no host but its own', () => {
-  assert.deepEqual(game.requestedHosts(requests), [server.host]);
-});
+suite.testOwnHostOnly();

@@ -2,24 +2,13 @@
 // they fit, hard-edged pixels, the keyboard's focus from the start, and a
 // fullscreen button that gives the game the whole screen.
 import assert from 'node:assert/strict';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 
-import {launchBrowser} from './support/browser.mjs';
 import {config} from './support/config.mjs';
 import * as game from './support/page.mjs';
-import {startServer} from './support/server.mjs';
+import {browserSuite} from './support/suite.mjs';
 
-let server;
-let browser;
-const requests = [];
-before(async () => {
-  server = await startServer(config.webDir);
-  browser = await launchBrowser(server);
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const suite = browserSuite();
 
 // The screen's box and the canvas in it, in device pixels, with the frame
 // the box must fit in.
@@ -52,11 +41,11 @@ const viewports = [
 for (const viewport of viewports) {
   const name = `${viewport.width}×${viewport.height} at ${viewport.deviceScaleFactor}×`;
   test(`${name}: the largest whole 4:3 scale that fits, sharp`, {timeout: 60000}, async () => {
-    const page = await browser.newPage();
+    const page = await suite.browser.newPage();
     await page.setViewport(viewport);
-    page.on('request', (request) => requests.push(request.url()));
+    page.on('request', (request) => suite.requests.push(request.url()));
     page.kramboloSession = await page.createCDPSession();
-    await page.goto(server.origin + '/');
+    await page.goto(suite.server.origin + '/');
     await game.waitForEmulator(page);
     const m = await game.waitFor(page, measure, {what: 'the canvas'});
     const [w, h] = m.box;
@@ -81,7 +70,7 @@ for (const viewport of viewports) {
 test(
     'keys reach the game before any click, and fullscreen keeps them there', {timeout: 60000},
     async () => {
-      const page = await game.openPage(browser, server, {requests});
+      const page = await game.openPage(suite.browser, suite.server, {requests: suite.requests});
       await game.waitForEmulator(page);
       assert.equal(
           await game.run(page, () => document.hasFocus() && document.activeElement.id), 'screen');
@@ -104,6 +93,4 @@ test(
       await page.close();
     });
 
-test('the page asked no host but its own', () => {
-  assert.deepEqual(game.requestedHosts(requests), [server.host]);
-});
+suite.testOwnHostOnly();

@@ -2,31 +2,20 @@
 // served by the tests' server and by the command the README gives.
 import assert from 'node:assert/strict';
 import {spawn} from 'node:child_process';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 
-import {launchBrowser} from './support/browser.mjs';
 import {config} from './support/config.mjs';
 import {headlessShot} from './support/headless.mjs';
 import {differingPixels, openPage, requestedHosts, waitForEmulator, waitForFrame} from './support/page.mjs';
-import {startServer} from './support/server.mjs';
+import {browserSuite} from './support/suite.mjs';
 
-let server;
-let browser;
-const requests = [];
-before(async () => {
-  server = await startServer(config.webDir);
-  browser = await launchBrowser(server);
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const suite = browserSuite();
 
 test(
     'the setup menu equals the headless picture of the same moment', {timeout: 120000},
     async () => {
       const reference = headlessShot({shotMs: 1, untilMs: 500});
-      const page = await openPage(browser, server, {requests});
+      const page = await openPage(suite.browser, suite.server, {requests: suite.requests});
       await waitForEmulator(page);
       const {matched, frame} = await waitForFrame(page, (f) => differingPixels(f, reference) === 0);
       assert.ok(
@@ -63,7 +52,7 @@ test(
       try {
         const reference = headlessShot({shotMs: 1, untilMs: 500});
         const pythonRequests = [];
-        const page = await openPage(browser, python, {requests: pythonRequests});
+        const page = await openPage(suite.browser, python, {requests: pythonRequests});
         await waitForEmulator(page);
         assert.ok((await waitForFrame(page, (f) => differingPixels(f, reference) === 0)).matched);
         assert.deepEqual(requestedHosts(pythonRequests), [python.host]);
@@ -73,6 +62,4 @@ test(
       }
     });
 
-test('the page asked no host but its own', () => {
-  assert.deepEqual(requestedHosts(requests), [server.host]);
-});
+suite.testOwnHostOnly();
