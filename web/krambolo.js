@@ -269,7 +269,16 @@ document.getElementById('fullscreen').addEventListener('click', () => {
     frame.requestFullscreen().catch(() => {});
   screen.focus();
 });
-document.getElementById('again').addEventListener('click', () => location.reload());
+const again = document.getElementById('again');
+again.addEventListener('click', () => location.reload());
+// js-dos takes every key on the window and cancels its default, which would
+// keep Enter and Space from pressing the focused button.
+again.addEventListener('keydown', (event) => {
+  if (event.key !== 'Enter' && event.key !== ' ') return;
+  event.stopPropagation();
+  event.preventDefault();
+  location.reload();
+});
 window.addEventListener('resize', fitScreen);
 document.addEventListener('fullscreenchange', () => {
   fitScreen();

@@ -68,8 +68,8 @@ for (const viewport of viewports) {
 }
 
 test(
-    'keys reach the game before any click, and fullscreen keeps them there', {timeout: 60000},
-    async () => {
+    'keys reach the game before any click and after fullscreen, and Enter plays again',
+    {timeout: 60000}, async () => {
       const page = await game.openPage(suite.browser, suite.server, {requests: suite.requests});
       await game.waitForEmulator(page);
       assert.equal(
@@ -90,6 +90,14 @@ test(
       const ended = await game.waitForEnd(page);
       assert.equal(ended.exitCode, 1);
       assert.equal(await game.run(page, () => document.activeElement.id), 'again');
+      // Enter on the focused "Play again" starts the program anew.
+      await game.run(page, () => {
+        window.kramboloBeforeReload = true;
+      });
+      await game.press(page, ['Enter']);
+      await game.waitFor(
+          page, () => !window.kramboloBeforeReload && Boolean(window.kramboloCi),
+          {what: 'the page reloaded'});
       await page.close();
     });
 
