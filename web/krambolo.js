@@ -151,26 +151,20 @@ function storeRecord(bytes) {
   }
 }
 
-// DOS writes upper-case names, but the drive is the emulator's own file
-// system, so match the name without regard to case.
-async function findRecordPath(ci) {
+// The program keeps its record in its current directory, drive C: the
+// emulator's top folder. DOS writes upper-case names, but match any case.
+async function findRecordName(ci) {
   const root = await ci.fsTree();
-  const stack = [{node: root, path: ''}];
-  while (stack.length > 0) {
-    const {node, path} = stack.pop();
-    for (const child of node.nodes || []) {
-      const childPath = path ? path + '/' + child.name : child.name;
-      if (child.nodes === null && child.name.toUpperCase() === recordFileName) return childPath;
-      if (child.nodes) stack.push({node: child, path: childPath});
-    }
-  }
-  return null;
+  const file =
+      (root.nodes ||
+       []).find((node) => node.nodes === null && node.name.toUpperCase() === recordFileName);
+  return file ? file.name : null;
 }
 
 async function keepRecord(ci) {
-  const path = await findRecordPath(ci);
-  if (path === null) return;
-  const bytes = await ci.fsReadFile(path);
+  const name = await findRecordName(ci);
+  if (name === null) return;
+  const bytes = await ci.fsReadFile(name);
   if (isValidRecord(bytes)) storeRecord(bytes);
 }
 
