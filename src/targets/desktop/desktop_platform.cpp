@@ -26,6 +26,10 @@ DesktopPlatform::~DesktopPlatform() { shut_down(); }
 bool DesktopPlatform::start(std::string &error) {
   // SIGINT and SIGTERM are the program's own (see desktop_main.cpp).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Only the drivers that show a window: when no window system answers, SDL
+  // would go on to its offscreen driver, and the game would run where nobody
+  // can see it. SDL_VIDEODRIVER in the environment still has the last word.
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland,KMSDRM");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
     error = SDL_GetError();
     return false;
