@@ -205,6 +205,13 @@ async function start() {
     tellNotServed();
     return;
   }
+  // From here on a server that never answers would leave the screen black.
+  const startTimer = setTimeout(() => {
+    tell(
+        'The emulator has not started yet: wait a little longer or reload the page, and if that ' +
+            'fails, serve the whole build/web folder again, for example with ',
+        serveCommand, '.');
+  }, startTimeoutMs);
   const present = await Promise.all(emulatorFiles.map(fetchable));
   let program;
   try {
@@ -212,6 +219,7 @@ async function start() {
     if (!response.ok || !present.every(Boolean)) throw new Error(response.statusText);
     program = new Uint8Array(await response.arrayBuffer());
   } catch (e) {
+    clearTimeout(startTimer);
     tellNotServed();
     return;
   }
@@ -219,13 +227,6 @@ async function start() {
   const initFs = [{path: 'KRAMBOLO.COM', contents: program}];
   const record = loadStoredRecord();
   if (record) initFs.push({path: recordFileName, contents: record});
-
-  const startTimer = setTimeout(() => {
-    tell(
-        'The emulator did not start: reload the page; if that fails, serve the whole build/web ' +
-            'folder again, for example with ',
-        serveCommand, '.');
-  }, startTimeoutMs);
 
   window.Dos(screen, {
     dosboxConf,

@@ -33,11 +33,18 @@ const cases = [
     says: ['did not load', serveCommand]
   },
   {what: 'the program missing', missing: ['/KRAMBOLO.COM'], says: ['did not load', serveCommand]},
+  // The page gives the player's start half a minute before it speaks.
+  {
+    what: 'a server that never sends the emulator',
+    stalled: ['/emulators/wdosbox.wasm'],
+    says: ['has not started', serveCommand],
+    waitMs: 45000,
+  },
 ];
 
-for (const {what, fileUrl, noWasm, missing = [], says} of cases) {
-  test(`${what}: one sentence of what to do`, {timeout: 60000}, async () => {
-    const server = await startServer(config.webDir, {missing});
+for (const {what, fileUrl, noWasm, missing = [], stalled = [], says, waitMs = 30000} of cases) {
+  test(`${what}: one sentence of what to do`, {timeout: waitMs + 30000}, async () => {
+    const server = await startServer(config.webDir, {missing, stalled});
     servers.push(server);
     const page = await suite.browser.newPage();
     const session = await page.createCDPSession();
@@ -51,7 +58,7 @@ for (const {what, fileUrl, noWasm, missing = [], says} of cases) {
         page,
         () => !document.getElementById('problem').hidden &&
             document.getElementById('problem').textContent,
-        {what: 'the sentence'},
+        {what: 'the sentence', timeoutMs: waitMs},
     );
     for (const words of says) assert.ok(text.includes(words), `"${text}" lacks "${words}"`);
     assert.equal(text.split(/[.:] [A-Z]/).length, 1, `not one sentence: "${text}"`);

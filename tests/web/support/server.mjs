@@ -14,8 +14,9 @@ const types = {
   '.png': 'image/png',
 };
 
-// `missing`: paths under the root answered with 404, as if not deployed.
-export async function startServer(root, {missing = []} = {}) {
+// `missing`: paths under the root answered with 404, as if not deployed;
+// `stalled`: paths never answered at all.
+export async function startServer(root, {missing = [], stalled = []} = {}) {
   const log = [];
   const server = http.createServer(async (req, res) => {
     // A proxy request names its host in an absolute URL.
@@ -29,6 +30,7 @@ export async function startServer(root, {missing = []} = {}) {
     let file = decodeURIComponent(url.pathname);
     if (file.endsWith('/')) file += 'index.html';
     const full = path.join(root, path.normalize(file));
+    if (stalled.includes(file)) return;
     if (!full.startsWith(root + path.sep) || missing.includes(file)) {
       res.writeHead(404).end();
       return;
@@ -63,6 +65,9 @@ export async function startServer(root, {missing = []} = {}) {
     log,
     // Every host in the log other than this server's.
     foreignHosts: () => [...new Set(log.map((e) => e.host).filter((h) => h !== host))],
-    close: () => new Promise((resolve) => server.close(resolve)),
+    close: () => new Promise((resolve) => {
+      server.close(resolve);
+      server.closeAllConnections();
+    }),
   };
 }
