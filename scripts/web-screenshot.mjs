@@ -7,6 +7,7 @@ import {setTimeout as sleep} from 'node:timers/promises';
 import {launchBrowser} from '../tests/web/support/browser.mjs';
 import {config} from '../tests/web/support/config.mjs';
 import * as game from '../tests/web/support/page.mjs';
+import {fastOpl2, startGame} from '../tests/web/support/play.mjs';
 import {playScoringPieces} from '../tests/web/support/scoring.mjs';
 import {startServer} from '../tests/web/support/server.mjs';
 
@@ -17,14 +18,8 @@ if (!out) {
 }
 const server = await startServer(config.webDir);
 const browser = await launchBrowser(server);
-const page = await game.openPage(browser, server);
-await page.setViewport({width: 1280, height: 800});
-await game.waitForEmulator(page);
-await sleep(1000);
-await game.press(page, ['Enter', 'ArrowDown', 'Enter', 'Enter', 'y']);
-await sleep(2000);
-await game.press(page, ['Space']);
-await sleep(1000);
+const page = await game.openPage(browser, server, {viewport: {width: 1280, height: 800}});
+await startGame(page, fastOpl2);
 await playScoringPieces(page);
 await sleep(4000);
 await page.screenshot({path: out});

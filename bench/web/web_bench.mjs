@@ -16,8 +16,8 @@ import zlib from 'node:zlib';
 
 import {launchBrowser} from '../../tests/web/support/browser.mjs';
 import {config} from '../../tests/web/support/config.mjs';
-import {headlessShot} from '../../tests/web/support/headless.mjs';
 import * as game from '../../tests/web/support/page.mjs';
+import {fastOpl2, setupMenuPicture, startGame, waitForSetupMenu} from '../../tests/web/support/play.mjs';
 import {startServer} from '../../tests/web/support/server.mjs';
 
 // In the page before its scripts: on every animation frame once the emulator
@@ -51,17 +51,12 @@ function watchForMenu(referenceBase64) {
 async function firstFrame(runs) {
   const server = await startServer(config.webDir);
   const browser = await launchBrowser(server);
-  const menu = headlessShot({shotMs: 1, untilMs: 500});
-  const reference = Buffer.from(menu.rgb).toString('base64');
+  const reference = Buffer.from(setupMenuPicture().rgb).toString('base64');
   const times = [];
   for (let i = 0; i < runs; ++i) {
     // A context of its own each time: nothing cached from the run before.
     const context = await browser.createBrowserContext();
-    const page = await context.newPage();
-    page.on('pageerror', (e) => console.error(e.message));
-    await page.evaluateOnNewDocument(watchForMenu, reference);
-    page.kramboloSession = await page.createCDPSession();
-    await page.goto(server.origin + '/');
+    const page = await game.openPage(context, server, {init: {fn: watchForMenu, arg: reference}});
     times.push(await game.waitFor(page, () => window.kramboloFirstMenu, {what: 'the setup menu'}));
     await context.close();
   }
@@ -163,22 +158,19 @@ async function cpu(seconds) {
   const server = await startServer(config.webDir);
   const browser = await launchBrowser(server);
   const page = await game.openPage(browser, server);
-  await game.waitForEmulator(page);
-  await sleep(1000);
+  await waitForSetupMenu(page);
   // The setup menu first, where the program halts waiting for a key.
   const menuSeconds = Math.max(5, Math.round(seconds / 3));
   const menuBefore = treeCpuSeconds(browser.process().pid);
   await sleep(menuSeconds * 1000);
   console.log(`the setup menu for ${menuSeconds} s: the browser ${
       (treeCpuSeconds(browser.process().pid) - menuBefore).toFixed(2)} CPU s`);
-  // OPL-2 on both; the emulated PC has a parallel port, so its menu asks
-  // which OPL-2 to use, and the desktop's does not.
-  await game.press(page, ['Enter', 'ArrowDown', 'Enter', 'Enter', 'y']);
+  // OPL-2 on both; the desktop has no parallel port, so its menu does not
+  // ask which OPL-2 to use.
   desktopKeys('Return', 'Down', 'Return', 'y');
-  await sleep(2000);
-  await game.press(page, ['Space']);
-  desktopKeys('space');
   await sleep(1000);
+  desktopKeys('space');
+  await startGame(page, fastOpl2);
 
   const browserPid = browser.process().pid;
   const browserBefore = treeCpuSeconds(browserPid);

@@ -46,14 +46,9 @@ for (const {what, fileUrl, noWasm, missing = [], stalled = [], says, waitMs = 30
   test(`${what}: one sentence of what to do`, {timeout: waitMs + 30000}, async () => {
     const server = await startServer(config.webDir, {missing, stalled});
     servers.push(server);
-    const page = await suite.browser.newPage();
-    const session = await page.createCDPSession();
-    page.on('request', (request) => suite.requests.push(request.url()));
-    if (noWasm) await page.evaluateOnNewDocument(() => delete window.WebAssembly);
-    const url =
-        fileUrl ? pathToFileURL(path.join(config.webDir, 'index.html')).href : server.origin + '/';
-    await page.goto(url);
-    page.kramboloSession = session;
+    const url = fileUrl ? pathToFileURL(path.join(config.webDir, 'index.html')).href : null;
+    const init = noWasm ? {fn: () => delete window.WebAssembly} : null;
+    const page = await game.openPage(suite.browser, server, {url, init, requests: suite.requests});
     const text = await game.waitFor(
         page,
         () => !document.getElementById('problem').hidden &&

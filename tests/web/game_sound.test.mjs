@@ -4,28 +4,18 @@ import assert from 'node:assert/strict';
 import {test} from 'node:test';
 import {setTimeout as sleep} from 'node:timers/promises';
 
-import {config} from './support/config.mjs';
-import {headlessShot} from './support/headless.mjs';
 import * as game from './support/page.mjs';
+import {fastOpl2, startGame, waitForSetupMenu} from './support/play.mjs';
 import {browserSuite} from './support/suite.mjs';
 
 const suite = browserSuite();
 
-// Fast machine, OPL-2 on the Adlib card at 388h, confirmed; then the title.
-const setupKeys = ['Enter', 'ArrowDown', 'Enter', 'Enter', 'y'];
-const headlessSetup = '100:Enter 200:Down 300:Enter 400:Enter 500:y';
-
 test(
     'OPL-2 music is heard in a game, and q y ends it with errorlevel 0', {timeout: 180000},
     async () => {
-      const setupMenu = headlessShot({shotMs: 1, untilMs: 500});
-      const gameStart =
-          headlessShot({keys: headlessSetup + ' 1000:Space', shotMs: 1500, untilMs: 1600});
       const page = await game.openPage(
           suite.browser, suite.server, {audioTap: true, requests: suite.requests});
-      await game.waitForEmulator(page);
-      assert.ok(
-          (await game.waitForFrame(page, (f) => game.differingPixels(f, setupMenu) === 0)).matched);
+      await waitForSetupMenu(page);
 
       // Before any key the browser holds the audio back.
       const silent = await game.audioLevel(page);
@@ -33,14 +23,7 @@ test(
       assert.ok(
           silent.states.every((s) => s === 'suspended'), `audio before a key: ${silent.states}`);
 
-      await game.press(page, setupKeys);
-      await sleep(500);
-      await game.press(page, ['Space']);
-      const started = await game.waitForFrame(
-          page,
-          (f) => game.differingPixels(f, gameStart, {height: 21}) === 0,
-      );
-      assert.ok(started.matched, 'the game screen never appeared');
+      await startGame(page, fastOpl2);
 
       let loudest = 0;
       const end = Date.now() + 15000;

@@ -3,17 +3,14 @@
 // damaged stored value dropped for a start with 0.
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
-import {setTimeout as sleep} from 'node:timers/promises';
 
-import {config} from './support/config.mjs';
-import {headlessShot} from './support/headless.mjs';
 import * as game from './support/page.mjs';
+import {fastNoSound, gameStartPicture, startGame} from './support/play.mjs';
 import {digitsDiffer, playScoringPieces, recordOf} from './support/scoring.mjs';
 import {browserSuite} from './support/suite.mjs';
 
 const suite = browserSuite();
 
-const headlessStart = '100:Enter 200:Enter 300:y 1000:Space';
 // The score in the HUD, and the high score further down.
 const scoreBox = {
   x: 260,
@@ -28,25 +25,8 @@ const highScoreBox = {
   height: 17
 };
 
-function gameStart(record) {
-  return headlessShot({keys: headlessStart, shotMs: 1500, untilMs: 1600, record});
-}
-
-// A visit to the page that starts a game (Fast, no sound) and waits for its
-// first screen.
-async function startGame(page, reference) {
-  await game.waitForEmulator(page);
-  const setupMenu = headlessShot({shotMs: 1, untilMs: 500});
-  assert.ok(
-      (await game.waitForFrame(page, (f) => game.differingPixels(f, setupMenu) === 0)).matched);
-  await game.press(page, ['Enter', 'Enter', 'y']);
-  await sleep(500);
-  await game.press(page, ['Space']);
-  const started =
-      await game.waitForFrame(page, (f) => game.differingPixels(f, reference, {height: 21}) === 0);
-  assert.ok(started.matched, 'the game screen never appeared');
-  return started.frame;
-}
+// The first screen of a game with no sound and the high score of `record`.
+const gameStart = (record) => gameStartPicture(fastNoSound, record);
 
 function storedRecord(hex) {
   return hex === null ? null : Buffer.from(hex, 'hex');
@@ -55,7 +35,7 @@ function storedRecord(hex) {
 test('a beaten high score is shown again after a reload', {timeout: 240000}, async () => {
   const noRecord = gameStart(null);
   const page = await game.openPage(suite.browser, suite.server, {requests: suite.requests});
-  await startGame(page, noRecord);
+  await startGame(page, fastNoSound, noRecord);
   await playScoringPieces(page);
   const scored = await game.waitForFrame(
       page,
@@ -73,7 +53,7 @@ test('a beaten high score is shown again after a reload', {timeout: 240000}, asy
 
   await page.reload();
   const reference = gameStart(record);
-  const shown = await startGame(page, reference);
+  const shown = await startGame(page, fastNoSound, reference);
   assert.equal(digitsDiffer(shown, reference, highScoreBox), 0, 'the HUD lacks the high score');
   assert.notEqual(digitsDiffer(shown, noRecord, highScoreBox), 0);
   assert.deepEqual(page.kramboloErrors, []);
@@ -114,7 +94,7 @@ for (const {what, value, score, kept} of storedValues) {
     const context = await suite.browser.createBrowserContext();
     const page = await game.openPage(
         context, suite.server, {requests: suite.requests, storage: {'krambolo.hig': value}});
-    const shown = await startGame(page, reference);
+    const shown = await startGame(page, fastNoSound, reference);
     assert.equal(
         digitsDiffer(shown, reference, highScoreBox), 0, 'the HUD shows another high score');
     const left = await game.run(page, () => localStorage.getItem('krambolo.hig'));

@@ -4,7 +4,6 @@
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
-import {config} from './support/config.mjs';
 import * as game from './support/page.mjs';
 import {browserSuite} from './support/suite.mjs';
 
@@ -41,11 +40,8 @@ const viewports = [
 for (const viewport of viewports) {
   const name = `${viewport.width}×${viewport.height} at ${viewport.deviceScaleFactor}×`;
   test(`${name}: the largest whole 4:3 scale that fits, sharp`, {timeout: 60000}, async () => {
-    const page = await suite.browser.newPage();
-    await page.setViewport(viewport);
-    page.on('request', (request) => suite.requests.push(request.url()));
-    page.kramboloSession = await page.createCDPSession();
-    await page.goto(suite.server.origin + '/');
+    const page =
+        await game.openPage(suite.browser, suite.server, {requests: suite.requests, viewport});
     await game.waitForEmulator(page);
     const m = await game.waitFor(page, measure, {what: 'the canvas'});
     const [w, h] = m.box;

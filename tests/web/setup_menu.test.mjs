@@ -5,8 +5,8 @@ import {spawn} from 'node:child_process';
 import {test} from 'node:test';
 
 import {config} from './support/config.mjs';
-import {headlessShot} from './support/headless.mjs';
-import {differingPixels, openPage, requestedHosts, waitForEmulator, waitForFrame} from './support/page.mjs';
+import {openPage, requestedHosts} from './support/page.mjs';
+import {waitForSetupMenu} from './support/play.mjs';
 import {browserSuite} from './support/suite.mjs';
 
 const suite = browserSuite();
@@ -14,13 +14,8 @@ const suite = browserSuite();
 test(
     'the setup menu equals the headless picture of the same moment', {timeout: 120000},
     async () => {
-      const reference = headlessShot({shotMs: 1, untilMs: 500});
       const page = await openPage(suite.browser, suite.server, {requests: suite.requests});
-      await waitForEmulator(page);
-      const {matched, frame} = await waitForFrame(page, (f) => differingPixels(f, reference) === 0);
-      assert.ok(
-          matched,
-          `the setup menu never matched: ${differingPixels(frame, reference)} pixels differ`);
+      await waitForSetupMenu(page);
       assert.deepEqual(page.kramboloErrors, []);
     });
 
@@ -50,11 +45,9 @@ test(
     async () => {
       const python = await startPythonServer(config.webDir);
       try {
-        const reference = headlessShot({shotMs: 1, untilMs: 500});
         const pythonRequests = [];
         const page = await openPage(suite.browser, python, {requests: pythonRequests});
-        await waitForEmulator(page);
-        assert.ok((await waitForFrame(page, (f) => differingPixels(f, reference) === 0)).matched);
+        await waitForSetupMenu(page);
         assert.deepEqual(requestedHosts(pythonRequests), [python.host]);
         await page.close();
       } finally {

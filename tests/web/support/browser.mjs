@@ -15,7 +15,7 @@ const puppeteer = require('puppeteer-core');
 
 // KRAMBOLO_CHROMIUM names the browser; else the first of the usual names on
 // PATH.
-export function findChromium() {
+function findChromium() {
   if (process.env.KRAMBOLO_CHROMIUM) return process.env.KRAMBOLO_CHROMIUM;
   for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
     for (const dir of (process.env.PATH || '').split(path.delimiter)) {

@@ -8,13 +8,12 @@ import {config} from './config.mjs';
 import {decodeIndexedPng} from './png.mjs';
 
 // `record`: the eight bytes of krambolo.hig in the run's folder, if any.
-export function headlessShot({keys = '', shotMs, untilMs, record = null, lpt1 = null}) {
+export function headlessShot({keys = '', shotMs, untilMs, record = null}) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'krambolo-headless-'));
   try {
     if (record) fs.writeFileSync(path.join(dir, 'krambolo.hig'), record);
     const args =
         ['--headless', '--keys', keys, '--until', String(untilMs), '--shot', `${shotMs}:shot.png`];
-    if (lpt1) args.push('--lpt1', lpt1);
     try {
       execFileSync(config.binary, args, {cwd: dir, stdio: 'ignore'});
     } catch (e) {

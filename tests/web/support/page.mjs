@@ -42,15 +42,24 @@ export function requestedHosts(log) {
   return [...new Set(hosts)];
 }
 
-// A new page (in a browser or a browser context) at the server's `path`.
-// `requests`: a log of every URL the page asks for; `storage`: items put into
-// the origin's localStorage before the page's scripts run.
-export async function openPage(
-    browser, server, {audioTap = false, path = '/', requests = [], storage = null} = {}) {
+// A new page (in a browser or a browser context) at the server's `path`, or
+// at `url`. `requests`: a log of every URL the page asks for; `storage`:
+// items put into the origin's localStorage before the page's scripts run;
+// `init`: {fn, arg} run before them too; `viewport`: the window it gets.
+export async function openPage(browser, server, {
+  audioTap = false,
+  path = '/',
+  url = null,
+  requests = [],
+  storage = null,
+  init = null,
+  viewport = null,
+} = {}) {
   const page = await browser.newPage();
   page.kramboloErrors = [];
   page.on('pageerror', (e) => page.kramboloErrors.push(e.message));
   logRequests(page, requests);
+  if (viewport) await page.setViewport(viewport);
   if (audioTap) await page.evaluateOnNewDocument(installAudioTap);
   if (storage) {
     await page.evaluateOnNewDocument((items) => {
@@ -59,8 +68,9 @@ export async function openPage(
       for (const [key, value] of Object.entries(items)) localStorage.setItem(key, value);
     }, storage);
   }
+  if (init) await page.evaluateOnNewDocument(init.fn, init.arg);
   page.kramboloSession = await page.createCDPSession();
-  await page.goto(server.origin + path);
+  await page.goto(url ?? server.origin + path);
   return page;
 }
 

@@ -1,0 +1,56 @@
+// The program's first screens in the page, each waited for until it equals
+// the headless target's picture of it.
+import assert from 'node:assert/strict';
+import {setTimeout as sleep} from 'node:timers/promises';
+
+import {headlessShot} from './headless.mjs';
+import {differingPixels, press, waitForEmulator, waitForFrame} from './page.mjs';
+
+// Setup-menu answers, as the page's keys and as the headless target's script.
+export const fastNoSound = {
+  keys: ['Enter', 'Enter', 'y'],
+  script: '100:Enter 200:Enter 300:y',
+};
+// Fast machine, OPL-2 on the Adlib card at 388h (the emulated PC has a
+// parallel port, so the menu asks which OPL-2), confirmed.
+export const fastOpl2 = {
+  keys: ['Enter', 'ArrowDown', 'Enter', 'Enter', 'y'],
+  script: '100:Enter 200:Down 300:Enter 400:Enter 500:y',
+};
+
+let setupMenu = null;
+export function setupMenuPicture() {
+  setupMenu ??= headlessShot({shotMs: 1, untilMs: 500});
+  return setupMenu;
+}
+
+// The emulator up and the program in its setup menu; gives the frame.
+export async function waitForSetupMenu(page) {
+  await waitForEmulator(page);
+  const {matched, frame} =
+      await waitForFrame(page, (f) => differingPixels(f, setupMenuPicture()) === 0);
+  assert.ok(
+      matched,
+      `the setup menu never matched: ${
+          frame ? differingPixels(frame, setupMenuPicture()) : 'all'} pixels differ`);
+  return frame;
+}
+
+// The first screen of a game after `setup`, with `record` (the eight bytes
+// of krambolo.hig) as the high score, or none.
+export function gameStartPicture(setup, record = null) {
+  return headlessShot({keys: setup.script + ' 1000:Space', shotMs: 1500, untilMs: 1600, record});
+}
+
+// Through the setup menu and the title into a game, whose top rows (which
+// name the screen) must match `reference`; gives the game's first frame.
+export async function startGame(page, setup, reference = gameStartPicture(setup)) {
+  await waitForSetupMenu(page);
+  await press(page, setup.keys);
+  await sleep(500);
+  await press(page, ['Space']);
+  const started =
+      await waitForFrame(page, (f) => differingPixels(f, reference, {height: 21}) === 0);
+  assert.ok(started.matched, 'the game screen never appeared');
+  return started.frame;
+}
