@@ -269,11 +269,15 @@ KeyCode DesktopPlatform::read_key() {
 }
 
 // Asleep until the count moves on or a key comes, presenting frames as they
-// fall due; with the clock stopped, until the next frame.
+// fall due; with the clock stopped, until the next frame. A key that is
+// already waiting does not end the sleep: a wait that does not read keys
+// (the one-second messages) would otherwise spin, and read the clock a
+// thousand times a millisecond into the recording, which a replay then
+// plays back a reading a millisecond.
 void DesktopPlatform::idle() {
   check_break();
   const uint64_t now = monotonic_us();
-  idle_until(clock_running_ ? next_tick_us() : next_frame_start_us(now), true);
+  idle_until(clock_running_ ? next_tick_us() : next_frame_start_us(now), keys_.empty());
   check_break();
 }
 
