@@ -4,25 +4,63 @@
 # with its tests in headless Chromium), one under
 # AddressSanitizer + UndefinedBehaviorSanitizer, a smoke run of each fuzz
 # target, and the formatting check.
-set -euo pipefail
+#
+# Every stage runs even when one before it failed, so one failure hides no
+# other; the end names each failed stage and test, and the exit code is 1
+# if anything failed.
+set -uo pipefail
 cd "$(dirname "$0")"
-./scripts/install-deps.sh
+./scripts/install-deps.sh || exit 1
 
 jobs=$(nproc)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs" -LE soak
+failures=()
 
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKRAMBOLO_SANITIZE=ON -DKRAMBOLO_BENCH=OFF \
-  -DKRAMBOLO_DOS=OFF >/dev/null
-cmake --build build-asan -j "$jobs"
-ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE soak
+# stage NAME COMMAND...: runs the command, noting NAME if it fails.
+stage() {
+  local name=$1
+  shift
+  echo "== $name"
+  if ! "$@"; then
+    failures+=("$name")
+    return 1
+  fi
+}
+
+# tests NAME BUILD [ENV...]: ctest in BUILD, noting each failed test.
+tests() {
+  local name=$1 build=$2
+  shift 2
+  if ! stage "$name" env "$@" ctest --test-dir "$build" --output-on-failure -j "$jobs" -LE soak; then
+    local log=$build/Testing/Temporary/LastTestsFailed.log
+    [ -f "$log" ] && while IFS= read -r line; do failures+=("  test ${line#*:}"); done <"$log"
+  fi
+}
+
+if stage "build" cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null &&
+  stage "build" cmake --build build -j "$jobs"; then
+  tests "tests" build
+fi
+
+if stage "sanitizer build" cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug \
+  -DKRAMBOLO_SANITIZE=ON -DKRAMBOLO_BENCH=OFF -DKRAMBOLO_DOS=OFF >/dev/null &&
+  stage "sanitizer build" cmake --build build-asan -j "$jobs"; then
+  tests "sanitizer tests" build-asan ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
+    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+fi
 
 # The fuzz targets (clang, libFuzzer, the sanitizers): a short smoke run each.
-cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
-  -DKRAMBOLO_FUZZ=ON -DKRAMBOLO_TESTS=OFF -DKRAMBOLO_BENCH=OFF -DKRAMBOLO_DOS=OFF >/dev/null
-cmake --build build-fuzz -j "$jobs"
-./scripts/fuzz.sh build-fuzz --smoke
+if stage "fuzz build" cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_COMPILER=clang++-14 -DKRAMBOLO_FUZZ=ON -DKRAMBOLO_TESTS=OFF -DKRAMBOLO_BENCH=OFF \
+  -DKRAMBOLO_DOS=OFF >/dev/null &&
+  stage "fuzz build" cmake --build build-fuzz -j "$jobs"; then
+  stage "fuzz smoke runs" ./scripts/fuzz.sh build-fuzz --smoke
+fi
 
-./scripts/check-format.sh
+stage "format" ./scripts/check-format.sh
+
+if [ ${#failures[@]} -ne 0 ]; then
+  echo "test.sh: failed:"
+  printf '  %s\n' "${failures[@]}"
+  exit 1
+fi
+echo "test.sh: every stage passed"
