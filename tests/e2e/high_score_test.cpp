@@ -146,8 +146,13 @@ TEST(HighScore, AFullDiskKeepsTheOldRecordAndLeavesNoTemporaryFile) {
                              KRAMBOLO_BINARY + "' --headless --keys '" + scoring_keys() +
                              " 11000:q 11100:y' --state ../state.json; echo $? > ../code; " +
                              "cp krambolo.hig ../after.hig; ls -A > ../listing";
-  const int status = std::system(("unshare -m sh -c \"" + script + "\"").c_str());
-  if (WEXITSTATUS(status) == 100) GTEST_SKIP() << "no tmpfs could be mounted here";
+  // Where no mount namespace can be made (a container's root lacks
+  // CAP_SYS_ADMIN; in a chroot / is no mount point) or no tmpfs mounted,
+  // the program never runs and leaves no exit code.
+  [[maybe_unused]] const int status = std::system(
+      ("unshare -m sh -c \"" + script + "\" 2>'" + outside.file("why").string() + "'").c_str());
+  if (!fs::exists(outside.file("code")))
+    GTEST_SKIP() << "no tmpfs of its own here: " << outside.read("why");
   EXPECT_EQ(outside.read("code"), "0\n");
   ASSERT_GT(outside.state()["game"]["score"].as_int(), 1) << "the game must beat the record";
   EXPECT_EQ(outside.read("after.hig"), outside.read("before.hig"));
