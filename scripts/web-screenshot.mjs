@@ -2,12 +2,10 @@
 // Chromium, a game with OPL-2 music a few pieces in.
 //
 //     node scripts/web-screenshot.mjs OUT.png     (after building build/web)
-import {setTimeout as sleep} from 'node:timers/promises';
-
 import {launchBrowser} from '../tests/web/support/browser.mjs';
 import {config} from '../tests/web/support/config.mjs';
 import * as game from '../tests/web/support/page.mjs';
-import {fastOpl2, startGame} from '../tests/web/support/play.mjs';
+import {fastOpl2, gameStartPicture, startGame} from '../tests/web/support/play.mjs';
 import {playScoringPieces} from '../tests/web/support/scoring.mjs';
 import {startServer} from '../tests/web/support/server.mjs';
 
@@ -20,8 +18,7 @@ const server = await startServer(config.webDir);
 const browser = await launchBrowser(server);
 const page = await game.openPage(browser, server, {viewport: {width: 1280, height: 800}});
 await startGame(page, fastOpl2);
-await playScoringPieces(page);
-await sleep(4000);
+await playScoringPieces(page, gameStartPicture(fastOpl2));
 await page.screenshot({path: out});
 await browser.close();
 await server.close();

@@ -18,6 +18,39 @@ bool have_tool(const char *name) {
   return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+bool wait_for(const std::function<bool()> &done, int timeout_ms, int poll_ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    sleep_ms(poll_ms);
+  }
+}
+
+namespace {
+
+// Whether the child has ended, without reaping it: its exit code stays for
+// wait_exit.
+bool has_ended(pid_t pid) {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == pid;
+}
+
+}  // namespace
+
+std::string window_of(const std::string &display, pid_t pid, int timeout_ms) {
+  std::string id;
+  wait_for(
+      [&] {
+        id = output_of("DISPLAY=" + display + " xdotool search --onlyvisible --pid " +
+                       std::to_string(pid) + " 2>/dev/null | head -n 1");
+        return !id.empty() || has_ended(pid);
+      },
+      timeout_ms, 100);
+  return id;
+}
+
 pid_t spawn(const std::vector<std::string> &args, const std::vector<std::string> &env,
             const std::string &cwd, const std::string &stderr_file, int out_fd, int in_fd) {
   const pid_t pid = fork();
@@ -66,12 +99,23 @@ std::string read_text(const std::filesystem::path &path) {
 }
 
 XvfbServer::XvfbServer() {
-  if (!have_tool("Xvfb")) return;
+  if (!have_tool("Xvfb")) {
+    why_not_ = "no Xvfb";
+    return;
+  }
   // -displayfd: the server picks a free display and tells its number.
+  // -noreset: by default the server resets whenever its last client leaves,
+  // and a client that connects during the reset is refused. The tests'
+  // xdotool calls come and go all the time, so a game starting beside them
+  // would now and then find no server (seen on a loaded machine as "cannot
+  // open a window").
   int fds[2];
-  if (pipe(fds) != 0) return;
+  if (pipe(fds) != 0) {
+    why_not_ = "no pipe for Xvfb";
+    return;
+  }
   pid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
-                "-nolisten", "tcp"},
+                "-nolisten", "tcp", "-noreset"},
                {}, "", "", -1);
   close(fds[1]);
   char number[32] = {};
@@ -79,15 +123,22 @@ XvfbServer::XvfbServer() {
   if (in && std::fgets(number, sizeof number, in)) display_ = std::string(":") + number;
   if (in) std::fclose(in);
   while (!display_.empty() && display_.back() == '\n') display_.pop_back();
-  // Ready once a client gets an answer from it.
-  if (display_.empty() || !have_tool("xdotool")) return;
-  for (int i = 0; i < 200; ++i) {
-    if (std::system(
-            ("DISPLAY=" + display_ + " xdotool getdisplaygeometry >/dev/null 2>&1").c_str()) == 0)
-      return;
-    sleep_ms(50);
+  if (display_.empty()) {
+    why_not_ = "Xvfb did not start";
+    return;
   }
-  display_.clear();
+  // Ready once a client gets an answer from it.
+  if (!have_tool("xdotool")) return;
+  if (!wait_for(
+          [&] {
+            return std::system(
+                       ("DISPLAY=" + display_ + " xdotool getdisplaygeometry >/dev/null 2>&1")
+                           .c_str()) == 0;
+          },
+          60000, 100)) {
+    why_not_ = "Xvfb on " + display_ + " did not answer within 60 s";
+    display_.clear();
+  }
 }
 
 XvfbServer::~XvfbServer() {

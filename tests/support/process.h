@@ -8,8 +8,15 @@
 #include <string>
 #include <vector>
 
+#include <functional>
+
 void sleep_ms(int ms);
 bool have_tool(const char *name);
+
+// Polls `done` every poll_ms until it holds; false once timeout_ms have gone
+// by without it. The tests that drive real programs wait only this way, for
+// a state they can see, so a slow machine makes them slower, not wrong.
+bool wait_for(const std::function<bool()> &done, int timeout_ms, int poll_ms = 50);
 
 // Starts a program with extra environment, a working directory and stderr
 // into a file (or nowhere); stdout into out_fd if given, else with stderr;
@@ -26,7 +33,13 @@ std::string output_of(const std::string &command);
 
 std::string read_text(const std::filesystem::path &path);
 
-// An Xvfb server on a display it picked itself; none when Xvfb is missing.
+// The first visible window of process `pid` on the display (by its
+// _NET_WM_PID), once it is mapped; empty if none came in time or the process
+// ended first.
+std::string window_of(const std::string &display, pid_t pid, int timeout_ms);
+
+// An Xvfb server on a display it picked itself; none when Xvfb is missing
+// (why_not() tells).
 class XvfbServer {
  public:
   XvfbServer();
@@ -36,8 +49,10 @@ class XvfbServer {
 
   // ":N", or empty when no server runs.
   const std::string &display() const { return display_; }
+  const std::string &why_not() const { return why_not_; }
 
  private:
   pid_t pid_ = 0;
   std::string display_;
+  std::string why_not_;
 };

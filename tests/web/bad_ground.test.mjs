@@ -38,12 +38,12 @@ const cases = [
     what: 'a server that never sends the emulator',
     stalled: ['/emulators/wdosbox.wasm'],
     says: ['has not started', serveCommand],
-    waitMs: 45000,
+    waitMs: 90000,
   },
 ];
 
-for (const {what, fileUrl, noWasm, missing = [], stalled = [], says, waitMs = 30000} of cases) {
-  test(`${what}: one sentence of what to do`, {timeout: waitMs + 30000}, async () => {
+for (const {what, fileUrl, noWasm, missing = [], stalled = [], says, waitMs = 60000} of cases) {
+  test(`${what}: one sentence of what to do`, {timeout: waitMs + 60000}, async () => {
     const server = await startServer(config.webDir, {missing, stalled});
     servers.push(server);
     const url = fileUrl ? pathToFileURL(path.join(config.webDir, 'index.html')).href : null;

@@ -11,7 +11,7 @@ import {browserSuite} from './support/suite.mjs';
 const suite = browserSuite();
 
 test(
-    'OPL-2 music is heard in a game, and q y ends it with errorlevel 0', {timeout: 180000},
+    'OPL-2 music is heard in a game, and q y ends it with errorlevel 0', {timeout: 300000},
     async () => {
       const page = await game.openPage(
           suite.browser, suite.server, {audioTap: true, requests: suite.requests});
@@ -26,7 +26,7 @@ test(
       await startGame(page, fastOpl2);
 
       let loudest = 0;
-      const end = Date.now() + 15000;
+      const end = Date.now() + 60000;
       while (loudest < 0.02 && Date.now() < end) {
         const {peak, states} = await game.audioLevel(page);
         assert.ok(states.includes('running'), `audio after a key: ${states}`);

@@ -11,13 +11,7 @@ import {browserSuite} from './support/suite.mjs';
 
 const suite = browserSuite();
 
-// The score in the HUD, and the high score further down.
-const scoreBox = {
-  x: 260,
-  y: 35,
-  width: 55,
-  height: 14
-};
+// The high score in the HUD.
 const highScoreBox = {
   x: 250,
   y: 160,
@@ -32,17 +26,11 @@ function storedRecord(hex) {
   return hex === null ? null : Buffer.from(hex, 'hex');
 }
 
-test('a beaten high score is shown again after a reload', {timeout: 240000}, async () => {
+test('a beaten high score is shown again after a reload', {timeout: 400000}, async () => {
   const noRecord = gameStart(null);
   const page = await game.openPage(suite.browser, suite.server, {requests: suite.requests});
   await startGame(page, fastNoSound, noRecord);
-  await playScoringPieces(page);
-  const scored = await game.waitForFrame(
-      page,
-      (f) => digitsDiffer(f, noRecord, scoreBox) > 0,
-      15000,
-  );
-  assert.ok(scored.matched, 'the sweep did not score');
+  await playScoringPieces(page, noRecord);
   await game.press(page, ['q', 'y']);
   const ended = await game.waitForEnd(page);
   assert.equal(ended.exitCode, 0);
@@ -88,7 +76,7 @@ const storedValues = [
 ];
 
 for (const {what, value, score, kept} of storedValues) {
-  test(`stored ${what}: the game starts with ${score}`, {timeout: 120000}, async () => {
+  test(`stored ${what}: the game starts with ${score}`, {timeout: 300000}, async () => {
     const reference = gameStart(score ? recordOf(score) : null);
     // A context of its own: storage that no other visit has touched.
     const context = await suite.browser.createBrowserContext();

@@ -39,7 +39,7 @@ const viewports = [
 
 for (const viewport of viewports) {
   const name = `${viewport.width}×${viewport.height} at ${viewport.deviceScaleFactor}×`;
-  test(`${name}: the largest whole 4:3 scale that fits, sharp`, {timeout: 60000}, async () => {
+  test(`${name}: the largest whole 4:3 scale that fits, sharp`, {timeout: 300000}, async () => {
     const page =
         await game.openPage(suite.browser, suite.server, {requests: suite.requests, viewport});
     await game.waitForEmulator(page);
@@ -65,7 +65,7 @@ for (const viewport of viewports) {
 
 test(
     'keys reach the game before any click and after fullscreen, and Enter plays again',
-    {timeout: 60000}, async () => {
+    {timeout: 300000}, async () => {
       const page = await game.openPage(suite.browser, suite.server, {requests: suite.requests});
       await game.waitForEmulator(page);
       assert.equal(

@@ -12,7 +12,7 @@ import {browserSuite} from './support/suite.mjs';
 const suite = browserSuite();
 
 test(
-    'the setup menu equals the headless picture of the same moment', {timeout: 120000},
+    'the setup menu equals the headless picture of the same moment', {timeout: 300000},
     async () => {
       const page = await openPage(suite.browser, suite.server, {requests: suite.requests});
       await waitForSetupMenu(page);
@@ -41,7 +41,7 @@ async function startPythonServer(folder) {
 }
 
 test(
-    'served by python3 -m http.server, the page shows the setup menu', {timeout: 120000},
+    'served by python3 -m http.server, the page shows the setup menu', {timeout: 300000},
     async () => {
       const python = await startPythonServer(config.webDir);
       try {

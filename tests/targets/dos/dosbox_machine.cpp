@@ -122,21 +122,14 @@ DosBoxMachine::~DosBoxMachine() {
 }
 
 bool DosBoxMachine::start() {
-  // A DOSBox that could not reach the X server ends at once; try again.
-  for (int attempt = 0; attempt < 3 && window_.empty(); ++attempt) {
-    // stdbuf: DOSBox's messages reach its log as they come, so a test that
-    // fails can show them.
-    pid_ = spawn({"stdbuf", "-oL", "dosbox", "-conf", (dir_ / "dosbox.conf").string(), "-c",
-                  "mount c " + (dir_ / "c").string(), "-c", "c:", "-c", "RUN.BAT"},
-                 {"DISPLAY=" + display_, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
-                  "HOME=" + dir_.string()},
-                 dir_.string(), (dir_ / "dosbox.log").string());
-    for (int i = 0; i < 600 && window_.empty() && running(); ++i) {
-      window_ = output_of("DISPLAY=" + display_ + " xdotool search --pid " + std::to_string(pid_) +
-                          " 2>/dev/null | head -n 1");
-      if (window_.empty()) sleep_ms(50);
-    }
-  }
+  // stdbuf: DOSBox's messages reach its log as they come, so a test that
+  // fails can show them.
+  pid_ = spawn({"stdbuf", "-oL", "dosbox", "-conf", (dir_ / "dosbox.conf").string(), "-c",
+                "mount c " + (dir_ / "c").string(), "-c", "c:", "-c", "RUN.BAT"},
+               {"DISPLAY=" + display_, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+                "HOME=" + dir_.string()},
+               dir_.string(), (dir_ / "dosbox.log").string());
+  window_ = window_of(display_, pid_, kLongWaitMs);
   return !window_.empty();
 }
 
@@ -157,7 +150,8 @@ void DosBoxMachine::keys(const std::string &names, int pause_ms) {
   std::istringstream in(names);
   std::string key;
   while (in >> key) {
-    // While SDL still sets the window up, a key may find it gone: a lost
+    // One xdotool, so the X server takes the focus before the key. While
+    // SDL still sets the window up, a key may find it gone: a lost
     // screenshot key is sent again by the waits that need it.
     std::system(
         ("DISPLAY=" + display_ + " xdotool windowfocus " + window_ + " key " + key + " 2>/dev/null")

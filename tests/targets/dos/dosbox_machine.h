@@ -24,12 +24,17 @@ struct DosBoxOptions {
 
 class DosBoxMachine {
  public:
+  // The bound of every wait: far beyond what DOSBox takes on a loaded
+  // machine, so that reaching it means the state never came.
+  static constexpr int kLongWaitMs = 120000;
+
   DosBoxMachine(const std::string &display, const DosBoxOptions &options = {});
   ~DosBoxMachine();
   DosBoxMachine(const DosBoxMachine &) = delete;
   DosBoxMachine &operator=(const DosBoxMachine &) = delete;
 
-  // Starts DOSBox and waits for its window; false if none came.
+  // Starts DOSBox and waits for its window; false if none came (or DOSBox
+  // ended first: its log says why).
   bool start();
 
   // xdotool key names, one after the other with a pause after each.
@@ -40,20 +45,20 @@ class DosBoxMachine {
   std::optional<Picture> screenshot();
   // Screenshots until one satisfies the test; nothing on time-out.
   std::optional<Picture> wait_for_picture(const std::function<bool(const Picture &)> &wanted,
-                                          int timeout_ms = 60000);
+                                          int timeout_ms = kLongWaitMs);
 
   // Start or stop DOSBox's raw OPL capture (.dro) and raw MIDI capture (.mid).
   void toggle_opl_capture() { keys("F9"); }
   void toggle_midi_capture() { keys("F10"); }
   // The first capture file with this extension, once DOSBox has written it.
   std::optional<std::filesystem::path> capture(const std::string &extension,
-                                               int timeout_ms = 20000) const;
+                                               int timeout_ms = kLongWaitMs) const;
 
   // The errorlevel the program left in run n (from 1), once the batch file
   // has recorded it; -1 on time-out.
-  int exit_code(int run, int timeout_ms = 60000) const;
+  int exit_code(int run, int timeout_ms = kLongWaitMs) const;
   // Waits for DOSBox itself to end (the batch file's last line exits it).
-  bool finished(int timeout_ms = 30000);
+  bool finished(int timeout_ms = kLongWaitMs);
 
   // A file on drive C, found without regard to case (DOS names are upper case).
   std::optional<std::filesystem::path> drive_file(const std::string &name) const;

@@ -17,6 +17,7 @@
 #include "support/headless_run.h"
 #include "support/process.h"
 #include "support/scoring_play.h"
+#include "support/screen_reading.h"
 #include "targets/dos/capture_files.h"
 #include "targets/dos/dosbox_machine.h"
 
@@ -83,15 +84,19 @@ const std::string kSetupSb220 = "Return Down Down Return Down Down Return y";
 class DosBox : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!have_tool("dosbox") || !have_tool("xdotool") || !have_tool("stdbuf")) return;
+    if (!have_tool("dosbox") || !have_tool("xdotool") || !have_tool("stdbuf")) {
+      why_not_ = "no DOSBox, xdotool or stdbuf";
+      return;
+    }
     xvfb_ = new XvfbServer;
+    why_not_ = xvfb_->why_not();
   }
   static void TearDownTestSuite() {
     delete xvfb_;
     xvfb_ = nullptr;
   }
   void SetUp() override {
-    if (!xvfb_ || xvfb_->display().empty()) GTEST_SKIP() << "no DOSBox, Xvfb or xdotool";
+    if (!xvfb_ || xvfb_->display().empty()) GTEST_SKIP() << why_not_;
   }
 
   // DOSBox started, and the program waiting in its setup menu: keys typed
@@ -126,15 +131,14 @@ class DosBox : public testing::Test {
         << dos.log();
   }
 
-  // The score's place in the HUD (x 260-314, y 35-48) no longer shows 0.
-  static bool score_shown(const Picture &p) {
-    for (int y = 35; y < 49; ++y)
-      for (int x = 260; x < 315; ++x)
-        if (p.at(x, y) != game_picture().at(x, y)) return true;
-    return false;
+  // DOSBox's picture now, as a frame; empty if none came.
+  static Frame look(DosBoxMachine &dos) {
+    const std::optional<Picture> shot = dos.screenshot();
+    return shot ? frame_of(*shot) : Frame{};
   }
 
   static inline XvfbServer *xvfb_ = nullptr;
+  static inline std::string why_not_;
   std::unique_ptr<DosBoxMachine> dos_;
   std::optional<Picture> setup_menu_;  // as DOSBox showed it
 };
@@ -176,8 +180,11 @@ TEST_F(DosBox, OplMusicIsTheHeadlessRegisterWritesAndABeatenScoreIsSaved) {
   dos->keys("space");
   ASSERT_NO_FATAL_FAILURE(wait_for_game(*dos));
   dos->toggle_opl_capture();
-  play_scoring_pieces([&](const std::string &names, int pause_ms) { dos->keys(names, pause_ms); });
-  ASSERT_TRUE(dos->wait_for_picture(score_shown)) << "the sweep did not score\n" << dos->log();
+  ASSERT_EQ(play_scoring_pieces(
+                [&](const std::string &names, int pause_ms) { dos->keys(names, pause_ms); },
+                [&] { return look(*dos); }, game_picture(), DosBoxMachine::kLongWaitMs),
+            "")
+      << dos->log();
   dos->toggle_opl_capture();
   dos->keys("q", 500);
   dos->keys("y");
@@ -239,7 +246,11 @@ TEST_F(DosBox, GeneralMidiOnTheMpu401IsTheHeadlessByteStream) {
   dos->keys("space");
   ASSERT_NO_FATAL_FAILURE(wait_for_game(*dos));
   dos->toggle_midi_capture();
-  sleep_ms(6000);
+  // Some seconds of music: the first piece falls a row a second on its own.
+  ASSERT_TRUE(dos->wait_for_picture([](const Picture &p) {
+    return blocks_in_rows(read_board(frame_of(p), game_picture()), 5, 13) > 0;
+  })) << "the first piece did not fall\n"
+      << dos->log();
   dos->toggle_midi_capture();
   dos->keys("q", 500);
   dos->keys("y");

@@ -89,7 +89,7 @@ export async function run(page, fn, arg) {
 }
 
 // Polls `fn(arg)` in the page until it gives a true value, which it returns.
-export async function waitFor(page, fn, {arg, timeoutMs = 30000, what = String(fn)} = {}) {
+export async function waitFor(page, fn, {arg, timeoutMs = 60000, what = String(fn)} = {}) {
   const end = Date.now() + timeoutMs;
   for (;;) {
     const value = await run(page, fn, arg);
@@ -142,9 +142,37 @@ export function differingPixels(
   return differ;
 }
 
+// Whether palette entry i keeps its colour while a screen animates; the
+// gradients (16..79, 81..144) cycle and the title theme (152..211) changes.
+export function fixedEntry(i) {
+  return !(i >= 16 && i <= 79) && !(i >= 81 && i <= 144) && i < 152;
+}
+
+// Pixels of the box that the indexed `reference` draws in a fixed entry and
+// `picture` shows in another colour (by more than `tolerance`).
+export function differingFixedPixels(
+    picture, reference, {x = 0, y = 0, width = reference.width - x, height = reference.height - y},
+    tolerance = 4) {
+  if (picture.width !== reference.width || picture.height !== reference.height) return Infinity;
+  let differ = 0;
+  for (let row = y; row < y + height; ++row) {
+    for (let column = x; column < x + width; ++column) {
+      const p = row * reference.width + column;
+      if (!fixedEntry(reference.indices[p])) continue;
+      for (let c = 0; c < 3; ++c) {
+        if (Math.abs(picture.rgb[p * 3 + c] - reference.rgb[p * 3 + c]) > tolerance) {
+          ++differ;
+          break;
+        }
+      }
+    }
+  }
+  return differ;
+}
+
 // Polls the frame until `matches(frame)`; gives the last frame either way
 // (null if the emulator has shown none yet).
-export async function waitForFrame(page, matches, timeoutMs = 30000) {
+export async function waitForFrame(page, matches, timeoutMs = 60000) {
   const end = Date.now() + timeoutMs;
   let last = null;
   for (;;) {
@@ -171,7 +199,7 @@ export async function press(page, keys, pauseMs = 150) {
 
 // The page's state once the program has ended: its errorlevel and what the
 // page kept of the high score.
-export async function waitForEnd(page, timeoutMs = 30000) {
+export async function waitForEnd(page, timeoutMs = 60000) {
   await waitFor(page, () => document.body.dataset.state === 'ended', {timeoutMs, what: 'the end'});
   return run(page, () => ({
                      exitCode: Number(document.body.dataset.exitCode),

@@ -1,10 +1,9 @@
 // The program's first screens in the page, each waited for until it equals
 // the headless target's picture of it.
 import assert from 'node:assert/strict';
-import {setTimeout as sleep} from 'node:timers/promises';
 
 import {headlessShot} from './headless.mjs';
-import {differingPixels, press, waitForEmulator, waitForFrame} from './page.mjs';
+import {differingFixedPixels, differingPixels, press, waitForEmulator, waitForFrame} from './page.mjs';
 
 // Setup-menu answers, as the page's keys and as the headless target's script.
 export const fastNoSound = {
@@ -42,12 +41,27 @@ export function gameStartPicture(setup, record = null) {
   return headlessShot({keys: setup.script + ' 1000:Space', shotMs: 1500, untilMs: 1600, record});
 }
 
+// The title screen after `setup`; its frame and the top of its name (above
+// the moving block fields) name it, in the palette entries that do not
+// change with its theme.
+function titlePicture(setup) {
+  return headlessShot({keys: setup.script, shotMs: 1000, untilMs: 1100});
+}
+const titleHeader = {
+  x: 0,
+  y: 0,
+  width: 320,
+  height: 36
+};
+
 // Through the setup menu and the title into a game, whose top rows (which
 // name the screen) must match `reference`; gives the game's first frame.
 export async function startGame(page, setup, reference = gameStartPicture(setup)) {
   await waitForSetupMenu(page);
   await press(page, setup.keys);
-  await sleep(500);
+  const title = titlePicture(setup);
+  const titled = await waitForFrame(page, (f) => differingFixedPixels(f, title, titleHeader) === 0);
+  assert.ok(titled.matched, 'the title screen never appeared');
   await press(page, ['Space']);
   const started =
       await waitForFrame(page, (f) => differingPixels(f, reference, {height: 21}) === 0);

@@ -1,0 +1,91 @@
+#include "support/screen_reading.h"
+
+namespace {
+
+bool same_dac_value(const uint8_t *a, uint32_t rgb) {
+  return (a[0] >> 2) == (rgb >> 18 & 0x3F) && (a[1] >> 2) == (rgb >> 10 & 0x3F) &&
+         (a[2] >> 2) == (rgb >> 2 & 0x3F);
+}
+
+}  // namespace
+
+Frame frame_of(const Picture &picture) {
+  Frame frame;
+  frame.width = picture.width;
+  frame.height = picture.height;
+  frame.rgb.reserve(picture.pixels.size() * 3);
+  for (uint8_t index : picture.pixels) {
+    const uint32_t rgb = picture.rgb(index);
+    frame.rgb.push_back(static_cast<uint8_t>(rgb >> 16));
+    frame.rgb.push_back(static_cast<uint8_t>(rgb >> 8));
+    frame.rgb.push_back(static_cast<uint8_t>(rgb));
+  }
+  return frame;
+}
+
+bool fixed_entry(int i) { return !(i >= 16 && i <= 79) && !(i >= 81 && i <= 144) && i < 152; }
+
+int differing_fixed_pixels(const Frame &frame, const Picture &reference, const Box &box) {
+  if (frame.width != reference.width || frame.height != reference.height)
+    return box.width * box.height;
+  int differ = 0;
+  for (int y = box.y; y < box.y + box.height; ++y) {
+    for (int x = box.x; x < box.x + box.width; ++x) {
+      const uint8_t index = reference.at(x, y);
+      differ += fixed_entry(index) && !same_dac_value(frame.at(x, y), reference.rgb(index));
+    }
+  }
+  return differ;
+}
+
+namespace {
+
+bool is_ink(const uint8_t *pixel, const Picture &reference) {
+  for (int entry = 1; entry <= 6; ++entry)
+    if (same_dac_value(pixel, reference.rgb(entry))) return true;
+  return false;
+}
+
+}  // namespace
+
+int differing_ink_pixels(const Frame &frame, const Picture &reference, const Box &box) {
+  if (frame.width != reference.width || frame.height != reference.height)
+    return box.width * box.height;
+  int differ = 0;
+  for (int y = box.y; y < box.y + box.height; ++y) {
+    for (int x = box.x; x < box.x + box.width; ++x) {
+      const uint8_t index = reference.at(x, y);
+      differ += (index >= 1 && index <= 6) != is_ink(frame.at(x, y), reference);
+    }
+  }
+  return differ;
+}
+
+Board read_board(const Frame &frame, const Picture &reference) {
+  Board board{};
+  if (frame.width != 320 || frame.height != 200) return board;
+  for (int row = 0; row < 14; ++row) {
+    for (int column = 0; column < 16; ++column) {
+      // Odd entries 1, 3, 5 are colour A and its shades, even ones colour B.
+      int ink[2] = {0, 0};
+      for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 10; ++x) {
+          const uint8_t *pixel = frame.at(column * 10 + 5 + x, row * 10 + 35 + y);
+          for (int entry = 1; entry <= 6; ++entry)
+            if (same_dac_value(pixel, reference.rgb(entry))) ++ink[(entry + 1) % 2];
+        }
+      }
+      // Every block pattern paints most of its cell in the block colours; an
+      // empty cell shows the backdrop and the sweeper.
+      if (ink[0] + ink[1] >= 40) board[row][column] = ink[0] >= ink[1] ? 1 : 2;
+    }
+  }
+  return board;
+}
+
+int blocks_in_rows(const Board &board, int first, int last) {
+  int blocks = 0;
+  for (int row = first; row <= last; ++row)
+    for (uint8_t cell : board[row]) blocks += cell != 0;
+  return blocks;
+}

@@ -1,0 +1,184 @@
+#include "targets/desktop/xvfb_desktop.h"
+
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+
+#include "support/scoring_play.h"
+#include "support/screen_references.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Any picture ImageMagick reads, through binary PPM.
+Frame load_image(const fs::path &path) {
+  Frame image;
+  FILE *p = popen(("convert '" + path.string() + "' -depth 8 ppm:- 2>/dev/null").c_str(), "r");
+  if (!p) return image;
+  int max = 0;
+  if (std::fscanf(p, "P6 %d %d %d", &image.width, &image.height, &max) == 3 && max == 255) {
+    std::fgetc(p);  // the one whitespace after the header
+    image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
+    if (std::fread(image.rgb.data(), 1, image.rgb.size(), p) != image.rgb.size()) image.rgb.clear();
+  }
+  pclose(p);
+  return image;
+}
+
+// The 320x200 frame a window of 320 x 240 times `scale` shows at 4:3 (each
+// pixel 1 x 1.2, so no bars): the window's pixel at the centre of each
+// frame pixel's place, which nearest-neighbour scaling fills with it.
+Frame frame_of_window(const Frame &window, int scale) {
+  Frame frame;
+  if (window.width != 320 * scale || window.height != 240 * scale) return frame;
+  frame.width = 320;
+  frame.height = 200;
+  frame.rgb.reserve(320 * 200 * 3);
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      const uint8_t *p = window.at(scale * x + scale / 2, (12 * scale * y + 6 * scale) / 10);
+      frame.rgb.insert(frame.rgb.end(), p, p + 3);
+    }
+  }
+  return frame;
+}
+
+}  // namespace
+
+bool shows_setup_menu(const Frame &frame) {
+  return !frame.empty() && differing_fixed_pixels(frame, screen_references().setup_menu) == 0;
+}
+bool shows_title(const Frame &frame) {
+  return !frame.empty() &&
+         differing_fixed_pixels(frame, screen_references().title, kTitleHeader) == 0;
+}
+bool shows_game(const Frame &frame) {
+  return !frame.empty() &&
+         differing_fixed_pixels(frame, screen_references().game_start, kGameHeader) == 0;
+}
+bool shows_pause(const Frame &frame) {
+  return shows_game(frame) &&
+         differing_fixed_pixels(frame, screen_references().paused, kMessageStrip) == 0;
+}
+bool shows_quit_dialog(const Frame &frame) {
+  return !frame.empty() &&
+         differing_fixed_pixels(frame, screen_references().quit_dialog, kDialogBox) == 0;
+}
+bool shows_game_over(const Frame &frame) {
+  return shows_game(frame) &&
+         differing_fixed_pixels(frame, screen_references().game_over, kMessageStrip) == 0;
+}
+
+void XvfbDesktop::SetUpTestSuite() {
+  if (!have_tool("xdotool") || !have_tool("import")) {
+    why_not_ = "no xdotool or ImageMagick";
+    return;
+  }
+  xvfb_ = new XvfbServer;
+  display_ = xvfb_->display();
+  why_not_ = xvfb_->why_not();
+  // Made before any game runs, so no reference run competes with one.
+  if (!display_.empty()) screen_references();
+}
+
+void XvfbDesktop::TearDownTestSuite() {
+  delete xvfb_;
+  xvfb_ = nullptr;
+  display_.clear();
+}
+
+void XvfbDesktop::SetUp() {
+  if (display_.empty()) GTEST_SKIP() << why_not_;
+  char pattern[] = "/tmp/krambolo-desktop-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  dir_ = pattern;
+}
+
+void XvfbDesktop::TearDown() {
+  for (pid_t game : games_) {
+    kill(game, SIGKILL);
+    waitpid(game, nullptr, 0);
+  }
+  games_.clear();
+  if (!dir_.empty()) fs::remove_all(dir_);
+}
+
+std::vector<std::string> XvfbDesktop::environment() const {
+  // Leak checking would count what X11 and the GL driver keep until exit.
+  const char *asan = std::getenv("ASAN_OPTIONS");
+  return {"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy",
+          std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0",
+          "XDG_DATA_HOME=" + (dir_ / "data").string(),
+          "XDG_PICTURES_DIR=" + (dir_ / "pictures").string()};
+}
+
+std::string XvfbDesktop::err() const { return read_text(dir_ / "stderr.txt"); }
+
+pid_t XvfbDesktop::start_game(const std::vector<std::string> &options,
+                              const std::vector<std::string> &extra_env, int in_fd) {
+  std::vector<std::string> args = {KRAMBOLO_BINARY};
+  args.insert(args.end(), options.begin(), options.end());
+  std::vector<std::string> env = environment();
+  env.insert(env.end(), extra_env.begin(), extra_env.end());
+  const pid_t game = spawn(args, env, dir_.string(), (dir_ / "stderr.txt").string(), -1, in_fd);
+  games_.push_back(game);
+  return game;
+}
+
+int XvfbDesktop::wait_game(pid_t game, int timeout_ms) {
+  const int code = wait_exit(game, timeout_ms);
+  games_.erase(std::remove(games_.begin(), games_.end(), game), games_.end());
+  return code;
+}
+
+std::string XvfbDesktop::window_of_game(pid_t game) const {
+  return window_of(display_, game, kWindowMs);
+}
+
+void XvfbDesktop::keys(const std::string &window, const std::string &names, int pause_ms) const {
+  std::istringstream in(names);
+  std::string key;
+  while (in >> key) {
+    std::system(
+        ("DISPLAY=" + display_ + " xdotool key --window " + window + " " + key + " 2>/dev/null")
+            .c_str());
+    sleep_ms(pause_ms);
+  }
+}
+
+Frame XvfbDesktop::look(const std::string &window, int scale) const {
+  const fs::path file = dir_ / "window.png";
+  fs::remove(file);
+  if (std::system(("DISPLAY=" + display_ + " import -window " + window + " '" + file.string() +
+                   "' 2>/dev/null")
+                      .c_str()) != 0)
+    return {};
+  return frame_of_window(load_image(file), scale);
+}
+
+bool XvfbDesktop::wait_for_screen(const std::string &window, int scale,
+                                  const std::function<bool(const Frame &)> &shown,
+                                  int timeout_ms) const {
+  return wait_for([&] { return shown(look(window, scale)); }, timeout_ms, 100);
+}
+
+std::string XvfbDesktop::start_playing(const std::string &window, int scale) const {
+  if (!wait_for_screen(window, scale, shows_setup_menu)) return "the setup menu did not show";
+  keys(window, "Return Return y");
+  if (!wait_for_screen(window, scale, shows_title)) return "the title screen did not show";
+  keys(window, "space");
+  if (!wait_for_screen(window, scale, shows_game)) return "the game did not start";
+  return "";
+}
+
+std::string XvfbDesktop::play_until_a_sweep_scores(const std::string &window, int scale) const {
+  if (std::string failed = start_playing(window, scale); !failed.empty()) return failed;
+  return play_scoring_pieces(
+      [&](const std::string &names, int pause_ms) { keys(window, names, pause_ms); },
+      [&] { return look(window, scale); }, screen_references().game_start, kScreenMs);
+}

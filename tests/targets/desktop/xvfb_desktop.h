@@ -1,0 +1,77 @@
+// The real program in a real window: an X server of its own (Xvfb) for each
+// test program, SDL's dummy audio driver, key presses through xdotool, the
+// window's picture through ImageMagick. Every wait is for something the test
+// can see (a window, a screen, a file, a line), bounded generously, so a
+// slow or starved machine makes a test slower, not wrong. Skipped where
+// those tools are missing.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+#include "support/screen_reading.h"
+
+class XvfbDesktop : public testing::Test {
+ protected:
+  // Bounds of the waits: far beyond what a loaded machine or a sanitizer
+  // build takes, so that reaching one means the state never came.
+  static constexpr int kWindowMs = 120000;
+  static constexpr int kScreenMs = 90000;
+  static constexpr int kExitMs = 60000;
+
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+  void SetUp() override;
+  // Ends every game the test started and did not see end.
+  void TearDown() override;
+
+  std::vector<std::string> environment() const;
+  const std::filesystem::path &dir() const { return dir_; }
+  // Where the desktop keeps the record with that environment.
+  std::filesystem::path record_file() const { return dir_ / "data/krambolo/krambolo.hig"; }
+  // What the games wrote to stderr.
+  std::string err() const;
+
+  // stdin from in_fd if given.
+  pid_t start_game(const std::vector<std::string> &options,
+                   const std::vector<std::string> &extra_env = {}, int in_fd = -1);
+  // The exit code of a game this test started (-1 when the bound passed).
+  int wait_game(pid_t game, int timeout_ms = kExitMs);
+  // The game's window, once it is mapped; empty if none came.
+  std::string window_of_game(pid_t game) const;
+
+  void keys(const std::string &window, const std::string &names, int pause_ms = 100) const;
+  // The window's picture as the 320x200 frame it shows at `scale`; empty if
+  // none could be taken.
+  Frame look(const std::string &window, int scale) const;
+  bool wait_for_screen(const std::string &window, int scale,
+                       const std::function<bool(const Frame &)> &shown,
+                       int timeout_ms = kScreenMs) const;
+
+  // Empty on success, else what did not come. From the setup menu: Fast, no
+  // sound, confirmed; Space at the title; the game's first screen.
+  std::string start_playing(const std::string &window, int scale) const;
+  // Then six pieces, each steered once it shows, until the sweep scores.
+  std::string play_until_a_sweep_scores(const std::string &window, int scale) const;
+
+ private:
+  static inline class XvfbServer *xvfb_ = nullptr;
+  static inline std::string display_;
+  static inline std::string why_not_;
+  std::filesystem::path dir_;
+  std::vector<pid_t> games_;
+};
+
+// The screens, each as the headless target shows it.
+bool shows_setup_menu(const Frame &frame);
+bool shows_title(const Frame &frame);
+bool shows_game(const Frame &frame);
+bool shows_pause(const Frame &frame);
+bool shows_quit_dialog(const Frame &frame);
+bool shows_game_over(const Frame &frame);
