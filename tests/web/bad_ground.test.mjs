@@ -2,7 +2,7 @@
 // do, instead of showing a black screen.
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import {after, test} from 'node:test';
+import {after} from 'node:test';
 import {pathToFileURL} from 'node:url';
 
 import {config} from './support/config.mjs';
@@ -11,6 +11,7 @@ import {startServer} from './support/server.mjs';
 import {browserSuite} from './support/suite.mjs';
 
 const suite = browserSuite();
+const {test} = suite;
 // A server of its own for each case, with files missing as the case says.
 const servers = [];
 after(async () => {

@@ -1,7 +1,6 @@
 // A short game with OPL-2 music in the page: sound once a key has been
 // pressed, and "q", "y" ending the program with errorlevel 0.
 import assert from 'node:assert/strict';
-import {test} from 'node:test';
 import {setTimeout as sleep} from 'node:timers/promises';
 
 import * as game from './support/page.mjs';
@@ -9,6 +8,7 @@ import {fastOpl2, startGame, waitForSetupMenu} from './support/play.mjs';
 import {browserSuite} from './support/suite.mjs';
 
 const suite = browserSuite();
+const {test} = suite;
 
 test(
     'OPL-2 music is heard in a game, and q y ends it with errorlevel 0', {timeout: 300000},

@@ -2,7 +2,6 @@
 // program ends, put back on the emulated drive on the next visit, and a
 // damaged stored value dropped for a start with 0.
 import assert from 'node:assert/strict';
-import {test} from 'node:test';
 
 import * as game from './support/page.mjs';
 import {fastNoSound, gameStartPicture, startGame} from './support/play.mjs';
@@ -10,6 +9,7 @@ import {digitsDiffer, playScoringPieces, recordOf} from './support/scoring.mjs';
 import {browserSuite} from './support/suite.mjs';
 
 const suite = browserSuite();
+const {test} = suite;
 
 // The high score in the HUD.
 const highScoreBox = {

@@ -2,12 +2,12 @@
 // they fit, hard-edged pixels, the keyboard's focus from the start, and a
 // fullscreen button that gives the game the whole screen.
 import assert from 'node:assert/strict';
-import {test} from 'node:test';
 
 import * as game from './support/page.mjs';
 import {browserSuite} from './support/suite.mjs';
 
 const suite = browserSuite();
+const {test} = suite;
 
 // The screen's box and the canvas in it, in device pixels, with the frame
 // the box must fit in.

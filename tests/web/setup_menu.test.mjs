@@ -2,7 +2,6 @@
 // served by the tests' server and by the command the README gives.
 import assert from 'node:assert/strict';
 import {spawn} from 'node:child_process';
-import {test} from 'node:test';
 
 import {config} from './support/config.mjs';
 import {openPage, requestedHosts} from './support/page.mjs';
@@ -10,6 +9,7 @@ import {waitForSetupMenu} from './support/play.mjs';
 import {browserSuite} from './support/suite.mjs';
 
 const suite = browserSuite();
+const {test} = suite;
 
 test(
     'the setup menu equals the headless picture of the same moment', {timeout: 300000},

@@ -214,6 +214,11 @@ TEST_F(DosBox, OplMusicIsTheHeadlessRegisterWritesAndABeatenScoreIsSaved) {
     std::ostringstream diff;
     for (size_t i = 0; i < captured.dump_length; ++i) {
       const OplWrite &d = captured.writes[i];
+      // DOSBox keeps the timer registers (02h-04h) in its timers, not in
+      // the register cache it dumps, and does not clear that cache: what it
+      // dumps for them is whatever its memory held (seen: 04h as 43h, 55h,
+      // beside garbage in the second register set an OPL-2 lacks).
+      if (d.reg >= 0x02 && d.reg <= 0x04) continue;
       if (states[p][d.reg] != d.value)
         diff << std::hex << " reg " << int(d.reg) << " dumped " << int(d.value) << " headless "
              << int(states[p][d.reg]) << ";";

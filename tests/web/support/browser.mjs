@@ -31,7 +31,13 @@ function findChromium() {
   return null;
 }
 
+// What this machine cannot give: no browser, or one whose sandbox cannot
+// start (it needs user namespaces as any user but root).
+export class BrowserUnavailable extends Error {}
+
 export async function launchBrowser(server) {
+  const executablePath = findChromium();
+  if (!executablePath) throw new BrowserUnavailable('no Chromium on PATH (or KRAMBOLO_CHROMIUM)');
   const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'krambolo-chromium-'));
   const args = [
     '--disable-gpu',
@@ -50,13 +56,21 @@ export async function launchBrowser(server) {
   ];
   // Chromium refuses to start as root with its sandbox on.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({
-    executablePath: findChromium(),
-    headless: true,
-    userDataDir,
-    args,
-    defaultViewport: {width: 1280, height: 900},
-  });
+  let browser;
+  try {
+    browser = await puppeteer.launch({
+      executablePath,
+      headless: true,
+      userDataDir,
+      args,
+      defaultViewport: {width: 1280, height: 900},
+    });
+  } catch (e) {
+    fs.rmSync(userDataDir, {recursive: true, force: true});
+    if (/No usable sandbox/i.test(e.message))
+      throw new BrowserUnavailable('Chromium\'s sandbox cannot start here (no user namespaces)');
+    throw e;
+  }
   const close = browser.close.bind(browser);
   browser.close = async () => {
     await close();
