@@ -9,6 +9,8 @@ packages=(
   # libraries of the game
   libsdl2-dev libadplug-dev libbinio-dev libfluidsynth-dev timgm6mb-soundfont
   libasound2-dev libpng-dev zlib1g-dev libcli11-dev
+  # the desktop tests read their windows from the X server
+  libx11-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev sox xvfb xauth xdotool imagemagick time
   # checks of the installed files

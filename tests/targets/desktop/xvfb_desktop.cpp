@@ -5,30 +5,15 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <sstream>
 
 #include "support/scoring_play.h"
 #include "support/screen_references.h"
+#include "targets/desktop/window_picture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Any picture ImageMagick reads, through binary PPM.
-Frame load_image(const fs::path &path) {
-  Frame image;
-  FILE *p = popen(("convert '" + path.string() + "' -depth 8 ppm:- 2>/dev/null").c_str(), "r");
-  if (!p) return image;
-  int max = 0;
-  if (std::fscanf(p, "P6 %d %d %d", &image.width, &image.height, &max) == 3 && max == 255) {
-    std::fgetc(p);  // the one whitespace after the header
-    image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
-    if (std::fread(image.rgb.data(), 1, image.rgb.size(), p) != image.rgb.size()) image.rgb.clear();
-  }
-  pclose(p);
-  return image;
-}
 
 // The 320x200 frame a window of 320 x 240 times `scale` shows at 4:3 (each
 // pixel 1 x 1.2, so no bars): the window's pixel at the centre of each
@@ -75,8 +60,8 @@ bool shows_game_over(const Frame &frame) {
 }
 
 void XvfbDesktop::SetUpTestSuite() {
-  if (!have_tool("xdotool") || !have_tool("import")) {
-    why_not_ = "no xdotool or ImageMagick";
+  if (!have_tool("xdotool")) {
+    why_not_ = "no xdotool";
     return;
   }
   xvfb_ = new XvfbServer;
@@ -152,13 +137,7 @@ void XvfbDesktop::keys(const std::string &window, const std::string &names, int 
 }
 
 Frame XvfbDesktop::look(const std::string &window, int scale) const {
-  const fs::path file = dir_ / "window.png";
-  fs::remove(file);
-  if (std::system(("DISPLAY=" + display_ + " import -window " + window + " '" + file.string() +
-                   "' 2>/dev/null")
-                      .c_str()) != 0)
-    return {};
-  return frame_of_window(load_image(file), scale);
+  return frame_of_window(window_picture(display_, window), scale);
 }
 
 bool XvfbDesktop::wait_for_screen(const std::string &window, int scale,

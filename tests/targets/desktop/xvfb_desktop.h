@@ -1,6 +1,6 @@
 // The real program in a real window: an X server of its own (Xvfb) for each
 // test program, SDL's dummy audio driver, key presses through xdotool, the
-// window's picture through ImageMagick. Every wait is for something the test
+// window's picture read from the server. Every wait is for something the test
 // can see (a window, a screen, a file, a line), bounded generously, so a
 // slow or starved machine makes a test slower, not wrong. Skipped where
 // those tools are missing.
