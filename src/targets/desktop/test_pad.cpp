@@ -26,6 +26,9 @@ void TestPad::poll() {
   for (size_t end; (end = partial_.find('\n')) != std::string::npos;) {
     command(partial_.substr(0, end));
     partial_.erase(0, end + 1);
+    // SDL samples a virtual pad's state when it updates its joysticks; a
+    // press and its release read in one poll would otherwise give no event.
+    SDL_JoystickUpdate();
   }
 }
 

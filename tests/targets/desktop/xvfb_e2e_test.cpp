@@ -311,8 +311,13 @@ TEST_F(XvfbDesktop, AGameIsPlayedToItsQuitWithAGamepadAlone) {
   const fs::path fifo = dir() / "pad";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const std::string recording = (dir() / "session.rec").string();
+  // SDL drops a pad's presses while no window of the game has the keyboard
+  // focus, and on X it takes the focus a moment after the window shows: the
+  // first presses would be lost on a busy machine. The pad is what is tested
+  // here, not the focus.
   const pid_t game =
-      start_game({"--scale", "1", "--record", recording}, {"KRAMBOLO_TEST_PAD=" + fifo.string()});
+      start_game({"--scale", "1", "--record", recording},
+                 {"KRAMBOLO_TEST_PAD=" + fifo.string(), "SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS=1"});
   const std::string window = window_of_game(game);
   ASSERT_FALSE(window.empty()) << "no window came\n" << err();
   int pad = -1;
