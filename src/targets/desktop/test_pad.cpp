@@ -23,11 +23,14 @@ void TestPad::poll() {
   if (fd_ < 0) return;
   char bytes[256];
   for (ssize_t n; (n = ::read(fd_, bytes, sizeof bytes)) > 0;) partial_.append(bytes, size_t(n));
-  for (size_t end; (end = partial_.find('\n')) != std::string::npos;) {
+  // One line a poll, as a real pad changes between the game's looks at it,
+  // so that SDL, which samples a virtual pad's state, sees a press apart
+  // from its release; and nothing after a plug until the game has opened the
+  // pad, since SDL gives a pad's buttons to the game only from then on.
+  if (joystick_ && !SDL_GameControllerFromInstanceID(SDL_JoystickInstanceID(joystick_))) return;
+  if (const size_t end = partial_.find('\n'); end != std::string::npos) {
     command(partial_.substr(0, end));
     partial_.erase(0, end + 1);
-    // SDL samples a virtual pad's state when it updates its joysticks; a
-    // press and its release read in one poll would otherwise give no event.
     SDL_JoystickUpdate();
   }
 }

@@ -19,7 +19,7 @@ class TestPad {
   void close();
   // The FIFO, opened without waiting for the test to write.
   bool open(const char *path);
-  // Carries out every whole line that has come.
+  // Carries out the first whole line that has come, one each poll.
   void poll();
 
  private:

@@ -33,6 +33,24 @@ Frame frame_of_window(const Frame &window, int scale) {
   return frame;
 }
 
+// The window's size and, for each screen, how many pixels of the place that
+// names it differ from the headless picture.
+std::string describe(const Frame &window, const Frame &frame) {
+  std::ostringstream out;
+  if (window.empty()) return "the window showed no picture (gone or unmapped)";
+  out << "the window (" << window.width << "x" << window.height << ") showed ";
+  if (frame.empty()) return out.str() + "a picture of another size";
+  const ScreenReferences &r = screen_references();
+  out << "a picture differing from the setup menu in "
+      << differing_fixed_pixels(frame, r.setup_menu) << " pixels, the title's header in "
+      << differing_fixed_pixels(frame, r.title, kTitleHeader) << ", the game's header in "
+      << differing_fixed_pixels(frame, r.game_start, kGameHeader) << ", the pause's strip in "
+      << differing_fixed_pixels(frame, r.paused, kMessageStrip) << ", the quit dialog in "
+      << differing_fixed_pixels(frame, r.quit_dialog, kDialogBox) << ", the game over strip in "
+      << differing_fixed_pixels(frame, r.game_over, kMessageStrip);
+  return out.str();
+}
+
 }  // namespace
 
 bool shows_setup_menu(const Frame &frame) {
@@ -143,15 +161,26 @@ Frame XvfbDesktop::look(const std::string &window, int scale) const {
 bool XvfbDesktop::wait_for_screen(const std::string &window, int scale,
                                   const std::function<bool(const Frame &)> &shown,
                                   int timeout_ms) const {
-  return wait_for([&] { return shown(look(window, scale)); }, timeout_ms, 100);
+  Frame window_shown, frame;
+  const bool came = wait_for(
+      [&] {
+        window_shown = window_picture(display_, window);
+        frame = frame_of_window(window_shown, scale);
+        return shown(frame);
+      },
+      timeout_ms, 100);
+  last_seen_ = came ? "" : describe(window_shown, frame);
+  return came;
 }
 
 std::string XvfbDesktop::start_playing(const std::string &window, int scale) const {
-  if (!wait_for_screen(window, scale, shows_setup_menu)) return "the setup menu did not show";
+  if (!wait_for_screen(window, scale, shows_setup_menu))
+    return "the setup menu did not show; " + last_seen();
   keys(window, "Return Return y");
-  if (!wait_for_screen(window, scale, shows_title)) return "the title screen did not show";
+  if (!wait_for_screen(window, scale, shows_title))
+    return "the title screen did not show; " + last_seen();
   keys(window, "space");
-  if (!wait_for_screen(window, scale, shows_game)) return "the game did not start";
+  if (!wait_for_screen(window, scale, shows_game)) return "the game did not start; " + last_seen();
   return "";
 }
 

@@ -53,6 +53,9 @@ class XvfbDesktop : public testing::Test {
   bool wait_for_screen(const std::string &window, int scale,
                        const std::function<bool(const Frame &)> &shown,
                        int timeout_ms = kScreenMs) const;
+  // What the window showed at the last look, in words: for the message of a
+  // wait that came to its bound.
+  std::string last_seen() const { return last_seen_; }
 
   // Empty on success, else what did not come. From the setup menu: Fast, no
   // sound, confirmed; Space at the title; the game's first screen.
@@ -66,6 +69,7 @@ class XvfbDesktop : public testing::Test {
   static inline std::string why_not_;
   std::filesystem::path dir_;
   std::vector<pid_t> games_;
+  mutable std::string last_seen_;
 };
 
 // The screens, each as the headless target shows it.

@@ -90,7 +90,8 @@ TEST_F(XvfbDesktop, AGamePlayedWithRealKeysSavesTheBeatenHighScore) {
 
   ASSERT_EQ(play_until_a_sweep_scores(window, 2), "") << err();
   keys(window, "q");
-  ASSERT_TRUE(wait_for_screen(window, 2, shows_quit_dialog)) << "the quit dialog did not show";
+  ASSERT_TRUE(wait_for_screen(window, 2, shows_quit_dialog))
+      << "the quit dialog did not show; " << last_seen();
   keys(window, "y");
   EXPECT_EQ(wait_game(game), 0) << err();
 
@@ -120,12 +121,15 @@ class XvfbSignals : public XvfbDesktop, public testing::WithParamInterface<Signa
     const int scale = 1;
     switch (screen) {
       case Screen::SetupMenu:
-        return wait_for_screen(window, scale, shows_setup_menu) ? ""
-                                                                : "the setup menu did not show";
+        return wait_for_screen(window, scale, shows_setup_menu)
+                   ? ""
+                   : std::string("the setup menu did not show; ") + last_seen();
       case Screen::Title:
         if (!wait_for_screen(window, scale, shows_setup_menu)) return "the setup menu did not show";
         keys(window, "Return Return y");
-        return wait_for_screen(window, scale, shows_title) ? "" : "the title did not show";
+        return wait_for_screen(window, scale, shows_title)
+                   ? ""
+                   : std::string("the title did not show; ") + last_seen();
       default:
         break;
     }
@@ -134,11 +138,14 @@ class XvfbSignals : public XvfbDesktop, public testing::WithParamInterface<Signa
     switch (screen) {
       case Screen::Pause:
         keys(window, "p");
-        return wait_for_screen(window, scale, shows_pause) ? "" : "the pause did not show";
+        return wait_for_screen(window, scale, shows_pause)
+                   ? ""
+                   : std::string("the pause did not show; ") + last_seen();
       case Screen::QuitDialog:
         keys(window, "q");
-        return wait_for_screen(window, scale, shows_quit_dialog) ? ""
-                                                                 : "the quit dialog did not show";
+        return wait_for_screen(window, scale, shows_quit_dialog)
+                   ? ""
+                   : std::string("the quit dialog did not show; ") + last_seen();
       case Screen::GameOverMessage:
         return drop_until_game_over(window, scale);
       default:
@@ -169,8 +176,9 @@ class XvfbSignals : public XvfbDesktop, public testing::WithParamInterface<Signa
                " did not show above the pile in the middle";
       keys(window, "space", 0);
     }
-    return wait_for_screen(window, scale, shows_game_over) ? ""
-                                                           : "the game over message did not show";
+    return wait_for_screen(window, scale, shows_game_over)
+               ? ""
+               : std::string("the game over message did not show; ") + last_seen();
   }
 };
 
@@ -222,21 +230,23 @@ TEST_F(XvfbDesktop, ARecordedSessionReplaysHeadlessBitExactlyAndInAWindow) {
   const std::string window = window_of_game(game);
   ASSERT_FALSE(window.empty()) << "no window came\n" << err();
   // OPL-2 music, a game with moves, a pause, a song switch, the quit.
-  ASSERT_TRUE(wait_for_screen(window, 2, shows_setup_menu)) << "the setup menu did not show";
+  ASSERT_TRUE(wait_for_screen(window, 2, shows_setup_menu))
+      << "the setup menu did not show; " << last_seen();
   keys(window, "Return Down Return y");
-  ASSERT_TRUE(wait_for_screen(window, 2, shows_title)) << "the title did not show";
+  ASSERT_TRUE(wait_for_screen(window, 2, shows_title)) << "the title did not show; " << last_seen();
   keys(window, "space");
-  ASSERT_TRUE(wait_for_screen(window, 2, shows_game)) << "the game did not start";
+  ASSERT_TRUE(wait_for_screen(window, 2, shows_game)) << "the game did not start; " << last_seen();
   keys(window, "Left Left Up space", 300);
   keys(window, "p");
-  ASSERT_TRUE(wait_for_screen(window, 2, shows_pause)) << "the pause did not show";
+  ASSERT_TRUE(wait_for_screen(window, 2, shows_pause)) << "the pause did not show; " << last_seen();
   keys(window, "p");
   ASSERT_TRUE(wait_for_screen(window, 2, [](const Frame &f) {
     return shows_game(f) && !shows_pause(f);
   })) << "the pause did not end";
   keys(window, "s Right Right space", 300);
   keys(window, "q");
-  ASSERT_TRUE(wait_for_screen(window, 2, shows_quit_dialog)) << "the quit dialog did not show";
+  ASSERT_TRUE(wait_for_screen(window, 2, shows_quit_dialog))
+      << "the quit dialog did not show; " << last_seen();
   keys(window, "y");
   ASSERT_EQ(wait_game(game), 0) << err();
 
@@ -282,7 +292,8 @@ TEST_F(XvfbDesktop, AStallIsNotPlayedOut) {
     return blocks_in_rows(read_board(f, screen_references().game_start), 3, 13) > 0;
   })) << "the first piece did not fall after the stall";
   keys(window, "q");
-  ASSERT_TRUE(wait_for_screen(window, 1, shows_quit_dialog)) << "the quit dialog did not show";
+  ASSERT_TRUE(wait_for_screen(window, 1, shows_quit_dialog))
+      << "the quit dialog did not show; " << last_seen();
   keys(window, "y");
   ASSERT_EQ(wait_game(game), 0) << err();
   const auto wall_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -312,9 +323,8 @@ TEST_F(XvfbDesktop, AGameIsPlayedToItsQuitWithAGamepadAlone) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const std::string recording = (dir() / "session.rec").string();
   // SDL drops a pad's presses while no window of the game has the keyboard
-  // focus, and on X it takes the focus a moment after the window shows: the
-  // first presses would be lost on a busy machine. The pad is what is tested
-  // here, not the focus.
+  // focus; with no window manager on the test's server the focus follows the
+  // pointer. The pad is what is tested here, not where the pointer is.
   const pid_t game =
       start_game({"--scale", "1", "--record", recording},
                  {"KRAMBOLO_TEST_PAD=" + fifo.string(), "SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS=1"});
@@ -341,7 +351,8 @@ TEST_F(XvfbDesktop, AGameIsPlayedToItsQuitWithAGamepadAlone) {
     say(std::string("release ") + button, pause_ms);
   };
   const auto screen = [&](bool (*shown)(const Frame &), const char *what) {
-    if (!wait_for_screen(window, 1, shown)) ADD_FAILURE() << what << " did not show";
+    if (!wait_for_screen(window, 1, shown))
+      ADD_FAILURE() << what << " did not show; " << last_seen();
   };
   say("plug", 0);
   screen(shows_setup_menu, "the setup menu");
@@ -400,7 +411,8 @@ TEST_F(XvfbDesktop, SignalBeforeTheGameBacksOutAndMissingMidiPortIsOneLine) {
   const pid_t game = start_game({"--scale", "1", "--midi-port", "128:0"});
   const std::string window = window_of_game(game);
   ASSERT_FALSE(window.empty()) << "no window came\n" << err();
-  ASSERT_TRUE(wait_for_screen(window, 1, shows_setup_menu)) << "the setup menu did not show";
+  ASSERT_TRUE(wait_for_screen(window, 1, shows_setup_menu))
+      << "the setup menu did not show; " << last_seen();
   kill(game, SIGTERM);
   EXPECT_EQ(wait_game(game), 1);
   const std::string text = err();
