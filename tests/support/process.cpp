@@ -27,17 +27,11 @@ bool wait_for(const std::function<bool()> &done, int timeout_ms, int poll_ms) {
   }
 }
 
-namespace {
-
-// Whether the child has ended, without reaping it: its exit code stays for
-// wait_exit.
 bool has_ended(pid_t pid) {
   siginfo_t info{};
   return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
          info.si_pid == pid;
 }
-
-}  // namespace
 
 std::string window_of(const std::string &display, pid_t pid, int timeout_ms) {
   std::string id;

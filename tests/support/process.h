@@ -33,6 +33,10 @@ std::string output_of(const std::string &command);
 
 std::string read_text(const std::filesystem::path &path);
 
+// Whether the child has ended, without reaping it: its exit code stays for
+// wait_exit.
+bool has_ended(pid_t pid);
+
 // The first visible window of process `pid` on the display (by its
 // _NET_WM_PID), once it is mapped; empty if none came in time or the process
 // ended first.

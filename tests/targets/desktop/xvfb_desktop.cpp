@@ -140,7 +140,19 @@ int XvfbDesktop::wait_game(pid_t game, int timeout_ms) {
 }
 
 std::string XvfbDesktop::window_of_game(pid_t game) const {
-  return window_of(display_, game, kWindowMs);
+  // SDL makes its window anew when it sets up its renderer, so the first
+  // window found may go before anything is drawn in it: the game's window
+  // is the one that shows a picture.
+  std::string id;
+  const bool found = wait_for(
+      [&] {
+        id = window_of(display_, game, 0);
+        if (id.empty()) return has_ended(game);
+        const Frame picture = window_picture(display_, id);
+        return std::any_of(picture.rgb.begin(), picture.rgb.end(), [](uint8_t c) { return c; });
+      },
+      kWindowMs, 100);
+  return found ? id : "";
 }
 
 void XvfbDesktop::keys(const std::string &window, const std::string &names, int pause_ms) const {

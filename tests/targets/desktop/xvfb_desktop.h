@@ -43,7 +43,7 @@ class XvfbDesktop : public testing::Test {
                    const std::vector<std::string> &extra_env = {}, int in_fd = -1);
   // The exit code of a game this test started (-1 when the bound passed).
   int wait_game(pid_t game, int timeout_ms = kExitMs);
-  // The game's window, once it is mapped; empty if none came.
+  // The game's window, once it shows a picture; empty if none came.
   std::string window_of_game(pid_t game) const;
 
   void keys(const std::string &window, const std::string &names, int pause_ms = 100) const;
