@@ -12,6 +12,9 @@ build=${1:-build}
 seconds=${2:-60}
 scale=${3:-2}
 krambolo=$(realpath "$build/krambolo")
+# The test build (the same objects and a seam of test switches) reports its
+# first frame; the shipped program has no such switch.
+test_build=$(realpath "$build/tests/krambolo-test")
 floor=$(realpath "$build/bench/present_floor")
 work=$(mktemp -d)
 pids=()
@@ -35,7 +38,7 @@ hz=$(getconf CLK_TCK)
 startups=()
 for _ in 1 2 3 4 5; do
   start_ns=$(date +%s%N)
-  (cd "$work" && exec env KRAMBOLO_FIRST_FRAME=1 "$krambolo" --scale "$scale" 2>"$work/first.txt") &
+  (cd "$work" && exec env KRAMBOLO_FIRST_FRAME=1 "$test_build" --scale "$scale" 2>"$work/first.txt") &
   pid=$!
   for _ in $(seq 200); do grep -q "first frame" "$work/first.txt" 2>/dev/null && break; sleep 0.02; done
   kill -TERM "$pid"; wait "$pid" || true

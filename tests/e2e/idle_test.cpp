@@ -66,6 +66,7 @@ TEST_P(IdleSkips, EveryOutputIsThatOfTheLoopPollingThrough) {
 
   HeadlessRun skipping;
   HeadlessRun polling;
+  polling.use_test_build();
   polling.set_env("KRAMBOLO_IDLE_POLLS", "1");
   const Json skipped = skipping.run_state(args);
   const Json polled = polling.run_state(args);

@@ -206,7 +206,7 @@ int HeadlessRun::run(const std::vector<std::string> &args) {
     for (const auto &[name, value] : env_) setenv(name.c_str(), value.c_str(), 1);
     if (as_nobody_ && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(127);
     std::vector<char *> argv;
-    std::string binary = KRAMBOLO_BINARY;
+    std::string binary = binary_;
     std::string headless = "--headless";
     argv.push_back(binary.data());
     argv.push_back(headless.data());

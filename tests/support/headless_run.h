@@ -59,6 +59,9 @@ class HeadlessRun {
 
   // An environment variable for the runs from now on.
   void set_env(const std::string &name, const std::string &value) { env_[name] = value; }
+  // Runs the program's test build from now on (its switches: see
+  // targets/host/test_hooks.h).
+  void use_test_build() { binary_ = KRAMBOLO_TEST_BUILD; }
 
   // Runs `krambolo --headless args...`; returns the exit code (-1 when it
   // died by a signal).
@@ -84,6 +87,7 @@ class HeadlessRun {
   std::filesystem::path dir_;
   std::string stderr_;
   std::map<std::string, std::string> env_;
+  std::string binary_ = KRAMBOLO_BINARY;
   bool as_nobody_ = false;
   int last_code_ = 0;
 };

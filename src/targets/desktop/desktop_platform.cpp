@@ -11,6 +11,7 @@
 #include "targets/desktop/monotonic.h"
 #include "targets/desktop/screenshot.h"
 #include "targets/host/state_json.h"
+#include "targets/host/test_hooks.h"
 
 volatile std::sig_atomic_t g_desktop_signal = 0;
 
@@ -19,7 +20,7 @@ DesktopPlatform::DesktopPlatform(const DesktopOptions &options)
       data_folder_(desktop_data_folder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"))),
       high_score_(options.high_score, data_folder_),
       epoch_us_(monotonic_us()),
-      report_first_frame_(std::getenv("KRAMBOLO_FIRST_FRAME") != nullptr) {}
+      report_first_frame_(test_hook_first_frame()) {}
 
 DesktopPlatform::~DesktopPlatform() { shut_down(); }
 
@@ -39,8 +40,7 @@ bool DesktopPlatform::start(std::string &error) {
     return false;
   }
   SDL_StartTextInput();
-  if (const char *pad = std::getenv("KRAMBOLO_TEST_PAD"); pad && !test_pad_.open(pad))
-    std::fprintf(stderr, "krambolo: cannot read the test pad's %s\n", pad);
+  test_pad_.open_if_asked();
   AudioConfig audio;
   audio.mute = options_.mute;
   audio.soundfont = options_.soundfont;

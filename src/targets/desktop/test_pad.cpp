@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 void TestPad::close() {
@@ -14,9 +15,11 @@ void TestPad::close() {
   device_ = fd_ = -1;
 }
 
-bool TestPad::open(const char *path) {
+void TestPad::open_if_asked() {
+  const char *path = std::getenv("KRAMBOLO_TEST_PAD");
+  if (!path) return;
   fd_ = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  return fd_ >= 0;
+  if (fd_ < 0) std::fprintf(stderr, "krambolo: cannot read the test pad's %s\n", path);
 }
 
 void TestPad::poll() {

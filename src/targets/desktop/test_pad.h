@@ -1,6 +1,7 @@
 // For tests on machines without gamepads: an SDL virtual game controller,
 // plugged in and steered by lines the test writes into a FIFO named by the
-// environment variable KRAMBOLO_TEST_PAD:
+// environment variable KRAMBOLO_TEST_PAD. Only the test build has it (see
+// targets/host/test_hooks.h); the shipped program links no_test_pad.cpp.
 //
 //   plug  |  unplug  |  press BUTTON  |  release BUTTON  |  axis AXIS VALUE
 //
@@ -17,8 +18,9 @@ class TestPad {
   ~TestPad() { close(); }
   // Before SDL quits.
   void close();
-  // The FIFO, opened without waiting for the test to write.
-  bool open(const char *path);
+  // The FIFO that KRAMBOLO_TEST_PAD names, if any, opened without waiting
+  // for the test to write; a line on stderr if it cannot be opened.
+  void open_if_asked();
   // Carries out the first whole line that has come, one each poll.
   void poll();
 

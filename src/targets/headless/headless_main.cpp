@@ -8,6 +8,7 @@
 #include "screens/program_flow.h"
 #include "targets/headless/headless_options.h"
 #include "targets/headless/headless_platform.h"
+#include "targets/host/test_hooks.h"
 #include "targets/host/usage.h"
 
 int headless_main(int argc, char **argv) {
@@ -35,9 +36,7 @@ int headless_main(int argc, char **argv) {
     }
     options.pc = options.replay->pc();
   }
-  // Not an option of the command line: the tests compare runs with and
-  // without it.
-  if (std::getenv("KRAMBOLO_IDLE_POLLS") != nullptr) options.idle_moves_clock = false;
+  if (test_hook_idle_polls()) options.idle_moves_clock = false;
   // Never freed: the run ends inside exit_program, and the dispatch layer
   // holds the pointer until then.
   install_host_platform(new HeadlessPlatform(std::move(options)));

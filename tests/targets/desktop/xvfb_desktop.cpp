@@ -123,8 +123,9 @@ std::vector<std::string> XvfbDesktop::environment() const {
 std::string XvfbDesktop::err() const { return read_text(dir_ / "stderr.txt"); }
 
 pid_t XvfbDesktop::start_game(const std::vector<std::string> &options,
-                              const std::vector<std::string> &extra_env, int in_fd) {
-  std::vector<std::string> args = {KRAMBOLO_BINARY};
+                              const std::vector<std::string> &extra_env, int in_fd,
+                              const char *program) {
+  std::vector<std::string> args = {program};
   args.insert(args.end(), options.begin(), options.end());
   std::vector<std::string> env = environment();
   env.insert(env.end(), extra_env.begin(), extra_env.end());

@@ -38,9 +38,10 @@ class XvfbDesktop : public testing::Test {
   // What the games wrote to stderr.
   std::string err() const;
 
-  // stdin from in_fd if given.
+  // stdin from in_fd if given; the shipped program unless another is named.
   pid_t start_game(const std::vector<std::string> &options,
-                   const std::vector<std::string> &extra_env = {}, int in_fd = -1);
+                   const std::vector<std::string> &extra_env = {}, int in_fd = -1,
+                   const char *program = KRAMBOLO_BINARY);
   // The exit code of a game this test started (-1 when the bound passed).
   int wait_game(pid_t game, int timeout_ms = kExitMs);
   // The game's window, once it shows a picture; empty if none came.

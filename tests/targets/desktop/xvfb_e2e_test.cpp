@@ -316,7 +316,7 @@ TEST_F(XvfbDesktop, AStallIsNotPlayedOut) {
 }
 
 // A whole game with a gamepad alone: an SDL virtual controller inside the
-// game, plugged in (and out and in again) and steered through a FIFO. The
+// game's test build, plugged in (and out and in again) and steered through a FIFO. The
 // session's recording shows the keys the game read.
 TEST_F(XvfbDesktop, AGameIsPlayedToItsQuitWithAGamepadAlone) {
   const fs::path fifo = dir() / "pad";
@@ -327,7 +327,8 @@ TEST_F(XvfbDesktop, AGameIsPlayedToItsQuitWithAGamepadAlone) {
   // pointer. The pad is what is tested here, not where the pointer is.
   const pid_t game =
       start_game({"--scale", "1", "--record", recording},
-                 {"KRAMBOLO_TEST_PAD=" + fifo.string(), "SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS=1"});
+                 {"KRAMBOLO_TEST_PAD=" + fifo.string(), "SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS=1"},
+                 -1, KRAMBOLO_TEST_BUILD);
   const std::string window = window_of_game(game);
   ASSERT_FALSE(window.empty()) << "no window came\n" << err();
   int pad = -1;
