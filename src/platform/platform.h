@@ -1,6 +1,6 @@
 // The machine interface: everything the game core needs from the computer it
 // runs on. The core calls nothing else outside itself. Each target (headless,
-// desktop, later DOS) implements these functions in its own folder.
+// desktop, DOS) implements these functions in its own folder.
 #pragma once
 
 #include <stddef.h>

@@ -21,8 +21,6 @@ class HighScoreFile {
   // A failed save leaves the old record and says so in one line on stderr.
   void write(const void *buffer, uint16_t count) const;
 
-  const std::string &path() const { return path_; }
-
  private:
   std::string path_;     // where it is saved
   std::string folder_;   // made on the first save; empty for a chosen file

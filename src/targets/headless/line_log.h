@@ -15,7 +15,6 @@ class LineLog {
 
   // False with a reason when the file cannot be created.
   bool open(const std::string &path, std::string &error);
-  bool is_open() const { return file_ != nullptr; }
 
   // "<time> <port, 4 hex> <byte, 2 hex>"
   void port_write(uint64_t time_us, uint16_t port, uint8_t value);
