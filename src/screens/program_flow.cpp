@@ -5,7 +5,9 @@
 
 #include "audio/music_player.h"
 #include "game/playfield.h"
+#include "gfx/backdrop.h"
 #include "gfx/framebuffer.h"
+#include "gfx/game_screen.h"
 #include "gfx/glyphs.h"
 #include "gfx/palette.h"
 #include "platform/clock.h"
@@ -14,6 +16,7 @@
 #include "screens/high_score.h"
 #include "screens/message_strip.h"
 #include "screens/run_state.h"
+#include "screens/settings.h"
 #include "screens/setup_menu.h"
 #include "screens/title_screen.h"
 
@@ -94,7 +97,22 @@ void leave_graphics() {
   flow.video_mode_set = flow.clock_running = false;
 }
 
+// The values of the static initialisers (a test holds the two together).
+void reset_program_state() {
+  settings = {SpeedFast, AudioNone, OplAdlib388, MidiMpu330};
+  background_index = 0;
+  block_pattern_index = 0;
+  colour_theme_index = 1;
+  title_theme_index = 1;
+  title_drum_step = 0;
+  for (HudCounter *row = hud_table; row->label; ++row) {
+    row->value = nullptr;
+    row->cached = hud_not_drawn;
+  }
+}
+
 int16_t run_game() {
+  reset_program_state();
   flow = {{nullptr, nullptr}, nullptr, false, false, false};
 
   load_high_score(record);

@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <tuple>
 #include <vector>
 
 #include "gfx/backdrop.h"
+#include "gfx/game_screen.h"
 #include "gfx/glyphs.h"
 #include "gfx/palette.h"
 #include "platform/key_code.h"
@@ -17,9 +19,36 @@
 #include "screens/high_score.h"
 #include "screens/run_state.h"
 #include "screens/settings.h"
+#include "screens/title_screen.h"
 #include "support/test_platform.h"
 
 namespace {
+
+// The program-wide state that run_game does not set itself, as a tuple to
+// compare. Its initialisers are constants, so the copy made as the test
+// program loads sees them before any test has run.
+auto program_state() {
+  std::vector<std::tuple<uint8_t, const char *, const uint32_t *, uint32_t, uint8_t>> hud;
+  for (const HudCounter &row : hud_table)
+    hud.emplace_back(row.y, row.label, row.value, row.cached, row.colour);
+  return std::make_tuple(settings.machine_speed, settings.audio_device, settings.opl_option,
+                         settings.midi_option, background_index, block_pattern_index,
+                         colour_theme_index, title_theme_index, title_drum_step, hud);
+}
+const auto state_at_load = program_state();
+
+TEST(ProgramState, AResetPutsBackWhatTheProcessStartedWith) {
+  settings = {SpeedSlow, AudioMidi, OplLpt2, MidiSb240};
+  background_index = 2;
+  block_pattern_index = 5;
+  colour_theme_index = 7;
+  title_theme_index = 9;
+  title_drum_step = 3;
+  const uint32_t value = 40;
+  for (HudCounter *row = hud_table; row->label; ++row) row->value = &value, row->cached = 40;
+  reset_program_state();
+  EXPECT_TRUE(program_state() == state_at_load);
+}
 
 // Setup menu: speed, device None, confirm; title: start.
 const std::vector<KeyCode> into_game = {KeyEnter, KeyEnter, KeyEnter, KeySpace};

@@ -1,50 +1,13 @@
 #include "support/in_process_run.h"
 
 #include <csetjmp>
-#include <cstring>
 #include <memory>
 
-#include "gfx/backdrop.h"
-#include "gfx/game_screen.h"
-#include "gfx/glyphs.h"
-#include "gfx/palette.h"
 #include "platform/platform.h"
 #include "screens/program_flow.h"
-#include "screens/settings.h"
-#include "screens/title_screen.h"
 #include "targets/headless/headless_platform.h"
 
 namespace {
-
-// The program-wide state that a process starts with and run_game does not
-// set itself.
-struct ProgramState {
-  Settings settings;
-  uint16_t background_index, block_pattern_index, colour_theme_index, title_theme_index;
-  uint16_t title_drum_step;
-  HudCounter hud_table[4];
-
-  static ProgramState now() {
-    ProgramState s;
-    s.settings = ::settings;
-    s.background_index = ::background_index;
-    s.block_pattern_index = ::block_pattern_index;
-    s.colour_theme_index = ::colour_theme_index;
-    s.title_theme_index = ::title_theme_index;
-    s.title_drum_step = ::title_drum_step;
-    std::memcpy(s.hud_table, ::hud_table, sizeof s.hud_table);
-    return s;
-  }
-  void restore() const {
-    ::settings = settings;
-    ::background_index = background_index;
-    ::block_pattern_index = block_pattern_index;
-    ::colour_theme_index = colour_theme_index;
-    ::title_theme_index = title_theme_index;
-    ::title_drum_step = title_drum_step;
-    std::memcpy(::hud_table, hud_table, sizeof hud_table);
-  }
-};
 
 // Ends the run by jumping back into run_in_process. What it jumps over are
 // the frames of the game and of the platform calls, none of which holds
@@ -78,8 +41,6 @@ InProcessPlatform *running = nullptr;
 }  // namespace
 
 int run_in_process(HeadlessOptions options, const std::function<void()> &each_frame) {
-  static const ProgramState at_start = ProgramState::now();
-  at_start.restore();
   std::jmp_buf end;
   auto platform = std::make_unique<InProcessPlatform>(std::move(options), each_frame, end);
   running = platform.get();
