@@ -11,6 +11,7 @@
 #include <string>
 
 #include "support/process.h"
+#include "support/temp_folder.h"
 #include "targets/host/usage.h"
 
 namespace fs = std::filesystem;
@@ -45,9 +46,8 @@ TEST(InstallFiles, TheManPageHasEveryOptionOfTheHelp) {
 }
 
 TEST(InstallFiles, CmakeInstallPutsEverythingInItsPlace) {
-  char pattern[] = "/tmp/krambolo-install-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const fs::path prefix = pattern;
+  const TempFolder folder("krambolo-install");
+  const fs::path &prefix = folder.path();
   ASSERT_EQ(std::system(("cmake --install '" + std::string(KRAMBOLO_BUILD_DIR) + "' --prefix '" +
                          prefix.string() + "' >/dev/null")
                             .c_str()),
@@ -65,7 +65,6 @@ TEST(InstallFiles, CmakeInstallPutsEverythingInItsPlace) {
       output_of("identify -format '%wx%h' '" +
                 (prefix / "share/icons/hicolor/256x256/apps/krambolo.png").string() + "'");
   EXPECT_EQ(identify, "256x256");
-  fs::remove_all(prefix);
 }
 
 }  // namespace

@@ -49,19 +49,11 @@ void dump_screen(const std::string &name) {
   std::fclose(out);
 }
 
-TempDirectory::TempDirectory() {
-  previous_ = std::filesystem::current_path().string();
-  std::string pattern = (std::filesystem::temp_directory_path() / "krambolo-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-  path_ = pattern;
-  std::filesystem::current_path(path_);
+TempDirectory::TempDirectory() : previous_(std::filesystem::current_path().string()) {
+  std::filesystem::current_path(folder_.path());
 }
 
-TempDirectory::~TempDirectory() {
-  std::filesystem::current_path(previous_);
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
+TempDirectory::~TempDirectory() { std::filesystem::current_path(previous_); }
 
 void PacedKeysPlatform::add_key(uint32_t at, KeyCode key) { paced.emplace_back(at, key); }
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/temp_folder.h"
 #include "support/test_platform.h"
 
 // True when every ink pixel of text drawn at (x, y) has the colour: the text
@@ -25,11 +26,11 @@ class TempDirectory {
  public:
   TempDirectory();
   ~TempDirectory();
-  std::string path() const { return path_; }
+  std::string path() const { return folder_.path().string(); }
 
  private:
-  std::string path_;
   std::string previous_;
+  TempFolder folder_;
 };
 
 // A TestPlatform whose keys arrive at given clock readings. Every key_ready

@@ -183,17 +183,9 @@ namespace {
 constexpr unsigned kNobody = 65534;
 }  // namespace
 
-HeadlessRun::HeadlessRun() {
-  std::string pattern = (fs::temp_directory_path() / "krambolo-e2e-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  dir_ = pattern;
-}
+HeadlessRun::HeadlessRun() : folder_("krambolo-e2e"), dir_(folder_.path()) {}
 
-HeadlessRun::~HeadlessRun() {
-  std::error_code ignored;
-  fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
-  fs::remove_all(dir_, ignored);
-}
+HeadlessRun::~HeadlessRun() = default;
 
 int HeadlessRun::run(const std::vector<std::string> &args) {
   // Beside the directory, not in it: a test may make the directory read-only.

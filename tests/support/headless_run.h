@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 // A parsed JSON value; enough for the state file (integers, booleans, null,
 // arrays, objects).
 struct Json {
@@ -84,6 +86,7 @@ class HeadlessRun {
   void write(const std::string &name, const std::string &bytes) const;
 
  private:
+  TempFolder folder_;
   std::filesystem::path dir_;
   std::string stderr_;
   std::map<std::string, std::string> env_;

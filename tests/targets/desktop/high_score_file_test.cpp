@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "screens/high_score.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -29,16 +30,10 @@ TEST(DesktopDataFolder, FollowsTheXdgRulesAndFallsBackToHome) {
 class HighScoreFiles : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/krambolo-hsf-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     previous_ = fs::current_path();
     fs::current_path(dir_);
   }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { fs::current_path(previous_); }
   static HighScoreRecord record(uint32_t score) {
     HighScoreRecord r;
     make_record(r, score);
@@ -53,7 +48,9 @@ class HighScoreFiles : public testing::Test {
     if (!file.read(&r, sizeof r) || !verify_record(r)) return 0;
     return record_score(r);
   }
-  fs::path dir_, previous_;
+  TempFolder temp_{"krambolo-hsf"};
+  const fs::path dir_ = temp_.path();
+  fs::path previous_;
 };
 
 TEST_F(HighScoreFiles, TheFirstSaveMakesTheDataFolder) {

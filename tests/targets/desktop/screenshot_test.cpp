@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "support/headless_run.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -18,9 +19,6 @@ namespace {
 class ScreenshotFolder : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/krambolo-shots-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     for (const char *name : {"XDG_PICTURES_DIR", "XDG_CONFIG_HOME", "HOME"}) {
       const char *v = getenv(name);
       saved_.push_back({name, v ? v : "", v != nullptr});
@@ -36,7 +34,6 @@ class ScreenshotFolder : public testing::Test {
       else
         unsetenv(s.name);
     }
-    fs::remove_all(dir_);
   }
   struct Saved {
     const char *name;
@@ -44,7 +41,8 @@ class ScreenshotFolder : public testing::Test {
     bool set;
   };
   std::vector<Saved> saved_;
-  fs::path dir_;
+  TempFolder temp_{"krambolo-shots"};
+  const fs::path dir_ = temp_.path();
 };
 
 TEST_F(ScreenshotFolder, TheEnvironmentFirstThenUserDirsThenTheDataFolder) {

@@ -97,9 +97,8 @@ void XvfbDesktop::TearDownTestSuite() {
 
 void XvfbDesktop::SetUp() {
   if (display_.empty()) GTEST_SKIP() << why_not_;
-  char pattern[] = "/tmp/krambolo-desktop-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  dir_ = pattern;
+  folder_.emplace("krambolo-desktop");
+  dir_ = folder_->path();
 }
 
 void XvfbDesktop::TearDown() {
@@ -108,7 +107,7 @@ void XvfbDesktop::TearDown() {
     waitpid(game, nullptr, 0);
   }
   games_.clear();
-  if (!dir_.empty()) fs::remove_all(dir_);
+  folder_.reset();
 }
 
 std::vector<std::string> XvfbDesktop::environment() const {

@@ -11,11 +11,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "support/process.h"
 #include "support/screen_reading.h"
+#include "support/temp_folder.h"
 
 class XvfbDesktop : public testing::Test {
  protected:
@@ -68,6 +70,7 @@ class XvfbDesktop : public testing::Test {
   static inline class XvfbServer *xvfb_ = nullptr;
   static inline std::string display_;
   static inline std::string why_not_;
+  std::optional<TempFolder> folder_;
   std::filesystem::path dir_;
   std::vector<pid_t> games_;
   mutable std::string last_seen_;

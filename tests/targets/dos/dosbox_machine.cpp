@@ -100,10 +100,7 @@ bool same_written_palette(const Picture &a, const Picture &b) {
 }
 
 DosBoxMachine::DosBoxMachine(const std::string &display, const DosBoxOptions &options)
-    : display_(display), options_(options) {
-  char pattern[] = "/tmp/krambolo-dosbox-XXXXXX";
-  if (!mkdtemp(pattern)) throw std::runtime_error("no temporary folder");
-  dir_ = pattern;
+    : display_(display), options_(options), folder_("krambolo-dosbox"), dir_(folder_.path()) {
   fs::create_directories(dir_ / "c");
   fs::create_directories(dir_ / "captures");
   if (options_.program.empty()) options_.program = KRAMBOLO_COM;
@@ -118,7 +115,6 @@ DosBoxMachine::~DosBoxMachine() {
     kill(pid_, SIGTERM);
     wait_exit(pid_, 5000);
   }
-  fs::remove_all(dir_);
 }
 
 bool DosBoxMachine::start() {

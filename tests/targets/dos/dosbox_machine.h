@@ -15,6 +15,7 @@
 #include <string>
 
 #include "support/headless_run.h"
+#include "support/temp_folder.h"
 
 struct DosBoxOptions {
   int runs = 1;         // how often RUN.BAT starts the program
@@ -72,6 +73,7 @@ class DosBoxMachine {
 
   std::string display_;
   DosBoxOptions options_;
+  TempFolder folder_;
   std::filesystem::path dir_;
   pid_t pid_ = 0;
   std::string window_;

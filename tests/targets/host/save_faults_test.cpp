@@ -16,6 +16,7 @@
 #include <string>
 
 #include "screens/high_score.h"
+#include "support/temp_folder.h"
 #include "targets/host/file_calls.h"
 
 namespace fs = std::filesystem;
@@ -91,9 +92,6 @@ std::set<std::string> names_in(const fs::path &dir) {
 class SaveFaults : public testing::TestWithParam<Fault> {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/krambolo-save-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     previous_ = fs::current_path();
     fs::current_path(dir_);
     HighScoreRecord old;
@@ -106,10 +104,11 @@ class SaveFaults : public testing::TestWithParam<Fault> {
   void TearDown() override {
     file_calls() = posix_file_calls();
     fs::current_path(previous_);
-    fs::remove_all(dir_);
   }
 
-  fs::path dir_, previous_;
+  TempFolder temp_{"krambolo-save"};
+  const fs::path dir_ = temp_.path();
+  fs::path previous_;
   std::string old_bytes_;
 };
 
