@@ -20,6 +20,12 @@ void put_rows(Playfield &field, int top, const std::vector<std::string> &rows) {
   }
 }
 
+std::vector<std::string> bottom(const std::vector<std::string> &part) {
+  std::vector<std::string> rows(PlayfieldRows - part.size(), std::string(PlayfieldColumns, '.'));
+  for (std::string row : part) rows.push_back(row.append(PlayfieldColumns - row.size(), '.'));
+  return rows;
+}
+
 std::vector<std::string> colour_rows(const Playfield &field) {
   std::vector<std::string> rows;
   for (int y = 0; y < field.height; ++y) {

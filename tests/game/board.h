@@ -15,6 +15,10 @@ void clear_board(Playfield &field);
 // Writes rows starting at row top, each from column 0; other cells untouched.
 void put_rows(Playfield &field, int top, const std::vector<std::string> &rows);
 
+// The whole grid as rows of the given bottom rows, each filled out to the
+// right with '.', under empty rows: what colour_rows and flag_rows give.
+std::vector<std::string> bottom(const std::vector<std::string> &part);
+
 // The grid's colours, all 14 rows.
 std::vector<std::string> colour_rows(const Playfield &field);
 

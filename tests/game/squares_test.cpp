@@ -7,12 +7,6 @@ namespace {
 
 using Rows = std::vector<std::string>;
 
-Rows bottom(const Rows &part) {
-  Rows rows(PlayfieldRows - part.size(), std::string(PlayfieldColumns, '.'));
-  for (std::string row : part) rows.push_back(row.append(PlayfieldColumns - row.size(), '.'));
-  return rows;
-}
-
 TEST(Grid, CellIndexAndReadsOutsideTheGrid) {
   Playfield field;
   EXPECT_EQ(field.cell_index(0, 0), 0);

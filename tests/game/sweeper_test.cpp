@@ -10,12 +10,6 @@ namespace {
 
 using Rows = std::vector<std::string>;
 
-Rows bottom(const Rows &part) {
-  Rows rows(PlayfieldRows - part.size(), std::string(PlayfieldColumns, '.'));
-  for (std::string row : part) rows.push_back(row.append(PlayfieldColumns - row.size(), '.'));
-  return rows;
-}
-
 // Marks n cells, from the bottom right corner backwards, as swept squares of
 // colour A, and puts the sweeper on the last column so the next step wraps.
 void prepare_wrap(Playfield &field, int n) {
