@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "screens/high_score.h"
 #include "targets/host/host_platform.h"
@@ -36,9 +38,11 @@ bool HighScoreFile::read(void *buffer, uint16_t count) const {
 }
 
 void HighScoreFile::write(const void *buffer, uint16_t count) const {
-  if (!folder_.empty() && !make_folders(folder_)) {
+  std::error_code made;
+  if (!folder_.empty()) std::filesystem::create_directories(folder_, made);
+  if (made) {
     std::fprintf(stderr, "krambolo: cannot make %s for the high score: %s\n", folder_.c_str(),
-                 std::strerror(errno));
+                 made.message().c_str());
     return;
   }
   if (!save_host_file(path_.c_str(), buffer, count))

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "targets/host/host_platform.h"
 #include "targets/host/png_shot.h"
@@ -48,8 +50,10 @@ std::string screenshot_folder(const std::string &data_folder) {
 
 std::string save_screenshot(const std::string &folder, const uint8_t *pixels,
                             const uint8_t (*dac)[3], std::string &error) {
-  if (folder.empty() || !make_folders(folder)) {
-    error = "cannot make the folder " + folder + ": " + std::strerror(errno);
+  std::error_code made = std::make_error_code(std::errc::no_such_file_or_directory);
+  if (!folder.empty()) std::filesystem::create_directories(folder, made);
+  if (made) {
+    error = "cannot make the folder " + folder + ": " + made.message();
     return "";
   }
   const std::time_t now = std::time(nullptr);

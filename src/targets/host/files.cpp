@@ -72,14 +72,6 @@ bool save_host_file(const char *name, const void *buffer, uint16_t count) {
   return true;
 }
 
-bool make_folders(const std::string &path) {
-  for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-    const std::string part = path.substr(0, slash);
-    if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
-    if (slash == std::string::npos) return true;
-  }
-}
-
 bool HostPlatform::read_whole_file(const char *name, void *buffer, uint16_t count) {
   return read_host_file(name, buffer, count);
 }

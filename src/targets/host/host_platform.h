@@ -60,6 +60,4 @@ void install_host_platform(HostPlatform *platform);
 // result tells whether the new one is in place.
 bool read_host_file(const char *name, void *buffer, uint16_t count);
 bool save_host_file(const char *name, const void *buffer, uint16_t count);
-// Every missing folder of the path, as mkdir -p does; false with errno set.
-bool make_folders(const std::string &path);
 HostPlatform &host_platform();
