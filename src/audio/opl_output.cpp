@@ -2,6 +2,7 @@
 
 #include "audio/opl_init_table.h"
 #include "platform/platform.h"
+#include "screens/settings.h"
 
 namespace {
 
@@ -63,9 +64,9 @@ void OplOutput::write_init_table(uint16_t base) {
 
 void OplOutput::open(uint8_t option) {
   if (base != 0) reset_registers(base);
-  if (option == 1) {
+  if (option == OplLpt1) {
     base = lpt_base(0);
-  } else if (option == 2) {
+  } else if (option == OplLpt2) {
     base = lpt_base(1);
   } else {
     base = AdlibBase;
