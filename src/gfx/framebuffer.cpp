@@ -54,11 +54,6 @@ void fb_write_row(int16_t x, int16_t y, const uint8_t *source, int16_t width) {
   video_copy(uint16_t(y * screen_width + x), source + skip, uint16_t(width));
 }
 
-uint8_t fb_get(int16_t x, int16_t y) {
-  if (x < 0 || x >= screen_width || y < 0 || y >= screen_height) return 0;
-  return video_get(uint16_t(y * screen_width + x));
-}
-
 void clear_screen() { video_fill(0, uint16_t(screen_bytes), 0); }
 
 void set_dac_colour(uint8_t index, uint8_t r, uint8_t g, uint8_t b) { write_dac(index, r, g, b); }

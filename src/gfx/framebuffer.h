@@ -19,8 +19,6 @@ void fb_put(int16_t x, int16_t y, uint8_t colour);
 void fb_fill_row(int16_t x, int16_t y, int16_t width, uint8_t colour);
 // Pixels (x, y) .. (x + width - 1, y) from source[0 .. width - 1].
 void fb_write_row(int16_t x, int16_t y, const uint8_t *source, int16_t width);
-// The pixel at (x, y); 0 off the screen.
-uint8_t fb_get(int16_t x, int16_t y);
 
 // Writes 0 to the whole screen; the DAC is left alone.
 void clear_screen();

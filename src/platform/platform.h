@@ -17,7 +17,6 @@
 void video_put(uint16_t offset, uint8_t colour);
 void video_fill(uint16_t offset, uint16_t count, uint8_t colour);
 void video_copy(uint16_t offset, const uint8_t *source, uint16_t count);
-uint8_t video_get(uint16_t offset);
 
 // BIOS INT 10h function 00h: 13h for 320x200x256, 03h for text.
 void set_video_mode(uint8_t mode);

@@ -63,19 +63,6 @@ void video_copy(uint16_t offset, const uint8_t *source, uint16_t count) {
       : "memory");
 }
 
-uint8_t video_get(uint16_t offset) {
-  uint8_t value;
-  asm volatile(
-      "pushw %%es\n\t"
-      "movw %1, %%es\n\t"
-      "movb %%es:(%2), %0\n\t"
-      "popw %%es"
-      : "=q"(value)
-      : "r"(video_segment), "b"(offset)
-      : "memory");
-  return value;
-}
-
 void write_dac(uint8_t index, uint8_t r, uint8_t g, uint8_t b) {
   out_byte(DacWriteIndex, index);
   out_byte(DacData, r);

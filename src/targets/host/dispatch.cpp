@@ -30,9 +30,6 @@ void video_fill(uint16_t offset, uint16_t count, uint8_t colour) {
 void video_copy(uint16_t offset, const uint8_t *source, uint16_t count) {
   std::memcpy(installed->framebuffer + offset, source, inside(offset, count));
 }
-uint8_t video_get(uint16_t offset) {
-  return offset < kScreenBytes ? installed->framebuffer[offset] : 0;
-}
 void set_video_mode(uint8_t mode) { installed->set_video_mode(mode); }
 
 void write_dac(uint8_t index, uint8_t r, uint8_t g, uint8_t b) {
