@@ -9,38 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "support/json.h"
+#include "support/png_picture.h"
 #include "support/temp_folder.h"
-
-// A parsed JSON value; enough for the state file (integers, booleans, null,
-// arrays, objects).
-struct Json {
-  enum Kind { Null, Bool, Number, Array, Object } kind = Null;
-  int64_t number = 0;
-  bool boolean = false;
-  std::vector<Json> items;
-  std::map<std::string, Json> fields;
-
-  const Json &operator[](const std::string &name) const;
-  const Json &operator[](size_t index) const { return items.at(index); }
-  bool is_null() const { return kind == Null; }
-  int64_t as_int() const;
-};
-
-// Throws std::runtime_error on malformed text.
-Json parse_json(const std::string &text);
-
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> pixels;   // palette indices, row-major
-  std::vector<uint8_t> palette;  // 3 bytes per entry
-  uint8_t at(int x, int y) const { return pixels.at(static_cast<size_t>(y * width + x)); }
-  // The 8-bit red, green and blue of palette entry i.
-  uint32_t rgb(int i) const;
-};
-
-// Throws std::runtime_error unless the file is an 8-bit indexed PNG.
-Picture read_png(const std::filesystem::path &path);
 
 struct PortWrite {
   uint64_t time_us;

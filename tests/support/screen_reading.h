@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "support/headless_run.h"
+#include "support/png_picture.h"
 
 // 8-bit RGB, row-major; empty when no picture could be taken.
 struct Frame {

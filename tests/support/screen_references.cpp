@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "support/headless_run.h"
+
 Picture headless_picture(const std::string &keys, int shot_ms,
                          const std::vector<std::string> &options) {
   HeadlessRun run;

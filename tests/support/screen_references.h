@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "support/headless_run.h"
+#include "support/png_picture.h"
 
 // The screen as the headless target shows it at shot_ms of a run with these
 // keys and options (or earlier, where the program waits for a key then).

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "support/headless_run.h"
+#include "support/png_picture.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;

@@ -14,7 +14,7 @@
 #include <set>
 #include <string>
 
-#include "support/headless_run.h"
+#include "support/png_picture.h"
 #include "support/temp_folder.h"
 
 struct DosBoxOptions {
