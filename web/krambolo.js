@@ -241,7 +241,6 @@ async function start() {
       clearTimeout(startTimer);
       problem.hidden = true;
       document.body.dataset.state = 'running';
-      window.kramboloCi = ci;
       let output = '';
       ci.events().onStdout((text) => {
         output += text;

@@ -27,6 +27,27 @@ function installAudioTap() {
   };
 }
 
+// Before any script of the page runs, a catch for js-dos's command interface:
+// window.Dos, once js-dos defines it, is wrapped so that its "ci-ready" event
+// also leaves the interface in window.kramboloCi, where the tests read the
+// emulator's frame. The page itself keeps no handle for them.
+function catchCommandInterface() {
+  let dos;
+  Object.defineProperty(window, 'Dos', {
+    configurable: true,
+    get: () => dos,
+    set(start) {
+      dos = (element, options = {}) => start(element, {
+        ...options,
+        onEvent: (event, ci) => {
+          options.onEvent?.(event, ci);
+          if (event === 'ci-ready') window.kramboloCi = ci;
+        },
+      });
+    },
+  });
+}
+
 // Every URL the page asks for, from its frames and its workers, into `log`.
 function logRequests(page, log) {
   page.on('request', (request) => log.push(request.url()));
@@ -60,6 +81,7 @@ export async function openPage(browser, server, {
   page.on('pageerror', (e) => page.kramboloErrors.push(e.message));
   logRequests(page, requests);
   if (viewport) await page.setViewport(viewport);
+  await page.evaluateOnNewDocument(catchCommandInterface);
   if (audioTap) await page.evaluateOnNewDocument(installAudioTap);
   if (storage) {
     await page.evaluateOnNewDocument((items) => {
