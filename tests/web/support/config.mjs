@@ -7,6 +7,6 @@ const build = process.env.KRAMBOLO_BUILD_DIR ||
 
 export const config = {
   webDir: process.env.KRAMBOLO_WEB_DIR || path.join(build, 'web'),
-  npmDir: process.env.KRAMBOLO_WEB_NPM_DIR || path.join(build, 'web-npm'),
+  npmDir: process.env.KRAMBOLO_WEB_NPM_DIR || path.join(build, 'web-test-npm'),
   binary: process.env.KRAMBOLO_BINARY || path.join(build, 'krambolo'),
 };
