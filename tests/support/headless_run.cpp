@@ -18,8 +18,6 @@ constexpr unsigned kNobody = 65534;
 
 HeadlessRun::HeadlessRun() : folder_("krambolo-e2e"), dir_(folder_.path()) {}
 
-HeadlessRun::~HeadlessRun() = default;
-
 int HeadlessRun::run(const std::vector<std::string> &args) {
   // Beside the directory, not in it: a test may make the directory read-only.
   const fs::path err_file = dir_.string() + ".stderr";

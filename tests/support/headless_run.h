@@ -23,7 +23,6 @@ class HeadlessRun {
  public:
   // A fresh, empty directory that becomes the program's current directory.
   HeadlessRun();
-  ~HeadlessRun();
   HeadlessRun(const HeadlessRun &) = delete;
   HeadlessRun &operator=(const HeadlessRun &) = delete;
 

@@ -25,20 +25,20 @@ Frame frame_of(const Picture &picture) {
 
 bool fixed_entry(int i) { return !(i >= 16 && i <= 79) && !(i >= 81 && i <= 144) && i < 152; }
 
-int differing_fixed_pixels(const Frame &frame, const Picture &reference, const Box &box) {
+namespace {
+
+// The pixels of the box for which `differs(frame pixel, reference index)`;
+// the whole box when the sizes differ.
+template <typename Differs>
+int count_in_box(const Frame &frame, const Picture &reference, const Box &box, Differs differs) {
   if (frame.width != reference.width || frame.height != reference.height)
     return box.width * box.height;
-  int differ = 0;
-  for (int y = box.y; y < box.y + box.height; ++y) {
-    for (int x = box.x; x < box.x + box.width; ++x) {
-      const uint8_t index = reference.at(x, y);
-      differ += fixed_entry(index) && !same_dac_value(frame.at(x, y), reference.rgb(index));
-    }
-  }
-  return differ;
+  int count = 0;
+  for (int y = box.y; y < box.y + box.height; ++y)
+    for (int x = box.x; x < box.x + box.width; ++x)
+      count += differs(frame.at(x, y), reference.at(x, y));
+  return count;
 }
-
-namespace {
 
 bool is_ink(const uint8_t *pixel, const Picture &reference) {
   for (int entry = 1; entry <= 6; ++entry)
@@ -48,17 +48,16 @@ bool is_ink(const uint8_t *pixel, const Picture &reference) {
 
 }  // namespace
 
+int differing_fixed_pixels(const Frame &frame, const Picture &reference, const Box &box) {
+  return count_in_box(frame, reference, box, [&](const uint8_t *pixel, uint8_t index) {
+    return fixed_entry(index) && !same_dac_value(pixel, reference.rgb(index));
+  });
+}
+
 int differing_ink_pixels(const Frame &frame, const Picture &reference, const Box &box) {
-  if (frame.width != reference.width || frame.height != reference.height)
-    return box.width * box.height;
-  int differ = 0;
-  for (int y = box.y; y < box.y + box.height; ++y) {
-    for (int x = box.x; x < box.x + box.width; ++x) {
-      const uint8_t index = reference.at(x, y);
-      differ += (index >= 1 && index <= 6) != is_ink(frame.at(x, y), reference);
-    }
-  }
-  return differ;
+  return count_in_box(frame, reference, box, [&](const uint8_t *pixel, uint8_t index) {
+    return (index >= 1 && index <= 6) != is_ink(pixel, reference);
+  });
 }
 
 Board read_board(const Frame &frame, const Picture &reference) {

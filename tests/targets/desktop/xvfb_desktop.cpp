@@ -53,28 +53,26 @@ std::string describe(const Frame &window, const Frame &frame) {
 
 }  // namespace
 
-bool shows_setup_menu(const Frame &frame) {
-  return !frame.empty() && differing_fixed_pixels(frame, screen_references().setup_menu) == 0;
+namespace {
+
+// Whether the frame shows the reference's fixed colours in the box.
+bool matches(const Frame &frame, const Picture &reference, const Box &box = {}) {
+  return !frame.empty() && differing_fixed_pixels(frame, reference, box) == 0;
 }
-bool shows_title(const Frame &frame) {
-  return !frame.empty() &&
-         differing_fixed_pixels(frame, screen_references().title, kTitleHeader) == 0;
+
+}  // namespace
+
+bool shows_setup_menu(const Frame &f) { return matches(f, screen_references().setup_menu); }
+bool shows_title(const Frame &f) { return matches(f, screen_references().title, kTitleHeader); }
+bool shows_game(const Frame &f) { return matches(f, screen_references().game_start, kGameHeader); }
+bool shows_pause(const Frame &f) {
+  return shows_game(f) && matches(f, screen_references().paused, kMessageStrip);
 }
-bool shows_game(const Frame &frame) {
-  return !frame.empty() &&
-         differing_fixed_pixels(frame, screen_references().game_start, kGameHeader) == 0;
+bool shows_quit_dialog(const Frame &f) {
+  return matches(f, screen_references().quit_dialog, kDialogBox);
 }
-bool shows_pause(const Frame &frame) {
-  return shows_game(frame) &&
-         differing_fixed_pixels(frame, screen_references().paused, kMessageStrip) == 0;
-}
-bool shows_quit_dialog(const Frame &frame) {
-  return !frame.empty() &&
-         differing_fixed_pixels(frame, screen_references().quit_dialog, kDialogBox) == 0;
-}
-bool shows_game_over(const Frame &frame) {
-  return shows_game(frame) &&
-         differing_fixed_pixels(frame, screen_references().game_over, kMessageStrip) == 0;
+bool shows_game_over(const Frame &f) {
+  return shows_game(f) && matches(f, screen_references().game_over, kMessageStrip);
 }
 
 void XvfbDesktop::SetUpTestSuite() {

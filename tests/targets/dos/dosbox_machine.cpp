@@ -139,9 +139,7 @@ bool DosBoxMachine::running() {
 // SDL may replace DOSBox's window when the video mode changes size, so the
 // window is looked up afresh for every batch of keys.
 void DosBoxMachine::keys(const std::string &names, int pause_ms) {
-  const std::string current =
-      output_of("DISPLAY=" + display_ + " xdotool search --onlyvisible --pid " +
-                std::to_string(pid_) + " 2>/dev/null | head -n 1");
+  const std::string current = window_of(display_, pid_, 0);
   if (!current.empty()) window_ = current;
   std::istringstream in(names);
   std::string key;
