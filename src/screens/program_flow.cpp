@@ -47,7 +47,7 @@ struct FlowState {
   bool clock_running;
   bool breaking;
 };
-FlowState flow = {{nullptr, nullptr}, nullptr, false, false, false};
+FlowState flow = {{nullptr, nullptr, 0}, nullptr, false, false, false};
 
 // A fresh playfield in the static storage: the union member's lifetime
 // begins here, constructed in place (its current piece refers into its own
@@ -113,11 +113,12 @@ void reset_program_state() {
 
 int16_t run_game() {
   reset_program_state();
-  flow = {{nullptr, nullptr}, nullptr, false, false, false};
+  flow = {{nullptr, nullptr, 0}, nullptr, false, false, false};
 
   load_high_score(record);
   high_score = record_score(record);
   flow.view.record = &record;
+  flow.view.high_score = high_score;
   load_block_pattern();
   unpack_digits();
 

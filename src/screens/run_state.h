@@ -9,6 +9,7 @@
 struct RunState {
   const HighScoreRecord *record;  // non-null once the record has been loaded
   const Playfield *field;         // null until the game has started
+  uint32_t high_score;            // the record's score as loaded; 0 until then
 };
 
 const RunState &run_state();

@@ -11,6 +11,8 @@
 #include "screens/program_flow.h"
 #include "targets/desktop/desktop_options.h"
 #include "targets/desktop/desktop_platform.h"
+#include "targets/host/recording_platform.h"
+#include "targets/host/replaying_platform.h"
 #include "targets/host/usage.h"
 
 namespace {
@@ -41,25 +43,24 @@ int desktop_main(int argc, char **argv) {
   }
 
   // A recording to replay is checked whole, a recording to make is opened,
-  // before anything else happens.
-  std::unique_ptr<SessionReplay> replay;
-  std::unique_ptr<SessionRecord> record;
+  // before anything else happens. Static: they live until exit_program ends
+  // the process.
+  static SessionReplay replay;
+  static SessionRecord record;
   std::string error;
   if (!parsed.options.replay.empty()) {
-    replay = std::make_unique<SessionReplay>();
-    if (!replay->load(parsed.options.replay, error)) {
+    if (!replay.load(parsed.options.replay, error)) {
       std::fprintf(stderr, "krambolo: %s\n", error.c_str());
       return 2;
     }
-    parsed.options.lpt[0] = replay->pc().lpt_base[0];
-    parsed.options.lpt[1] = replay->pc().lpt_base[1];
+    parsed.options.lpt[0] = replay.pc().lpt_base[0];
+    parsed.options.lpt[1] = replay.pc().lpt_base[1];
   }
   if (!parsed.options.record.empty()) {
     VirtualPcConfig pc;
     pc.lpt_base[0] = parsed.options.lpt[0];
     pc.lpt_base[1] = parsed.options.lpt[1];
-    record = std::make_unique<SessionRecord>();
-    if (!record->open(parsed.options.record, pc, error)) {
+    if (!record.open(parsed.options.record, pc, error)) {
       std::fprintf(stderr, "krambolo: cannot write %s: %s\n", parsed.options.record.c_str(),
                    error.c_str());
       return 2;
@@ -75,12 +76,15 @@ int desktop_main(int argc, char **argv) {
   // Lives until exit_program ends the process.
   static std::unique_ptr<DesktopPlatform> platform;
   platform = std::make_unique<DesktopPlatform>(parsed.options);
-  platform->record_into(std::move(record));
-  platform->replay_from(std::move(replay));
   if (!platform->start(error)) {
     std::fprintf(stderr, "krambolo: cannot open a window: %s\n", error.c_str());
     return 3;
   }
-  install_host_platform(platform.get());
+  static std::unique_ptr<HostPlatform> layer;
+  if (!parsed.options.replay.empty())
+    layer = std::make_unique<ReplayingPlatform>(*platform, replay);
+  else if (!parsed.options.record.empty())
+    layer = std::make_unique<RecordingPlatform>(*platform, record);
+  install_host_platform(layer ? layer.get() : platform.get());
   exit_program(run_game());
 }

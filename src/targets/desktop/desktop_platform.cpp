@@ -7,10 +7,8 @@
 
 #include "platform/platform.h"
 #include "screens/high_score.h"
-#include "screens/run_state.h"
 #include "targets/desktop/monotonic.h"
 #include "targets/desktop/screenshot.h"
-#include "targets/host/state_json.h"
 #include "targets/host/test_hooks.h"
 
 volatile std::sig_atomic_t g_desktop_signal = 0;
@@ -151,11 +149,10 @@ void DesktopPlatform::idle_until(uint64_t deadline_us, bool until_key) {
 
 // ---- video ------------------------------------------------------------------
 
-void DesktopPlatform::set_video_mode(uint8_t mode) { end_picture_.video_mode(mode); }
+void DesktopPlatform::set_video_mode(uint8_t) {}
 
 void DesktopPlatform::wait_retrace() {
   check_break();
-  end_picture_.remember(framebuffer, dac);
   audio_->flush();
   handle_events();
   const uint64_t frame = (monotonic_us() - epoch_us_) / kFramePeriodUs + 1;
@@ -200,12 +197,6 @@ uint32_t DesktopPlatform::current_ticks() {
 
 uint64_t DesktopPlatform::session_ms() const { return (monotonic_us() - epoch_us_) / 1000; }
 
-void DesktopPlatform::follow_record() {
-  if (record_frozen_) return;
-  if (const HighScoreRecord *record = run_state().record)
-    loaded_high_score_ = record_score(*record);
-}
-
 uint64_t DesktopPlatform::next_tick_us() const {
   const uint64_t elapsed_ms = (monotonic_us() - clock_start_us_) / 1000u;
   return clock_start_us_ + (elapsed_ms + 1) * 1000u;
@@ -217,55 +208,46 @@ uint64_t DesktopPlatform::next_frame_start_us(uint64_t now_us) const {
 
 uint32_t DesktopPlatform::read_ticks() {
   check_break();
-  follow_record();
-  if (replay_) {
-    // At the recording's own pace: its reading comes when the clock gets there.
-    const uint32_t ticks = replay_->ticks();
-    while (clock_running_ && current_ticks() < ticks) {
-      idle_until(next_tick_us(), false);
-      check_break();
-    }
-    return ticks;
+  return current_ticks();
+}
+
+void DesktopPlatform::read_begins() { check_break(); }
+
+// A recorded reading comes when the clock gets there.
+void DesktopPlatform::answered_ticks(uint32_t ticks) {
+  while (clock_running_ && current_ticks() < ticks) {
+    idle_until(next_tick_us(), false);
+    check_break();
   }
-  const uint32_t ticks = current_ticks();
-  if (record_) record_->ticks(ticks);
-  return ticks;
 }
 
 // ---- keyboard -------------------------------------------------------------------
 
 uint16_t DesktopPlatform::key_ready() {
   check_break();
-  follow_record();
   handle_events();
-  const uint16_t ready = replay_ ? replay_->key_ready() : keys_.empty() ? 0 : 1;
-  if (record_) record_->key_ready(ready);
-  if (ready) end_picture_.remember(framebuffer, dac);
-  return ready;
+  return keys_.empty() ? 0 : 1;
 }
 
 KeyCode DesktopPlatform::read_key() {
   check_break();
-  follow_record();
   handle_events();
-  KeyCode key;
-  if (replay_) {
-    uint64_t when = 0;
-    key = replay_->key(when);
-    while (session_ms() < when) {
-      idle_until(monotonic_us() + 1000, false);
-      check_break();
-    }
-  } else {
-    while (keys_.empty()) {
-      idle_until(next_frame_start_us(monotonic_us()), true);
-      check_break();
-    }
-    key = keys_.pop();
-    if (record_) record_->key(key, session_ms());
+  while (keys_.empty()) {
+    idle_until(next_frame_start_us(monotonic_us()), true);
+    check_break();
   }
-  end_picture_.remember(framebuffer, dac);
-  return key;
+  return keys_.pop();
+}
+
+// The player's own keys are not heard: they wait in the buffer unread.
+void DesktopPlatform::answered_key_ready(uint16_t) { handle_events(); }
+
+void DesktopPlatform::answered_key(KeyCode, uint64_t at_ms) {
+  handle_events();
+  while (session_ms() < at_ms) {
+    idle_until(monotonic_us() + 1000, false);
+    check_break();
+  }
 }
 
 // Asleep until the count moves on or a key comes, presenting frames as they
@@ -292,18 +274,12 @@ uint8_t DesktopPlatform::port_in(uint16_t port) { return pc_->in(monotonic_us(),
 uint16_t DesktopPlatform::bios_lpt_base(int16_t index) { return pc_->lpt_base(index); }
 
 bool DesktopPlatform::read_whole_file(const char *name, void *buffer, uint16_t count) {
-  if (replay_) return replay_->file_read(buffer, count);
-  const bool ok = std::strcmp(name, high_score_file) == 0
-                      ? high_score_.read(buffer, count)
-                      : HostPlatform::read_whole_file(name, buffer, count);
-  if (record_) record_->file_read(ok, buffer, count);
-  return ok;
+  return std::strcmp(name, high_score_file) == 0
+             ? high_score_.read(buffer, count)
+             : HostPlatform::read_whole_file(name, buffer, count);
 }
 
-// A replay leaves the player's record as it is.
 void DesktopPlatform::write_whole_file(const char *name, const void *buffer, uint16_t count) {
-  record_frozen_ = true;
-  if (replay_) return;
   if (std::strcmp(name, high_score_file) == 0)
     high_score_.write(buffer, count);
   else
@@ -311,15 +287,7 @@ void DesktopPlatform::write_whole_file(const char *name, const void *buffer, uin
 }
 
 void DesktopPlatform::exit_program(int16_t code) {
-  const int exit_code = code & 0xFF;
-  if (record_) {
-    const uint64_t ms = session_ms();
-    if (!record_->finish(exit_code, ms, state_json(exit_code, ms, loaded_high_score_),
-                         end_picture_.pixels(framebuffer), end_picture_.dac(dac)))
-      std::fprintf(stderr, "krambolo: the recording could not be written whole\n");
-  }
-  if (replay_ && replay_->diverged())
-    std::fprintf(stderr, "krambolo: the replay went another way than the recorded session\n");
+  const int exit_code = process_exit_code(code & 0xFF);
   shut_down();
   std::fflush(stdout);
   std::exit(exit_code);

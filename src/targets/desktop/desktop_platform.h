@@ -16,22 +16,14 @@
 #include "targets/desktop/test_pad.h"
 #include "targets/desktop/typematic.h"
 #include "targets/desktop/video.h"
-#include "targets/host/end_picture.h"
-#include "targets/host/host_platform.h"
 #include "targets/host/key_buffer.h"
-#include "targets/host/session_record.h"
-#include "targets/host/session_replay.h"
+#include "targets/host/session_machine.h"
 #include "virtual_pc/virtual_pc.h"
 
-class DesktopPlatform : public HostPlatform {
+class DesktopPlatform : public SessionMachine {
  public:
   explicit DesktopPlatform(const DesktopOptions &options);
   ~DesktopPlatform() override;
-
-  // Before start: the session is written to a recording, or a recorded
-  // one answers the game's reads and the player's keys are not heard.
-  void record_into(std::unique_ptr<SessionRecord> record) { record_ = std::move(record); }
-  void replay_from(std::unique_ptr<SessionReplay> replay) { replay_ = std::move(replay); }
 
   // Opens the window and the sound. False (with a reason) only when there is
   // no window to be had.
@@ -55,6 +47,14 @@ class DesktopPlatform : public HostPlatform {
   void write_whole_file(const char *name, const void *buffer, uint16_t count) override;
   [[noreturn]] void exit_program(int16_t code) override;
 
+  uint64_t session_ms() const override;
+  // A replayed session's answers come when the recording had them, in real
+  // time: the window goes on presenting and answering events meanwhile.
+  void read_begins() override;
+  void answered_ticks(uint32_t ticks) override;
+  void answered_key_ready(uint16_t ready) override;
+  void answered_key(KeyCode key, uint64_t at_ms) override;
+
  private:
   void handle_events();
   // F12: the frame on screen into the screenshot folder, a line on stderr.
@@ -68,9 +68,6 @@ class DesktopPlatform : public HostPlatform {
   void present_due_frame();
   // Monotonic time, less every stall (see the .cpp).
   uint32_t current_ticks();
-  // While the record follows the loaded one: for the end of a recording.
-  void follow_record();
-  uint64_t session_ms() const;
   // The start of the first frame after now_us.
   uint64_t next_frame_start_us(uint64_t now_us) const;
   // When the running tick clock next counts on.
@@ -98,12 +95,6 @@ class DesktopPlatform : public HostPlatform {
   bool breaking_ = false;
   bool report_first_frame_ = false;
   bool shut_down_ = false;
-
-  std::unique_ptr<SessionRecord> record_;
-  std::unique_ptr<SessionReplay> replay_;
-  EndPicture end_picture_{true};
-  bool record_frozen_ = false;
-  uint32_t loaded_high_score_ = 0;
 };
 
 // Set from the SIGINT/SIGTERM handler; the game thread acts on it.

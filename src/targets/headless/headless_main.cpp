@@ -8,6 +8,8 @@
 #include "screens/program_flow.h"
 #include "targets/headless/headless_options.h"
 #include "targets/headless/headless_platform.h"
+#include "targets/host/replaying_platform.h"
+#include "targets/host/session_replay.h"
 #include "targets/host/test_hooks.h"
 #include "targets/host/usage.h"
 
@@ -27,18 +29,25 @@ int headless_main(int argc, char **argv) {
     case ParseOutcome::Run:
       break;
   }
+  // Never freed: the run ends inside exit_program, and the dispatch layer
+  // holds the pointers until then.
+  SessionReplay *replay = nullptr;
   if (!options.replay_file.empty()) {
     // Checked whole before anything is written.
-    options.replay = std::make_shared<SessionReplay>();
-    if (!options.replay->load(options.replay_file, error)) {
+    replay = new SessionReplay;
+    if (!replay->load(options.replay_file, error)) {
       std::fprintf(stderr, "krambolo: %s\n", error.c_str());
       return 2;
     }
-    options.pc = options.replay->pc();
+    options.pc = replay->pc();
+    // A replay's clock moves with the recording's readings alone.
+    options.idle_moves_clock = false;
   }
   if (test_hook_idle_polls()) options.idle_moves_clock = false;
-  // Never freed: the run ends inside exit_program, and the dispatch layer
-  // holds the pointer until then.
-  install_host_platform(new HeadlessPlatform(std::move(options)));
+  auto *machine = new HeadlessPlatform(std::move(options));
+  if (replay)
+    install_host_platform(new ReplayingPlatform(*machine, *replay));
+  else
+    install_host_platform(machine);
   exit_program(run_game());
 }

@@ -2,12 +2,10 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/key_code.h"
-#include "targets/host/session_replay.h"
 #include "virtual_pc/virtual_pc.h"
 
 struct ScriptedKey {
@@ -38,7 +36,6 @@ struct HeadlessOptions {
   // --replay: a recorded desktop session in place of --keys, loaded and
   // checked before the run; its machine replaces --lpt1, --lpt2, --devices.
   std::string replay_file;
-  std::shared_ptr<SessionReplay> replay;
 };
 
 enum class ParseOutcome { Run, Help, Bad };

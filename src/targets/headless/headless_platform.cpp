@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "screens/high_score.h"
 #include "screens/run_state.h"
 #include "targets/host/png_shot.h"
 #include "targets/host/state_json.h"
@@ -27,7 +26,6 @@ void complain(const std::string &what, const std::string &file, const std::strin
 
 HeadlessPlatform::HeadlessPlatform(HeadlessOptions options)
     : options_(std::move(options)),
-      replay_(options_.replay.get()),
       shot_taken_(options_.shots.size(), false),
       end_picture_(std::any_of(options_.shots.begin(), options_.shots.end(),
                                [](const ShotRequest &shot) { return shot.at_end; })) {
@@ -64,11 +62,11 @@ void HeadlessPlatform::enter() {
   quiet_pass_ = false;
   if (now_us_ >= options_.until_us) end_run(124);
   deliver_keys();
-  if (!record_frozen_) {
-    if (const HighScoreRecord *record = run_state().record) {
-      loaded_high_score_ = record_score(*record);
-    }
-  }
+}
+
+void HeadlessPlatform::read_begins() {
+  quiet_at_read_ = quiet_pass_;
+  enter();
 }
 
 void HeadlessPlatform::deliver_keys() {
@@ -150,42 +148,46 @@ void HeadlessPlatform::stop_tick_clock() {
 }
 
 uint32_t HeadlessPlatform::read_ticks() {
-  const bool quiet = quiet_pass_;
-  enter();
-  const uint32_t ticks = replay_ ? replay_->ticks() : ticks_now();
-  // A replay's clock is the recording's: virtual time keeps up with it.
-  if (replay_) now_us_ = std::max(now_us_, clock_start_us_ + uint64_t{ticks} * 1000);
-  quiet_pass_ = quiet && ticks == last_ticks_read_;
+  read_begins();
+  const uint32_t ticks = ticks_now();
+  took_ticks(ticks);
+  return ticks;
+}
+
+// A replay's clock is the recording's: virtual time keeps up with it.
+void HeadlessPlatform::answered_ticks(uint32_t ticks) {
+  now_us_ = std::max(now_us_, clock_start_us_ + uint64_t{ticks} * 1000);
+  took_ticks(ticks);
+}
+
+void HeadlessPlatform::took_ticks(uint32_t ticks) {
+  quiet_pass_ = quiet_at_read_ && ticks == last_ticks_read_;
   last_ticks_read_ = ticks;
   pass_polls_ticks_ = true;
   trace_.event(now_us_, "ticks", ticks);
   now_us_ += 1;
-  return ticks;
 }
 
 // ---- keyboard --------------------------------------------------------------------
 
 uint16_t HeadlessPlatform::key_ready() {
-  const bool quiet = quiet_pass_;
-  enter();
-  const bool ready = replay_ ? replay_->key_ready() != 0 : !buffer_.empty();
+  read_begins();
+  const uint16_t ready = buffer_.empty() ? 0 : 1;
+  took_key_ready(ready);
+  return ready;
+}
+
+void HeadlessPlatform::answered_key_ready(uint16_t ready) { took_key_ready(ready ? 1 : 0); }
+
+void HeadlessPlatform::took_key_ready(uint16_t ready) {
   if (ready) end_picture_.remember(framebuffer, dac);
   now_us_ += 1;
-  quiet_pass_ = quiet && !ready;
+  quiet_pass_ = quiet_at_read_ && !ready;
   pass_polls_keys_ = true;
-  return ready ? 1 : 0;
 }
 
 KeyCode HeadlessPlatform::read_key() {
-  enter();
-  if (replay_) {
-    uint64_t session_ms = 0;
-    const KeyCode key = replay_->key(session_ms);
-    now_us_ = std::max(now_us_, session_ms * 1000);
-    trace_.event(now_us_, "key", key);
-    end_picture_.remember(framebuffer, dac);
-    return key;
-  }
+  read_begins();
   if (buffer_.empty()) {
     // Blocked until the next scripted key; with none before --until, the
     // run ends there.
@@ -198,9 +200,18 @@ KeyCode HeadlessPlatform::read_key() {
     deliver_keys();
   }
   const KeyCode key = buffer_.pop();
+  took_key(key);
+  return key;
+}
+
+void HeadlessPlatform::answered_key(KeyCode key, uint64_t at_ms) {
+  now_us_ = std::max(now_us_, at_ms * 1000);
+  took_key(key);
+}
+
+void HeadlessPlatform::took_key(KeyCode key) {
   trace_.event(now_us_, "key", key);
   end_picture_.remember(framebuffer, dac);
-  return key;
 }
 
 // ---- waiting -------------------------------------------------------------------------
@@ -213,8 +224,7 @@ void HeadlessPlatform::idle() {
   const bool quiet = quiet_pass_;
   enter();
   trace_.event(now_us_, "idle");
-  // A replay's clock moves with the recording's readings alone.
-  if (!options_.idle_moves_clock || replay_) return;
+  if (!options_.idle_moves_clock) return;
   if (quiet && idle_seen_) {
     const uint64_t pass = now_us_ - pass_start_us_;
     const uint64_t ahead = next_change_us() - now_us_;
@@ -251,16 +261,12 @@ uint16_t HeadlessPlatform::bios_lpt_base(int16_t index) {
 
 bool HeadlessPlatform::read_whole_file(const char *name, void *buffer, uint16_t count) {
   enter();
-  if (replay_) return replay_->file_read(buffer, count);
   return HostPlatform::read_whole_file(name, buffer, count);
 }
 
 void HeadlessPlatform::write_whole_file(const char *name, const void *buffer, uint16_t count) {
-  // The high-score save changes the record before it writes it.
-  record_frozen_ = true;
   enter();
-  // A replay leaves the files of this machine as they are.
-  if (!replay_) HostPlatform::write_whole_file(name, buffer, count);
+  HostPlatform::write_whole_file(name, buffer, count);
 }
 
 void HeadlessPlatform::exit_program(int16_t code) {
@@ -281,10 +287,9 @@ void HeadlessPlatform::end_run(int exit_code) {
                    static_cast<unsigned long long>(shot.time_us / 1000));
     }
   }
-  // A whole replay ends at the recorded session's own length.
-  const uint64_t ms = replay_ && replay_->at_end() ? replay_->session_ms() : now_us_ / 1000;
+  const uint64_t ms = reported_session_ms(now_us_ / 1000);
   if (!options_.state_file.empty()) {
-    const std::string json = state_json(exit_code, ms, loaded_high_score_);
+    const std::string json = state_json(exit_code, ms, run_state().high_score);
     std::FILE *file = std::fopen(options_.state_file.c_str(), "wb");
     bool ok = file && std::fwrite(json.data(), 1, json.size(), file) == json.size();
     if (file) ok = std::fclose(file) == 0 && ok;
@@ -293,11 +298,7 @@ void HeadlessPlatform::end_run(int exit_code) {
   if (!ports_.close()) complain("port log", options_.ports_file, "write failed");
   if (!trace_.close()) complain("trace", options_.trace_file, "write failed");
   if (wav_ && !wav_->finish(now_us_)) complain("sound", options_.wav_file, "write failed");
-  if (replay_ && replay_->diverged()) {
-    std::fprintf(stderr, "krambolo: the replay went another way than the recorded session\n");
-    finish(3);
-  }
-  finish(exit_code);
+  finish(process_exit_code(exit_code));
   __builtin_unreachable();  // a [[noreturn]] virtual call does not count as one
 }
 

@@ -13,11 +13,11 @@
 #include "targets/headless/line_log.h"
 #include "targets/headless/wav_stream.h"
 #include "targets/host/end_picture.h"
-#include "targets/host/host_platform.h"
 #include "targets/host/key_buffer.h"
+#include "targets/host/session_machine.h"
 #include "virtual_pc/virtual_pc.h"
 
-class HeadlessPlatform : public HostPlatform {
+class HeadlessPlatform : public SessionMachine {
  public:
   explicit HeadlessPlatform(HeadlessOptions options);
   ~HeadlessPlatform() override;
@@ -45,6 +45,12 @@ class HeadlessPlatform : public HostPlatform {
 
   [[noreturn]] void exit_program(int16_t code) override;
 
+  uint64_t session_ms() const override { return now_us_ / 1000; }
+  void read_begins() override;
+  void answered_ticks(uint32_t ticks) override;
+  void answered_key_ready(uint16_t ready) override;
+  void answered_key(KeyCode key, uint64_t at_ms) override;
+
  protected:
   // How the run ends once every output is written: the process exits with
   // the code. A harness that runs the program in its own process (a fuzzer,
@@ -57,6 +63,10 @@ class HeadlessPlatform : public HostPlatform {
   // Every platform call begins here: the run ends at the first call at or
   // after --until, and scripted keys whose time has come enter the buffer.
   void enter();
+  // What every read of the clock or the keyboard does with its answer.
+  void took_ticks(uint32_t ticks);
+  void took_key_ready(uint16_t ready);
+  void took_key(KeyCode key);
   void deliver_keys();
   // The first time at or after now when a poll of the kinds the last pass
   // made could answer differently: a key in the buffer or a new clock value
@@ -68,7 +78,6 @@ class HeadlessPlatform : public HostPlatform {
   [[noreturn]] void end_run(int exit_code);
 
   HeadlessOptions options_;
-  SessionReplay *replay_;  // the recorded session answering the reads, or null
   uint64_t now_us_ = 0;
 
   // The millisecond clock.
@@ -84,6 +93,7 @@ class HeadlessPlatform : public HostPlatform {
   // before (quiet) repeats exactly until something changes, so idle skips
   // whole passes of that length, landing where the loop would have been.
   bool quiet_pass_ = false;
+  bool quiet_at_read_ = false;  // quiet_pass_ as the current read began
   bool pass_polls_ticks_ = false;
   bool pass_polls_keys_ = false;
   bool idle_seen_ = false;
@@ -97,10 +107,6 @@ class HeadlessPlatform : public HostPlatform {
   // The DAC as it stood before the latest write, so a run that ends at the
   // write's own call shows the screen without it.
   uint8_t dac_before_[256][3] = {};
-
-  // The high score as loaded: followed until the program first writes a file.
-  bool record_frozen_ = false;
-  uint32_t loaded_high_score_ = 0;
 
   LineLog ports_;
   LineLog trace_;

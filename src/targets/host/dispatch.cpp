@@ -8,9 +8,13 @@
 
 namespace {
 HostPlatform *installed = nullptr;
-}
+HostPlatform *drawn = nullptr;  // the installed platform's screen()
+}  // namespace
 
-void install_host_platform(HostPlatform *platform) { installed = platform; }
+void install_host_platform(HostPlatform *platform) {
+  installed = platform;
+  drawn = platform ? &platform->screen() : nullptr;
+}
 HostPlatform &host_platform() { return *installed; }
 
 namespace {
@@ -22,20 +26,20 @@ uint32_t inside(uint16_t offset, uint16_t count) {
 }  // namespace
 
 void video_put(uint16_t offset, uint8_t colour) {
-  if (offset < kScreenBytes) installed->framebuffer[offset] = colour;
+  if (offset < kScreenBytes) drawn->framebuffer[offset] = colour;
 }
 void video_fill(uint16_t offset, uint16_t count, uint8_t colour) {
-  std::memset(installed->framebuffer + offset, colour, inside(offset, count));
+  std::memset(drawn->framebuffer + offset, colour, inside(offset, count));
 }
 void video_copy(uint16_t offset, const uint8_t *source, uint16_t count) {
-  std::memcpy(installed->framebuffer + offset, source, inside(offset, count));
+  std::memcpy(drawn->framebuffer + offset, source, inside(offset, count));
 }
 void set_video_mode(uint8_t mode) { installed->set_video_mode(mode); }
 
 void write_dac(uint8_t index, uint8_t r, uint8_t g, uint8_t b) {
-  installed->dac[index][0] = r & 63;
-  installed->dac[index][1] = g & 63;
-  installed->dac[index][2] = b & 63;
+  drawn->dac[index][0] = r & 63;
+  drawn->dac[index][1] = g & 63;
+  drawn->dac[index][2] = b & 63;
   installed->dac_written(index);
 }
 

@@ -51,6 +51,10 @@ class HostPlatform {
   virtual void write_whole_file(const char *name, const void *buffer, uint16_t count);
 
   [[noreturn]] virtual void exit_program(int16_t code) = 0;
+
+  // The platform whose framebuffer and DAC the game draws into: this one,
+  // or for a layer around another platform, the one under it.
+  virtual HostPlatform &screen() { return *this; }
 };
 
 void install_host_platform(HostPlatform *platform);

@@ -145,51 +145,8 @@ bool SessionReplay::load(const std::string &path, std::string &error) {
   }
 }
 
-std::vector<uint32_t> SessionReplay::clock_readings() const {
-  std::vector<uint32_t> readings;
-  walk([&](uint8_t code, SessionReplay &copy) {
-    if (code == session::Ticks) readings.push_back(copy.ticks());
-    return code != session::Ticks;
-  });
-  return readings;
-}
-
-std::vector<uint16_t> SessionReplay::keys_read() const {
-  std::vector<uint16_t> keys;
-  walk([&](uint8_t code, SessionReplay &copy) {
-    uint64_t when;
-    if (code == session::Key) keys.push_back(copy.key(when));
-    return code != session::Key;
-  });
-  return keys;
-}
-
-// Every event in order: take(code, copy) reads the event it wants and
-// returns true to have the others read past.
-template <typename Take>
-void SessionReplay::walk(Take take) const {
-  SessionReplay copy = *this;
-  copy.at_ = 0;
-  copy.ticks_ = 0;
-  uint8_t buffer[1];
-  uint64_t when;
-  while (copy.at_ < copy.end_) {
-    const uint8_t code = copy.events_[copy.at_];
-    if (!take(code, copy)) continue;
-    switch (code) {
-      case session::Ticks:
-        copy.ticks();
-        break;
-      case session::Key:
-        copy.key(when);
-        break;
-      case session::File:
-        copy.file_read(buffer, 0);
-        break;
-      default:
-        copy.key_ready();
-    }
-  }
+uint8_t SessionReplay::next_event() const {
+  return at_ < end_ ? events_[at_] : uint8_t{session::End};
 }
 
 bool SessionReplay::next(uint8_t code) {

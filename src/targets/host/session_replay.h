@@ -26,10 +26,9 @@ class SessionReplay {
   bool file_read(void *buffer, uint16_t count);
   bool diverged() const { return diverged_; }
   bool at_end() const { return at_ == end_; }
-  // Every clock reading of the session, in order (for looking at its pace).
-  std::vector<uint32_t> clock_readings() const;
-  // Every key the game read, in order.
-  std::vector<uint16_t> keys_read() const;
+  // The code of the event the recording has next (session_format.h), End
+  // once every read has been answered.
+  uint8_t next_event() const;
 
   // What the recording's end holds.
   int exit_code() const { return exit_code_; }
@@ -39,8 +38,6 @@ class SessionReplay {
   const std::vector<uint8_t> &dac() const { return dac_; }  // 768 components
 
  private:
-  template <typename Take>
-  void walk(Take take) const;
   bool next(uint8_t code);
   uint64_t number();
 

@@ -23,6 +23,7 @@
 #include "support/headless_run.h"
 #include "support/process.h"
 #include "support/screen_references.h"
+#include "support/session_view.h"
 #include "targets/desktop/xvfb_desktop.h"
 #include "targets/host/host_platform.h"
 #include "targets/host/session_replay.h"
@@ -303,7 +304,7 @@ TEST_F(XvfbDesktop, AStallIsNotPlayedOut) {
   SessionReplay recorded;
   std::string error;
   ASSERT_TRUE(recorded.load(recording, error)) << error;
-  const std::vector<uint32_t> readings = recorded.clock_readings();
+  const std::vector<uint32_t> readings = clock_readings(recorded);
   ASSERT_GT(readings.size(), 100u);
   uint32_t longest = 0;
   for (size_t i = 1; i < readings.size(); ++i)
@@ -393,7 +394,7 @@ TEST_F(XvfbDesktop, AGameIsPlayedToItsQuitWithAGamepadAlone) {
   // The keys read, with a run of Left counted once.
   std::vector<KeyCode> keys;
   int lefts = 0;
-  for (KeyCode k : recorded.keys_read()) {
+  for (KeyCode k : keys_read(recorded)) {
     if (k == KeyLeft && !keys.empty() && keys.back() == KeyLeft) {
       ++lefts;
       continue;

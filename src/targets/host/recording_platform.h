@@ -1,0 +1,28 @@
+// Records a session while it runs (--record): every answer the machine under
+// it gives the game goes into the recording, and at the program's exit its
+// end (the exit code, the state record and the last picture).
+#pragma once
+
+#include "targets/host/end_picture.h"
+#include "targets/host/platform_layer.h"
+#include "targets/host/session_record.h"
+
+class RecordingPlatform : public PlatformLayer {
+ public:
+  RecordingPlatform(SessionMachine &machine, SessionRecord &record)
+      : PlatformLayer(machine), record_(record) {}
+
+  void set_video_mode(uint8_t mode) override;
+  void wait_retrace() override;
+  uint32_t read_ticks() override;
+  uint16_t key_ready() override;
+  KeyCode read_key() override;
+  bool read_whole_file(const char *name, void *buffer, uint16_t count) override;
+  [[noreturn]] void exit_program(int16_t code) override;
+
+ private:
+  void remember_picture();
+
+  SessionRecord &record_;
+  EndPicture end_picture_{true};
+};

@@ -1,0 +1,26 @@
+// Plays a recorded session back (--replay): the recording answers every read
+// of the clock, the keyboard and the files, in order, and the machine under
+// it keeps pace with the answers; the machine's own files are left as they
+// are. A whole replay reports the recorded session's length; one that went
+// another way than the recording ends with exit code 3.
+#pragma once
+
+#include "targets/host/platform_layer.h"
+#include "targets/host/session_replay.h"
+
+class ReplayingPlatform : public PlatformLayer, SessionMachine::EndWatcher {
+ public:
+  ReplayingPlatform(SessionMachine &machine, SessionReplay &replay);
+
+  uint32_t read_ticks() override;
+  uint16_t key_ready() override;
+  KeyCode read_key() override;
+  bool read_whole_file(const char *name, void *buffer, uint16_t count) override;
+  void write_whole_file(const char *name, const void *buffer, uint16_t count) override;
+
+ private:
+  uint64_t session_ms_at_end(uint64_t own_ms) override;
+  int exit_code_at_end(int exit_code) override;
+
+  SessionReplay &replay_;
+};
