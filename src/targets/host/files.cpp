@@ -7,15 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "targets/host/file_calls.h"
 #include "targets/host/host_platform.h"
-
-FileCalls posix_file_calls() { return {::mkstemp, ::write, ::fchmod, ::fsync, ::close, ::rename}; }
-
-FileCalls &file_calls() {
-  static FileCalls calls = posix_file_calls();
-  return calls;
-}
 
 bool read_host_file(const char *name, void *buffer, uint16_t count) {
   const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
@@ -50,22 +42,21 @@ bool save_host_file(const char *name, const void *buffer, uint16_t count) {
   char temp[4096];
   if (std::snprintf(temp, sizeof temp, "%s.XXXXXX", name) >= static_cast<int>(sizeof temp))
     return false;
-  const FileCalls &calls = file_calls();
-  const int fd = calls.make_temporary(temp);
+  const int fd = ::mkstemp(temp);
   if (fd < 0) return false;
   const auto *bytes = static_cast<const unsigned char *>(buffer);
   size_t done = 0;
   bool ok = true;
   while (ok && done < count) {
-    const ssize_t n = calls.write(fd, bytes + done, count - done);
+    const ssize_t n = ::write(fd, bytes + done, count - done);
     if (n <= 0)
       ok = false;
     else
       done += static_cast<size_t>(n);
   }
-  ok = ok && calls.set_mode(fd, 0644) == 0 && calls.sync(fd) == 0;
-  ok = calls.close(fd) == 0 && ok;
-  if (!ok || calls.rename(temp, name) != 0) {
+  ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok || ::rename(temp, name) != 0) {
     ::unlink(temp);
     return false;
   }

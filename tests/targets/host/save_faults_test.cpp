@@ -1,6 +1,8 @@
 // A save that fails at any step leaves the previous record byte for byte and
 // no temporary file: every system call of the save made to fail in turn, as
-// a full disk or a broken rename would.
+// a full disk or a broken rename would. The calls are wrapped at link time
+// (-Wl,--wrap, see tests/CMakeLists.txt): each goes to the real one unless a
+// test put a fault in its place.
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,9 +19,46 @@
 
 #include "screens/high_score.h"
 #include "support/temp_folder.h"
-#include "targets/host/file_calls.h"
 
 namespace fs = std::filesystem;
+
+// The save's calls, as the faults below replace them; null: the real call.
+struct FileCalls {
+  int (*make_temporary)(char *name_template);  // mkstemp
+  ssize_t (*write)(int fd, const void *bytes, size_t count);
+  int (*set_mode)(int fd, mode_t mode);  // fchmod
+  int (*sync)(int fd);                   // fsync
+  int (*close)(int fd);
+  int (*rename)(const char *from, const char *to);
+};
+FileCalls faults;
+
+// The names are the linker's: --wrap=f sends every call of f to __wrap_f and
+// makes the real one __real_f.
+extern "C" {
+int __real_mkstemp(char *name_template);
+ssize_t __real_write(int fd, const void *bytes, size_t count);
+int __real_fchmod(int fd, mode_t mode);
+int __real_fsync(int fd);
+int __real_close(int fd);
+int __real_rename(const char *from, const char *to);
+
+int __wrap_mkstemp(char *name_template) {
+  return faults.make_temporary ? faults.make_temporary(name_template)
+                               : __real_mkstemp(name_template);
+}
+ssize_t __wrap_write(int fd, const void *bytes, size_t count) {
+  return faults.write ? faults.write(fd, bytes, count) : __real_write(fd, bytes, count);
+}
+int __wrap_fchmod(int fd, mode_t mode) {
+  return faults.set_mode ? faults.set_mode(fd, mode) : __real_fchmod(fd, mode);
+}
+int __wrap_fsync(int fd) { return faults.sync ? faults.sync(fd) : __real_fsync(fd); }
+int __wrap_close(int fd) { return faults.close ? faults.close(fd) : __real_close(fd); }
+int __wrap_rename(const char *from, const char *to) {
+  return faults.rename ? faults.rename(from, to) : __real_rename(from, to);
+}
+}
 
 namespace {
 
@@ -35,7 +74,7 @@ ssize_t full_at_once(int, const void *, size_t) {
 }
 // Three bytes fit, then the disk is full.
 ssize_t full_after_three(int fd, const void *bytes, size_t count) {
-  if (writes_done++ == 0) return ::write(fd, bytes, count < 3 ? count : 3);
+  if (writes_done++ == 0) return __real_write(fd, bytes, count < 3 ? count : 3);
   errno = ENOSPC;
   return -1;
 }
@@ -50,7 +89,7 @@ int sync_fails(int) {
 }
 // The descriptor is gone, as on Linux, but the data may not be on disk.
 int close_fails(int fd) {
-  ::close(fd);
+  __real_close(fd);
   errno = EIO;
   return -1;
 }
@@ -102,7 +141,7 @@ class SaveFaults : public testing::TestWithParam<Fault> {
     writes_done = 0;
   }
   void TearDown() override {
-    file_calls() = posix_file_calls();
+    faults = {};
     fs::current_path(previous_);
   }
 
@@ -113,7 +152,7 @@ class SaveFaults : public testing::TestWithParam<Fault> {
 };
 
 TEST_P(SaveFaults, TheOldRecordSurvivesAndNoTemporaryFileIsLeft) {
-  GetParam().inject(file_calls());
+  GetParam().inject(faults);
   HighScoreRecord record;
   save_high_score(record, 5000);
   EXPECT_EQ(bytes_of(dir_ / "krambolo.hig"), old_bytes_);
