@@ -57,6 +57,7 @@ if stage "fuzz build" cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
 
 stage "format" ./scripts/check-format.sh
+stage "layers" ./scripts/check-layers.sh
 
 if [ ${#failures[@]} -ne 0 ]; then
   echo "test.sh: failed:"
