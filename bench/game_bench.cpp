@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "game/playfield.h"
-#include "targets/host/idle_platform.h"
+#include "targets/idle/idle_platform.h"
 
 namespace {
 

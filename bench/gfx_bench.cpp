@@ -9,7 +9,7 @@
 #include "gfx/glyphs.h"
 #include "gfx/palette.h"
 #include "screens/settings.h"
-#include "targets/host/idle_platform.h"
+#include "targets/idle/idle_platform.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "screens/high_score.h"
-#include "targets/host/idle_platform.h"
+#include "targets/idle/idle_platform.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "gfx/palette.h"
 #include "gfx/text.h"
 #include "screens/settings.h"
-#include "targets/host/idle_platform.h"
+#include "targets/idle/idle_platform.h"
 
 namespace {
 

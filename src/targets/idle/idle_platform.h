@@ -1,6 +1,7 @@
 // A machine that only holds the framebuffer and the DAC: every other call
 // does nothing, the clock stands at 0, no key ever comes and every port reads
-// FFh. For tools and benchmarks that draw or run game rules without a target.
+// FFh. The target of tools, fuzzers and benchmarks that draw or run game
+// rules without a machine.
 #pragma once
 
 #include <cstdlib>
