@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Starts KRAMBOLO.COM in DOSBox, as on a 486 with VGA, an Adlib-compatible
-# OPL-2 (388h), a Sound Blaster 16 (220h) and an MPU-401 (330h) whose MIDI
-# goes to the system's default MIDI device. Drive C is a folder of its own,
-# so the high score (KRAMBOLO.HIG) stays from one game to the next:
-# ${XDG_DATA_HOME:-~/.local/share}/krambolo/dos.
+# Starts KRAMBOLO.COM in DOSBox on the PC of data/dosbox.conf (a 486 with
+# VGA, an Adlib-compatible OPL-2 at 388h, a Sound Blaster 16 at 220h and an
+# MPU-401 at 330h), the MPU-401's MIDI going to the system's default device.
+# Drive C is a folder of its own, so the high score (KRAMBOLO.HIG) stays from
+# one game to the next: ${XDG_DATA_HOME:-~/.local/share}/krambolo/dos.
 #
 #     scripts/run-dos.sh [BUILD_DIR]      (./run.sh --dos does the same)
 set -euo pipefail
@@ -16,29 +16,15 @@ command -v dosbox >/dev/null || { echo "run-dos: DOSBox is not installed" >&2; e
 drive="${XDG_DATA_HOME:-$HOME/.local/share}/krambolo/dos"
 mkdir -p "$drive"
 cp "$program" "$drive/KRAMBOLO.COM"
+# data/dosbox.conf and what a player adds: a 4:3 window, MIDI out and the
+# drive. The whole stays in the drive's folder for dosbox -conf.
 conf="$drive/dosbox.conf"
-cat >"$conf" <<CONF
-[dosbox]
-machine=svga_s3
-memsize=4
-[cpu]
-core=normal
-cputype=386
-cycles=fixed 26000
+cat data/dosbox.conf - >"$conf" <<CONF
+
 [render]
 aspect=true
-[sblaster]
-sbtype=sb16
-sbbase=220
-irq=7
-dma=1
-hdma=5
-oplmode=opl2
 [midi]
-mpu401=intelligent
 mididevice=default
-[speaker]
-pcspeaker=false
 [autoexec]
 mount c "$drive"
 c:

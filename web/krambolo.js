@@ -16,36 +16,14 @@ const recordFileName = 'KRAMBOLO.HIG';
 const emulatorFiles = ['emulators/emulators.js', 'emulators/wdosbox.js', 'emulators/wdosbox.wasm'];
 const startTimeoutMs = 30000;
 
-// A 486-class PC with an Adlib-compatible OPL-2 at 388h and a Sound
-// Blaster at 220h. js-dos has no synthesiser behind the MPU-401. The batch
-// echoes the program's errorlevel, which is how the page learns it ended.
-const dosboxConf = `[dosbox]
-machine=svga_s3
-memsize=4
-
-[cpu]
-core=normal
-cputype=386
-cycles=fixed 26000
-
-[mixer]
-rate=44100
-
-[sblaster]
-sbtype=sb16
-sbbase=220
-irq=7
-dma=1
-hdma=5
-oplmode=opl2
-
-[midi]
-mpu401=intelligent
-mididevice=none
-
+// The emulated PC is dosbox.conf, served beside the page (data/dosbox.conf,
+// which the other DOSBox users share); the page's lines come after it, and a
+// later line wins. No Disney Sound Source, and so no parallel port in DOSBox's
+// BIOS: nothing in a browser sounds an OPL2LPT, and the setup menu offers the
+// OPL-2 on the Adlib card alone. The batch echoes the program's errorlevel,
+// which is how the page learns it ended.
+const pageConf = `
 [speaker]
-pcspeaker=false
-tandy=off
 disney=false
 
 [autoexec]
@@ -214,10 +192,12 @@ async function start() {
   }, startTimeoutMs);
   const present = await Promise.all(emulatorFiles.map(fetchable));
   let program;
+  let machine;
   try {
-    const response = await fetch('KRAMBOLO.COM');
-    if (!response.ok || !present.every(Boolean)) throw new Error(response.statusText);
-    program = new Uint8Array(await response.arrayBuffer());
+    const responses = await Promise.all([fetch('KRAMBOLO.COM'), fetch('dosbox.conf')]);
+    if (!responses.every((r) => r.ok) || !present.every(Boolean)) throw new Error('not served');
+    program = new Uint8Array(await responses[0].arrayBuffer());
+    machine = await responses[1].text();
   } catch (e) {
     clearTimeout(startTimer);
     tellNotServed();
@@ -229,7 +209,7 @@ async function start() {
   if (record) initFs.push({path: recordFileName, contents: record});
 
   window.Dos(screen, {
-    dosboxConf,
+    dosboxConf: machine + pageConf,
     initFs,
     pathPrefix: new URL('emulators/', location.href).href,
     kiosk: true,

@@ -34,6 +34,11 @@ const cases = [
     says: ['did not load', serveCommand]
   },
   {what: 'the program missing', missing: ['/KRAMBOLO.COM'], says: ['did not load', serveCommand]},
+  {
+    what: 'the emulated PC\'s configuration missing',
+    missing: ['/dosbox.conf'],
+    says: ['did not load', serveCommand]
+  },
   // The page gives the player's start half a minute before it speaks.
   {
     what: 'a server that never sends the emulator',

@@ -36,18 +36,21 @@ std::string key_map() {
   return map.str();
 }
 
+// The machine of data/dosbox.conf and what the tests add after it (a later
+// line wins): a window of the bare 320x200 picture, every frame drawn, that
+// takes keys by symbol; captures into the test's folder; sound on for the
+// OPL capture; the cycles a benchmark asks for. The drive and RUN.BAT come
+// as -c commands.
 std::string configuration(const fs::path &dir, int cycles) {
   std::ostringstream conf;
-  conf << "[sdl]\nfullscreen=false\noutput=surface\nusescancodes=false\nmapperfile="
+  conf << read_text(KRAMBOLO_DOSBOX_CONF) << "\n"
+       << "[sdl]\nfullscreen=false\noutput=surface\nusescancodes=false\nmapperfile="
        << (dir / "keys.map").string() << "\n"
-       << "[dosbox]\nmachine=svga_s3\nmemsize=4\ncaptures=" << (dir / "captures").string() << "\n"
+       << "[dosbox]\ncaptures=" << (dir / "captures").string() << "\n"
        << "[render]\nframeskip=0\naspect=false\nscaler=none\n"
-       << "[cpu]\ncore=normal\ncputype=386\ncycles=fixed " << cycles << "\n"
-       << "[mixer]\nnosound=false\nrate=48000\n"
-       << "[midi]\nmpu401=intelligent\nmididevice=none\n"
-       << "[sblaster]\nsbtype=sb16\nsbbase=220\nirq=7\ndma=1\nhdma=5\noplmode=opl2\n"
-       << "[speaker]\npcspeaker=false\n"
-       << "[autoexec]\n";
+       << "[mixer]\nnosound=false\n";
+  if (cycles > 0) conf << "[cpu]\ncycles=fixed " << cycles << "\n";
+  conf << "[autoexec]\n";
   return conf.str();
 }
 

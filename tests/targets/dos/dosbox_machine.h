@@ -1,9 +1,9 @@
 // DOSBox (Debian's dosbox) running KRAMBOLO.COM under an X server of the
 // test's own: a fresh drive C with the program and a batch file that runs it
-// and records each errorlevel, a configuration written here (fixed cycles,
-// captures into a folder of the test), and a key map that puts DOSBox's
-// screenshot and raw capture commands on plain keys. Keys arrive through
-// xdotool, as from a keyboard.
+// and records each errorlevel, the machine of data/dosbox.conf with the
+// test's own settings (captures into a folder of the test), and a key map
+// that puts DOSBox's screenshot and raw capture commands on plain keys. Keys
+// arrive through xdotool, as from a keyboard.
 #pragma once
 
 #include <sys/types.h>
@@ -19,7 +19,7 @@
 
 struct DosBoxOptions {
   int runs = 1;         // how often RUN.BAT starts the program
-  int cycles = 26000;   // a 486-class machine
+  int cycles = 0;       // fixed cycles; 0 for the machine's own (a 486)
   std::string program;  // the .COM to run; KRAMBOLO_COM by default
 };
 

@@ -10,8 +10,9 @@ export const fastNoSound = {
   keys: ['Enter', 'Enter', 'y'],
   script: '100:Enter 200:Enter 300:y',
 };
-// Fast machine, OPL-2 on the Adlib card at 388h (the emulated PC has a
-// parallel port, so the menu asks which OPL-2), confirmed.
+// Fast machine, OPL-2 on the Adlib card at 388h, confirmed. The page's PC
+// has no parallel port, so the menu asks no OPL-2 option: the second Enter
+// confirms, and the y falls on the title screen, as in the headless run.
 export const fastOpl2 = {
   keys: ['Enter', 'ArrowDown', 'Enter', 'Enter', 'y'],
   script: '100:Enter 200:Down 300:Enter 400:Enter 500:y',
