@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "screens/high_score.h"
-#include "targets/host/host_platform.h"
+#include "targets/host/record_file.h"
 
 std::string desktop_data_folder(const char *xdg_data_home, const char *home) {
   // The XDG base directory rules ignore a relative value.
@@ -33,8 +33,8 @@ HighScoreFile::HighScoreFile(const std::string &chosen, const std::string &data_
 bool HighScoreFile::read(void *buffer, uint16_t count) const {
   struct stat st;
   if (legacy_ && ::stat(path_.c_str(), &st) != 0)
-    return read_host_file(high_score_file, buffer, count);
-  return read_host_file(path_.c_str(), buffer, count);
+    return read_record_file(high_score_file, buffer, count);
+  return read_record_file(path_, buffer, count);
 }
 
 void HighScoreFile::write(const void *buffer, uint16_t count) const {
@@ -45,7 +45,5 @@ void HighScoreFile::write(const void *buffer, uint16_t count) const {
                  made.message().c_str());
     return;
   }
-  if (!save_host_file(path_.c_str(), buffer, count))
-    std::fprintf(stderr, "krambolo: cannot save the high score to %s; the old one stays\n",
-                 path_.c_str());
+  save_record_file(path_, buffer, count);
 }

@@ -45,8 +45,8 @@ class HostPlatform {
   virtual uint8_t port_in(uint16_t port) = 0;
   virtual uint16_t bios_lpt_base(int16_t index) = 0;
 
-  // Whole-file access; the default works on the host's file system with the
-  // name taken relative to the current directory.
+  // Whole-file access; the default keeps the record (record_file.h) on the
+  // host's file system, the name taken relative to the current directory.
   virtual bool read_whole_file(const char *name, void *buffer, uint16_t count);
   virtual void write_whole_file(const char *name, const void *buffer, uint16_t count);
 
@@ -59,9 +59,4 @@ class HostPlatform {
 
 void install_host_platform(HostPlatform *platform);
 
-// Whole-file access on the host's file system, for the targets that map the
-// core's file names elsewhere. A save never destroys the previous file; the
-// result tells whether the new one is in place.
-bool read_host_file(const char *name, void *buffer, uint16_t count);
-bool save_host_file(const char *name, const void *buffer, uint16_t count);
 HostPlatform &host_platform();

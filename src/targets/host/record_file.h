@@ -1,0 +1,21 @@
+// The high-score record on the host's file system. It is a regular file,
+// read and replaced whole; a symbolic link is followed to the file it names,
+// and that file is the one replaced, so the link stays a link. Anything else
+// in its place (a directory, a device, a FIFO) is left as it is: the game
+// plays on from 0, and one line on stderr says why.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// False (the buffer as it was) when there is no record to read. A short
+// file replaces only the start of the buffer.
+bool read_record_file(const std::string &path, void *buffer, uint16_t count);
+
+// Saves the bytes under a lock on the record's folder, and only when they
+// beat the record the file holds at that moment: a game that started from
+// an older record, while another game saved a better one, keeps the better.
+// A failure at any step leaves the previous file as it was. Every outcome
+// but Saved is told in one line on stderr.
+enum class RecordSave { Saved, KeptBetter, NotAFile, ReadOnly, Failed };
+RecordSave save_record_file(const std::string &path, const void *buffer, uint16_t count);
