@@ -59,7 +59,9 @@ TEST(DesktopOptions, BadOptionsNameTheToken) {
   }
 }
 
-// The line each refusal prints, and which of several faults it names.
+// The line each refusal prints, and which of several faults it names: a
+// token no option takes, then a value (the last given of an option), then
+// --record with --replay.
 TEST(DesktopOptions, EachRefusalIsItsOwnLine) {
   const struct {
     std::vector<const char *> args;
@@ -81,6 +83,8 @@ TEST(DesktopOptions, EachRefusalIsItsOwnLine) {
       {{"--replay", "b", "--record", "a"}, "'--record' and '--replay' do not go together"},
       {{"--scale", "0", "--colour"}, "unknown option '--colour'"},
       {{"--lpt1", "zz", "stray"}, "unexpected argument 'stray'"},
+      {{"--record", "a", "--replay", "b", "--lpt1", "zz"},
+       "bad value 'zz' for --lpt1 (hex port base)"},
       {{"--soundfont", "", "--scale", "0"}, "bad value '0' for --scale (1 to 16)"},
   };
   for (const auto &c : cases) {
