@@ -105,13 +105,15 @@ run bad-devices --devices adlib,gus
 run missing-replay --replay no-such-file
 run help --help
 
-# The desktop's options refused before any window opens.
+# The desktop's options, refused before any window opens or taken: no video
+# driver answers, so a command line that is taken ends at the window with 3.
 desktop() {
   name=$1
   shift
   mkdir -p "$out/$name"
   printf '%s\n' "$@" >"$out/$name/options"
-  (cd "$out/$name" && env -u DISPLAY -u WAYLAND_DISPLAY "$program" "$@" >stdout 2>stderr; echo $? >exit_code) || true
+  (cd "$out/$name" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=none SDL_AUDIODRIVER=dummy \
+    XDG_DATA_HOME="$out/$name/data" "$program" "$@" >stdout 2>stderr; echo $? >exit_code) || true
 }
 desktop desktop-scale-0 --scale 0
 desktop desktop-scale-word --scale big
@@ -121,6 +123,26 @@ desktop desktop-record-and-replay --record a --replay b
 desktop desktop-unknown --colour
 desktop desktop-stray stray
 desktop desktop-replay-missing --replay no-such-file
+desktop desktop-scale-17 --scale 17
+desktop desktop-scale-signed --scale +3
+desktop desktop-scale-hex --scale 0x3
+desktop desktop-scale-empty --scale ''
+desktop desktop-scale-last-bad --scale 3 --scale 0
+desktop desktop-midi-port-missing --midi-port
+desktop desktop-soundfont-empty --soundfont ''
+desktop desktop-record-empty --record ''
+desktop desktop-lpt2-long --lpt2 10000
+desktop desktop-flag-value --fullscreen=maybe
+desktop desktop-bad-then-unknown --scale 0 --colour
+desktop desktop-bad-then-stray --lpt1 zz stray
+desktop desktop-unknown-then-missing --colour --scale
+desktop desktop-record-and-replay-bad-scale --record a --replay b --scale 0
+desktop desktop-record-and-replay-bad-lpt --record a --replay b --lpt1 zz
+desktop desktop-taken-lpt1-0 --lpt1 0
+desktop desktop-taken-scale-010 --scale 010
+desktop desktop-taken-last-good --scale 0 --scale 3 --soundfont '' --soundfont x.sf2
+desktop desktop-taken-everything --fullscreen --mute --scale 16 --lpt1 0x378 --lpt2 278h \
+  --midi-port 128:0 --high-score h.hig
 
 if [ -n "$recording" ]; then
   id=$(sed -n 's/.*"\([0-9a-f]\{32\}\)".*/\1/p' "$build/src/targets/build_id.cpp")

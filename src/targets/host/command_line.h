@@ -1,9 +1,12 @@
 // The grammar of both hosted targets' command lines, on CLI11: flags,
 // options with one value (the last given counts), repeatable ones (every
-// one, in order). What each value means is the target's to check; a command
-// line that does not fit is one line naming the offending token.
+// one, in order). CLI11 checks the values it is told the form of and the
+// options that do not go together; any other value is the target's to check.
+// A command line that does not fit is one line naming the offending token.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +25,17 @@ class CommandLine {
   void flag(const std::string &name, bool &set);
   void value(const std::string &name, std::string &into, bool &given);
   void values(const std::string &name, std::vector<std::string> &into);
+
+  // Options whose value CLI11 checks, in the order they are added; only the
+  // value taken (the last) is checked. Text that may not be empty:
+  void text(const std::string &name, std::string &into);
+  // A whole decimal number from min to max:
+  void number(const std::string &name, int &into, int min, int max);
+  // What `read` makes of the text; `wanted` names the form in the error line:
+  void value(const std::string &name, uint16_t &into,
+             std::function<bool(const std::string &, uint16_t &)> read, const std::string &wanted);
+  // Two options given together are refused, once every value has passed.
+  void apart(const std::string &first, const std::string &second);
 
   // False with a line naming the option or argument that does not fit.
   bool parse(int argc, const char *const *argv, std::string &error);

@@ -59,6 +59,74 @@ TEST(DesktopOptions, BadOptionsNameTheToken) {
   }
 }
 
+// The line each refusal prints, and which of several faults it names: a
+// token no option takes, then a value (the last given of an option), then
+// --record with --replay.
+TEST(DesktopOptions, EachRefusalIsItsOwnLine) {
+  const struct {
+    std::vector<const char *> args;
+    const char *line;
+  } cases[] = {
+      {{"--scale", "17"}, "bad value '17' for --scale (1 to 16)"},
+      {{"--scale", "+3"}, "bad value '+3' for --scale (1 to 16)"},
+      {{"--scale", " 3"}, "bad value ' 3' for --scale (1 to 16)"},
+      {{"--scale", "0x3"}, "bad value '0x3' for --scale (1 to 16)"},
+      {{"--scale", ""}, "bad value '' for --scale (1 to 16)"},
+      {{"--scale", "99999999999999999999"},
+       "bad value '99999999999999999999' for --scale (1 to 16)"},
+      {{"--scale", "3", "--scale", "0"}, "bad value '0' for --scale (1 to 16)"},
+      {{"--lpt2", "10000"}, "bad value '10000' for --lpt2 (hex port base)"},
+      {{"--midi-port"}, "option '--midi-port' needs a value"},
+      {{"--colour", "--scale"}, "option '--scale' needs a value"},
+      {{"--high-score", ""}, "empty value for '--high-score'"},
+      {{"--replay", ""}, "empty value for '--replay'"},
+      {{"--replay", "b", "--record", "a"}, "'--record' and '--replay' do not go together"},
+      {{"--scale", "0", "--colour"}, "unknown option '--colour'"},
+      {{"--lpt1", "zz", "stray"}, "unexpected argument 'stray'"},
+      {{"--record", "a", "--replay", "b", "--lpt1", "zz"},
+       "bad value 'zz' for --lpt1 (hex port base)"},
+      {{"--soundfont", "", "--scale", "0"}, "bad value '0' for --scale (1 to 16)"},
+  };
+  for (const auto &c : cases) {
+    const ParsedDesktopOptions p = parse(c.args);
+    EXPECT_EQ(p.outcome, ParsedDesktopOptions::Bad) << c.line;
+    EXPECT_EQ(p.error, c.line);
+  }
+}
+
+// Only the last value given counts, so only it is checked; a number is
+// decimal whatever zeros lead it.
+TEST(DesktopOptions, TheLastValueGivenIsTheOneTaken) {
+  const struct {
+    std::vector<const char *> args;
+    int scale;
+    const char *soundfont;
+    uint16_t lpt1;
+  } cases[] = {
+      {{"--scale", "0", "--scale", "3"}, 3, "", 0},
+      {{"--scale", "010"}, 10, "", 0},
+      {{"--scale", "0016"}, 16, "", 0},
+      {{"--scale", "1"}, 1, "", 0},
+      {{"--soundfont", "", "--soundfont", "x.sf2"}, 0, "x.sf2", 0},
+      {{"--lpt1", "zz", "--lpt1", "3bch"}, 0, "", 0x3bc},
+      {{"--lpt1", "0"}, 0, "", 0},
+  };
+  for (const auto &c : cases) {
+    const ParsedDesktopOptions p = parse(c.args);
+    ASSERT_EQ(p.outcome, ParsedDesktopOptions::Run)
+        << c.args[0] << " " << c.args[1] << ": " << p.error;
+    EXPECT_EQ(p.options.scale, c.scale) << c.args[1];
+    EXPECT_EQ(p.options.soundfont, c.soundfont) << c.args[1];
+    EXPECT_EQ(p.options.lpt[0], c.lpt1) << c.args[1];
+  }
+  const ParsedDesktopOptions taken =
+      parse({"--record", "a.rec", "--high-score", "h.hig", "--record", "b.rec"});
+  ASSERT_EQ(taken.outcome, ParsedDesktopOptions::Run) << taken.error;
+  EXPECT_EQ(taken.options.record, "b.rec");
+  EXPECT_EQ(taken.options.high_score, "h.hig");
+  EXPECT_EQ(parse({"--replay", "a.rec"}).options.replay, "a.rec");
+}
+
 TEST(Picture, WholeScaleThatFitsTheScreen) {
   EXPECT_EQ(fit_scale(1920, 1050), 4);  // 1280x960
   EXPECT_EQ(fit_scale(1366, 740), 3);
