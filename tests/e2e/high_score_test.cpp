@@ -3,10 +3,13 @@
 // scored (a confirmed quit, so the save runs without the game-over wait).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "support/headless_run.h"
@@ -160,3 +163,79 @@ TEST(HighScore, AFullDiskKeepsTheOldRecordAndLeavesNoTemporaryFile) {
 }
 
 }  // namespace
+
+// What stands in the record's place and is not a regular file is left as
+// it is: the game shows 0, plays, says so in one line and saves nothing
+// there. A symbolic link is followed: the file it names is the record, and
+// the link stays a link.
+TEST(HighScore, WhatIsNotARegularFileStaysAndALinkIsFollowed) {
+  enum class Place { Fifo, LinkToDevice, LinkToRecord, LinkToNothing };
+  struct Row {
+    const char *name;
+    Place place;
+    int64_t shown;
+    bool saved;  // the game's score is in the file the link names
+  };
+  const Row rows[] = {
+      {"a FIFO", Place::Fifo, 0, false},
+      {"a link to a device", Place::LinkToDevice, 0, false},
+      {"a link to a record", Place::LinkToRecord, 1, true},
+      {"a link to no file yet", Place::LinkToNothing, 0, true},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    HeadlessRun run;
+    const fs::path record = run.file("krambolo.hig");
+    const fs::path target = run.file("kept/real.hig");
+    fs::create_directory(run.file("kept"));
+    switch (row.place) {
+      case Place::Fifo:
+        ASSERT_EQ(mkfifo(record.c_str(), 0644), 0);
+        break;
+      case Place::LinkToDevice:
+        fs::create_symlink("/dev/null", record);
+        break;
+      case Place::LinkToRecord:
+        fs::copy_file(fs::path(KRAMBOLO_FIXTURES) / "high_score" / "valid_1.hig", target);
+        fs::create_symlink("kept/real.hig", record);
+        break;
+      case Place::LinkToNothing:
+        fs::create_symlink("kept/real.hig", record);
+        break;
+    }
+    const Json state = run.run_state({"--keys", scoring_keys() + " 11000:q 11100:y"});
+    ASSERT_EQ(state["exit_code"].as_int(), 0);
+    EXPECT_EQ(state["high_score"].as_int(), row.shown);
+    const int64_t score = state["game"]["score"].as_int();
+    ASSERT_GT(score, 1);
+    if (row.place == Place::Fifo) {
+      EXPECT_TRUE(fs::is_fifo(fs::symlink_status(record)));
+    } else {
+      EXPECT_TRUE(fs::is_symlink(fs::symlink_status(record)));
+    }
+    if (row.saved) {
+      EXPECT_EQ(fs::file_size(target), 8u);
+      EXPECT_EQ(run.run_state({"--keys", "100:Esc"})["high_score"].as_int(), score);
+    } else {
+      EXPECT_NE(run.err().find("is not a regular file"), std::string::npos) << run.err();
+      EXPECT_FALSE(fs::exists(target));
+    }
+    // No temporary file is left beside the link or the file it names.
+    EXPECT_EQ(std::distance(fs::directory_iterator(run.file("kept")), fs::directory_iterator()),
+              row.saved ? 1 : 0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(run.dir()), fs::directory_iterator()), 3);
+  }
+}
+
+// A character device made in the record's place (a twin of /dev/full) is
+// not replaced by a file.
+TEST(HighScore, ADeviceInTheRecordsPlaceStaysADevice) {
+  HeadlessRun run;
+  const fs::path record = run.file("krambolo.hig");
+  if (mknod(record.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+    GTEST_SKIP() << "cannot make a device node here: " << std::strerror(errno);
+  const Json state = run.run_state({"--keys", scoring_keys() + " 11000:q 11100:y"});
+  EXPECT_EQ(state["exit_code"].as_int(), 0);
+  EXPECT_EQ(state["high_score"].as_int(), 0);
+  EXPECT_TRUE(fs::is_character_file(fs::symlink_status(record)));
+}

@@ -1,0 +1,112 @@
+// Two games saving into one record: a save re-reads the record under a lock
+// on its folder and writes only a score that beats what the file holds then,
+// so the game that started from an older record never replaces a better one.
+#include "targets/host/record_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "screens/high_score.h"
+#include "support/temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class RecordFile : public testing::Test {
+ protected:
+  void put(uint32_t score) const {
+    HighScoreRecord r;
+    make_record(r, score);
+    std::ofstream(path_, std::ios::binary).write(reinterpret_cast<const char *>(&r), sizeof r);
+  }
+  uint32_t held() const {
+    HighScoreRecord r;
+    make_record(r, 0);
+    EXPECT_TRUE(read_record_file(path_, &r, sizeof r));
+    EXPECT_TRUE(verify_record(r));
+    return record_score(r);
+  }
+  static RecordSave save(uint32_t score, const std::string &path) {
+    HighScoreRecord r;
+    make_record(r, score);
+    return save_record_file(path, &r, sizeof r);
+  }
+  size_t files() const {
+    return static_cast<size_t>(
+        std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
+  }
+
+  TempFolder temp_{"krambolo-record"};
+  const fs::path dir_ = temp_.path();
+  const std::string path_ = (dir_ / "krambolo.hig").string();
+};
+
+TEST_F(RecordFile, SavesOnlyAScoreThatBeatsWhatTheFileHoldsNow) {
+  struct Row {
+    uint32_t in_file;  // what the other game left
+    uint32_t saved;
+    RecordSave outcome;
+    uint32_t after;
+  };
+  const Row rows[] = {
+      {80, 40, RecordSave::KeptBetter, 80},
+      {40, 40, RecordSave::KeptBetter, 40},
+      {10, 40, RecordSave::Saved, 40},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.in_file);
+    put(row.in_file);
+    EXPECT_EQ(save(row.saved, path_), row.outcome);
+    EXPECT_EQ(held(), row.after);
+    EXPECT_EQ(files(), 1u);
+  }
+}
+
+// What a thread is blocked in, from /proc: its system call's number.
+long syscall_of(pid_t tid) {
+  std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/syscall");
+  long number = -1;
+  in >> number;
+  return number;
+}
+
+// While another game holds the folder's lock (saving its own record), a
+// save waits; it then reads what that game left, and keeps it if better.
+TEST_F(RecordFile, ASaveWaitsForTheFoldersLockAndThenReadsTheRecordAgain) {
+  if (!std::ifstream("/proc/self/task/" + std::to_string(::syscall(SYS_gettid)) + "/syscall"))
+    GTEST_SKIP() << "no /proc/self/task/*/syscall to see where a thread waits";
+  put(10);
+  const int folder = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(folder, 0);
+  ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+  std::atomic<pid_t> saver{0};
+  std::atomic<bool> done{false};
+  RecordSave outcome = RecordSave::Failed;
+  std::thread game([&] {
+    saver = static_cast<pid_t>(::syscall(SYS_gettid));
+    outcome = save(40, path_);
+    done = true;
+  });
+  while (!done && (saver == 0 || syscall_of(saver) != SYS_flock)) std::this_thread::yield();
+  EXPECT_FALSE(done) << "the save did not wait for the lock";
+  EXPECT_EQ(held(), 10u);
+  put(80);
+  ::flock(folder, LOCK_UN);
+  ::close(folder);
+  game.join();
+  EXPECT_EQ(outcome, RecordSave::KeptBetter);
+  EXPECT_EQ(held(), 80u);
+}
+
+}  // namespace
