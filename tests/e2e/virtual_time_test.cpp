@@ -32,7 +32,7 @@ std::vector<std::string> lines_of(const std::string &text) {
 
 std::set<std::string> names_of(const Json &object) {
   std::set<std::string> names;
-  for (const auto &[name, value] : object.fields) names.insert(name);
+  for (const std::string &name : object.names()) names.insert(name);
   return names;
 }
 
@@ -162,13 +162,13 @@ TEST(VirtualTime, TheStateRecordHasExactlyItsNamedFields) {
                                    "sweeper_column", "fast_drop", "game_over", "next_index"}));
   EXPECT_EQ(names_of(game["piece"]), (std::set<std::string>{"top_left", "top_right", "bottom_left",
                                                             "bottom_right", "row", "column"}));
-  ASSERT_EQ(game["cells"].items.size(), 14u);
-  for (const Json &row : game["cells"].items) {
-    ASSERT_EQ(row.items.size(), 16u);
-    for (const Json &cell : row.items) EXPECT_EQ(cell.kind, Json::Number);
+  ASSERT_EQ(game["cells"].items().size(), 14u);
+  for (const Json &row : game["cells"].items()) {
+    ASSERT_EQ(row.items().size(), 16u);
+    for (const Json &cell : row.items()) EXPECT_TRUE(cell.is_int());
   }
-  EXPECT_EQ(game["fast_drop"].kind, Json::Bool);
-  EXPECT_EQ(game["game_over"].kind, Json::Bool);
+  EXPECT_TRUE(game["fast_drop"].is_bool());
+  EXPECT_TRUE(game["game_over"].is_bool());
 }
 
 }  // namespace
