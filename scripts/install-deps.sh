@@ -8,7 +8,7 @@ packages=(
   build-essential g++ g++-multilib binutils cmake pkg-config clang-format git
   # libraries of the game
   libsdl2-dev libadplug-dev libbinio-dev libfluidsynth-dev timgm6mb-soundfont
-  libasound2-dev libpng-dev zlib1g-dev libcli11-dev
+  libasound2-dev libpng-dev zlib1g-dev libcli11-dev nlohmann-json3-dev
   # the desktop tests read their windows from the X server
   libx11-dev
   # tests and benchmarks

@@ -17,7 +17,7 @@ int strip_ink(const Picture &p) {
   return ink;
 }
 
-const Json &game(const Json &state) { return state["game"]; }
+Json game(const Json &state) { return state["game"]; }
 
 // The parts of the game that only play time moves.
 void expect_same_game(const Json &a, const Json &b) {
@@ -74,7 +74,7 @@ TEST(ProgramFlow, AConfirmedQuitSavesABeatenScoreWithoutTheGameOverMessage) {
   EXPECT_EQ(state["exit_code"].as_int(), 0);
   const int64_t score = game(state)["score"].as_int();
   ASSERT_GT(score, 0);
-  EXPECT_FALSE(game(state)["game_over"].boolean);
+  EXPECT_FALSE(game(state)["game_over"].as_bool());
   // No one-second message and no wait for a key after the quit.
   EXPECT_LT(state["virtual_ms"].as_int(), 11150);
   EXPECT_EQ(strip_ink(read_png(run.file("end.png"))), 0);
@@ -170,14 +170,14 @@ TEST(ProgramFlow, GameOverShowsTheMessageDiscardsEarlyKeysAndLeavesTheLastOnePen
   for (int i = 0; i < 7; ++i) keys += " " + std::to_string(1100 + i * 700) + ":Space";
   HeadlessRun probe;
   const Json before = probe.run_state({"--keys", keys, "--until", "4900"});
-  ASSERT_FALSE(game(before)["game_over"].boolean);
+  ASSERT_FALSE(game(before)["game_over"].as_bool());
 
   HeadlessRun run;
   const Json state = run.run_state(
       {"--keys", keys + " 5400:x 8000:z", "--trace", "trace.log", "--shot", "end:end.png"});
   EXPECT_EQ(state["exit_code"].as_int(), 0);
   // 'x' came within the first second and was dropped; 'z' ended the wait.
-  EXPECT_TRUE(game(state)["game_over"].boolean);
+  EXPECT_TRUE(game(state)["game_over"].as_bool());
   EXPECT_GE(state["virtual_ms"].as_int(), 8000);
   EXPECT_LT(state["virtual_ms"].as_int(), 8020);
   const std::string trace = run.read("trace.log");

@@ -1,12 +1,15 @@
 // The virtual clock and the logs that show it: frame boundaries, the cost of
 // each call, the clock reading, the line formats of the trace and the port
-// log, which frame a shot takes, the PNG palette and the state record's names.
+// log, which frame a shot takes, the PNG palette and the state record's names
+// and form.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "support/headless_run.h"
 
@@ -32,7 +35,7 @@ std::vector<std::string> lines_of(const std::string &text) {
 
 std::set<std::string> names_of(const Json &object) {
   std::set<std::string> names;
-  for (const auto &[name, value] : object.fields) names.insert(name);
+  for (const std::string &name : object.names()) names.insert(name);
   return names;
 }
 
@@ -162,13 +165,73 @@ TEST(VirtualTime, TheStateRecordHasExactlyItsNamedFields) {
                                    "sweeper_column", "fast_drop", "game_over", "next_index"}));
   EXPECT_EQ(names_of(game["piece"]), (std::set<std::string>{"top_left", "top_right", "bottom_left",
                                                             "bottom_right", "row", "column"}));
-  ASSERT_EQ(game["cells"].items.size(), 14u);
-  for (const Json &row : game["cells"].items) {
-    ASSERT_EQ(row.items.size(), 16u);
-    for (const Json &cell : row.items) EXPECT_EQ(cell.kind, Json::Number);
+  ASSERT_EQ(game["cells"].items().size(), 14u);
+  for (const Json &row : game["cells"].items()) {
+    ASSERT_EQ(row.items().size(), 16u);
+    for (const Json &cell : row.items()) EXPECT_TRUE(cell.is_int());
   }
-  EXPECT_EQ(game["fast_drop"].kind, Json::Bool);
-  EXPECT_EQ(game["game_over"].kind, Json::Bool);
+  EXPECT_TRUE(game["fast_drop"].is_bool());
+  EXPECT_TRUE(game["game_over"].is_bool());
+}
+
+// The pattern of a JSON object with these fields in this order, written
+// without spaces.
+std::string object_pattern(const std::vector<std::pair<std::string, std::string>> &fields) {
+  std::string pattern;
+  for (const auto &[name, value] : fields)
+    pattern += (pattern.empty() ? "" : ",") + ("\"" + name + "\":" + value);
+  return "\\{" + pattern + "\\}";
+}
+
+// Recordings carry the state record and a replay compares it byte for byte,
+// so its exact form belongs to the recording format: one line without spaces,
+// the fields in this order.
+TEST(VirtualTime, TheStateRecordIsOneCompactLineWithItsFieldsInOrder) {
+  const std::string number = "-?\\d+", flag = "(true|false)";
+  const std::string settings = object_pattern({{"machine_speed", number},
+                                               {"audio_device", number},
+                                               {"opl_option", number},
+                                               {"midi_option", number}});
+  const std::string row = "\\[(" + number + ",){15}" + number + "\\]";
+  const std::string piece = object_pattern({{"top_left", number},
+                                            {"top_right", number},
+                                            {"bottom_left", number},
+                                            {"bottom_right", number},
+                                            {"row", number},
+                                            {"column", number}});
+  const std::string game = object_pattern({{"cells", "\\[(" + row + ",){13}" + row + "\\]"},
+                                           {"piece", piece},
+                                           {"score", number},
+                                           {"shown_score", number},
+                                           {"blocks_cleared", number},
+                                           {"sweeper_column", number},
+                                           {"fast_drop", flag},
+                                           {"game_over", flag},
+                                           {"next_index", number}});
+  const struct {
+    const char *name;
+    std::string keys;
+    std::string game;
+  } cases[] = {
+      {"in the setup menu", "100:Esc", "null"},
+      {"in a game", kSetupKeys, game},
+  };
+  for (const auto &c : cases) {
+    HeadlessRun run;
+    run.run_state({"--keys", c.keys, "--until", "3000"});
+    const std::regex record(object_pattern({{"exit_code", number},
+                                            {"virtual_ms", number},
+                                            {"settings", settings},
+                                            {"high_score", number},
+                                            {"background_index", number},
+                                            {"block_pattern_index", number},
+                                            {"colour_theme_index", number},
+                                            {"title_theme_index", number},
+                                            {"game", c.game}}) +
+                            "\n");
+    const std::string text = run.read("state.json");
+    EXPECT_TRUE(std::regex_match(text, record)) << c.name << ": " << text;
+  }
 }
 
 }  // namespace
