@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr uint64_t kFramePeriodUs = 14268;  // 70.086 Hz
+constexpr uint64_t FramePeriodUs = 14268;  // 70.086 Hz
 
 uint64_t now_us() {
   timespec ts;
@@ -59,7 +59,7 @@ int main(int argc, char **argv) {
   const uint64_t end = start + static_cast<uint64_t>(seconds * 1e6);
   uint64_t frames = 0;
   for (uint64_t frame = 1;; ++frame) {
-    const uint64_t due = start + frame * kFramePeriodUs;
+    const uint64_t due = start + frame * FramePeriodUs;
     if (due > end) break;
     sleep_until(due);
     SDL_Event event;

@@ -44,7 +44,7 @@ void render_pass(benchmark::State &state, const SongTable &song, SongRendition r
       renderer.render(buffer.data(), std::min<uint64_t>(480, end - renderer.frames_rendered()));
     benchmark::DoNotOptimize(buffer.data());
   }
-  state.counters["realtime_x"] = benchmark::Counter(double(period_frames) / kSampleRate,
+  state.counters["realtime_x"] = benchmark::Counter(double(period_frames) / SampleRate,
                                                     benchmark::Counter::kIsIterationInvariantRate);
 }
 

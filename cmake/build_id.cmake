@@ -1,6 +1,6 @@
 # cmake -DLIST=files.txt -DOUTPUT=build_id.cpp -P build_id.cmake
 #
-# Writes OUTPUT, the C++ source of kBuildId: a hash of every file that LIST
+# Writes OUTPUT, the C++ source of BuildId: a hash of every file that LIST
 # names (the game core, its song data and the virtual PC), so that a
 # recording knows whether the program replaying it would answer the same.
 file(STRINGS "${LIST}" files)
@@ -15,6 +15,6 @@ file(WRITE "${OUTPUT}.new"
   "// Generated at build time from the sources of the game core and the\n"
   "// virtual PC; see cmake/build_id.cmake.\n"
   "#include \"targets/host/build_id.h\"\n\n"
-  "const char kBuildId[] = \"${id}\";\n")
+  "const char BuildId[] = \"${id}\";\n")
 file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)
 file(REMOVE "${OUTPUT}.new")

@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (parsed.outcome == ParsedDesktopOptions::Bad && parsed.error.empty())
       broken("desktop: refused without a reason");
     if (parsed.outcome == ParsedDesktopOptions::Run &&
-        (parsed.options.scale < 0 || parsed.options.scale > kMaxScale))
+        (parsed.options.scale < 0 || parsed.options.scale > MaxScale))
       broken("desktop: a scale out of range");
   }
   return 0;

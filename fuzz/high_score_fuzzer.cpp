@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const int home = open(".", O_RDONLY | O_DIRECTORY);
   if (home < 0 || chdir(folder) != 0) std::abort();
-  FILE *file = std::fopen(high_score_file, "wb");
+  FILE *file = std::fopen(HighScoreFileName, "wb");
   if (!file || std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0) std::abort();
 
   HighScoreRecord record;

@@ -19,12 +19,12 @@ namespace {
 
 // Keys some screen reacts to, and a few it does not; a byte past the end of
 // the table is taken as a KeyCode itself.
-const KeyCode kKeys[] = {KeyEnter, KeyEsc, KeySpace, KeyUp, KeyDown, KeyLeft, KeyRight,
-                         'q',      'y',    'Y',      'n',   'N',     'p',     's',
-                         'c',      'b',    'h',      'j',   'k',     'l',     'Q',
-                         'K',      'a',    0,        3,     KeyF1,   KeyTab};
-constexpr size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];
-constexpr uint64_t kLongestRunMs = 600000;
+const KeyCode Keys[] = {KeyEnter, KeyEsc, KeySpace, KeyUp, KeyDown, KeyLeft, KeyRight,
+                        'q',      'y',    'Y',      'n',   'N',     'p',     's',
+                        'c',      'b',    'h',      'j',   'k',     'l',     'Q',
+                        'K',      'a',    0,        3,     KeyF1,   KeyTab};
+constexpr size_t KeyCount = sizeof Keys / sizeof Keys[0];
+constexpr uint64_t LongestRunMs = 600000;
 
 uint64_t passes = 0;
 
@@ -49,12 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   uint64_t t_ms = 0;
   for (size_t i = 0; i + 1 < size; i += 2) {
     t_ms += uint64_t{data[i]} * 8;
-    if (t_ms >= kLongestRunMs) break;
-    const KeyCode key = data[i + 1] < kKeyCount ? kKeys[data[i + 1]] : KeyCode{data[i + 1]};
+    if (t_ms >= LongestRunMs) break;
+    const KeyCode key = data[i + 1] < KeyCount ? Keys[data[i + 1]] : KeyCode{data[i + 1]};
     options.keys.push_back({t_ms * 1000, key});
   }
   // Long enough after the last key for a message or the game over to pass.
-  options.until_us = (t_ms + 3000 < kLongestRunMs ? t_ms + 3000 : kLongestRunMs) * 1000;
+  options.until_us = (t_ms + 3000 < LongestRunMs ? t_ms + 3000 : LongestRunMs) * 1000;
   // The high score of the last run stays out of this one.
   unlink("krambolo.hig");
   passes = 0;

@@ -32,9 +32,9 @@
 
 namespace {
 
-constexpr int kCycles386 = 8000;
-constexpr int kCycles486 = 26000;
-const char *const kSpeeds[3] = {"Fast (486+)", "Medium (386)", "Slow (286)"};
+constexpr int Cycles386 = 8000;
+constexpr int Cycles486 = 26000;
+const char *const Speeds[3] = {"Fast (486+)", "Medium (386)", "Slow (286)"};
 
 double cpu_seconds(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -103,7 +103,7 @@ int passes(XvfbServer &x, int game_seconds, int only_cycles, int only_speed) {
       "| DOSBox cycles | machine speed | title passes/s | game passes/s | slowest game second "
       "| game passes over a frame | stack bytes |\n|---|---|---|---|---|---|---|\n");
   std::fflush(stdout);  // before a child process inherits the buffer
-  for (int cycles : {kCycles386, kCycles486}) {
+  for (int cycles : {Cycles386, Cycles486}) {
     for (int speed = 0; speed < 3; ++speed) {
       if ((only_cycles && cycles != only_cycles) || (only_speed >= 0 && speed != only_speed))
         continue;
@@ -129,7 +129,7 @@ int passes(XvfbServer &x, int game_seconds, int only_cycles, int only_speed) {
         if (word == "game_long_passes") in >> missed;
         if (word == "stack") in >> stack;
       }
-      std::printf("| %d | %s | %.1f | %.1f | %.0f | %.0f | %.0f |\n", cycles, kSpeeds[speed],
+      std::printf("| %d | %s | %.1f | %.1f | %.0f | %.0f | %.0f |\n", cycles, Speeds[speed],
                   title / (title_s > 0 ? title_s : 1), game / (game_s > 0 ? game_s : 1), slowest,
                   missed, stack);
       std::fflush(stdout);
@@ -162,7 +162,7 @@ bool wait_for_game(DosBoxMachine &dos) {
 int cpu(XvfbServer &x, int seconds) {
   // The same game in DOSBox and on the desktop, side by side: OPL-2 music,
   // a piece dropped every 1.5 s.
-  auto dos = started(x, KRAMBOLO_COM, kCycles486);
+  auto dos = started(x, KRAMBOLO_COM, Cycles486);
   // With a folder of its own, which takes the high score.
   HeadlessRun desktop_folder;
   const pid_t desktop = spawn({KRAMBOLO_BINARY, "--scale", "2"},
@@ -210,7 +210,7 @@ int cpu(XvfbServer &x, int seconds) {
   // The waiting loops, halting or spinning.
   const int wait_seconds = seconds / 3 > 5 ? seconds / 3 : 5;
   for (const char *program : {KRAMBOLO_BENCH_COM, KRAMBOLO_BUSY_COM}) {
-    auto machine = started(x, program, kCycles486);
+    auto machine = started(x, program, Cycles486);
     const double menu = cpu_over(machine->pid(), [&] { sleep_ms(wait_seconds * 1000); });
     machine->keys(setup_keys(0));
     sleep_ms(2000);

@@ -29,20 +29,20 @@ namespace {
 
 enum Phase : uint8_t { Setup, Title, Game };
 
-constexpr uint16_t max_seconds = 600;
-constexpr uint16_t busy_second = 10;
+constexpr uint16_t MaxSeconds = 600;
+constexpr uint16_t BusySecond = 10;
 // The game's first passes draw the whole screen and load the song, which
 // may reach into its second second.
-constexpr int16_t lead_in = 2;
+constexpr int16_t LeadIn = 2;
 
-uint16_t passes[max_seconds];
+uint16_t passes[MaxSeconds];
 // When each game pass that took longer than a frame (one retrace missed)
 // called for its retrace.
-constexpr uint16_t max_long_passes = 64;
-uint32_t long_pass_at[max_long_passes];
+constexpr uint16_t MaxLongPasses = 64;
+uint32_t long_pass_at[MaxLongPasses];
 uint16_t long_passes = 0;
 uint32_t previous_call = 0;
-uint8_t phase_of[max_seconds];
+uint8_t phase_of[MaxSeconds];
 Phase phase = Setup;
 
 struct Tally {
@@ -54,14 +54,14 @@ struct Tally {
 
 Tally tally(Phase wanted) {
   int16_t first = -1, last = -1;
-  for (int16_t s = 0; s < int16_t(max_seconds); ++s) {
+  for (int16_t s = 0; s < int16_t(MaxSeconds); ++s) {
     if (phase_of[s] != wanted || passes[s] == 0) continue;
     if (first < 0) first = s;
     last = s;
   }
   Tally t = {0, 0, 0xFFFFFFFF, 0};
-  for (int16_t s = int16_t(first + lead_in); first >= 0 && s < last; ++s) {
-    if (phase_of[s] != wanted || passes[s] < busy_second) continue;
+  for (int16_t s = int16_t(first + LeadIn); first >= 0 && s < last; ++s) {
+    if (phase_of[s] != wanted || passes[s] < BusySecond) continue;
     t.passes += passes[s];
     t.seconds += 1;
     if (passes[s] < t.slowest) t.slowest = passes[s];
@@ -69,7 +69,7 @@ Tally tally(Phase wanted) {
   if (t.seconds == 0) t.slowest = 0;
   for (uint16_t i = 0; i < long_passes; ++i) {
     const uint32_t s = long_pass_at[i] / 1000;
-    t.long_passes += s >= uint32_t(first + lead_in) && s < uint32_t(last);
+    t.long_passes += s >= uint32_t(first + LeadIn) && s < uint32_t(last);
   }
   return t;
 }
@@ -112,7 +112,7 @@ uint16_t deepest_stack_address() {
 
 void probe_retrace() {
   const uint32_t second = read_ticks() / 1000;
-  if (second >= max_seconds) return;
+  if (second >= MaxSeconds) return;
   if (run_state().field != nullptr) phase = Game;
   // The title screen steps its drum pattern every 140 ms from its start.
   if (phase == Setup && title_drum_step != 0) phase = Title;
@@ -121,7 +121,7 @@ void probe_retrace() {
   // A frame is 14.27 ms, so a pass of one frame lasts 14 or 15 whole ms.
   const uint32_t now = read_ticks();
   if (phase == Game && previous_call != 0 && now - previous_call > 15 &&
-      long_passes < max_long_passes)
+      long_passes < MaxLongPasses)
     long_pass_at[long_passes++] = now;
   previous_call = now;
 }

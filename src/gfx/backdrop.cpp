@@ -40,14 +40,14 @@ void fill_backdrop(int16_t x, int16_t y, int16_t width, int16_t height, uint16_t
                    uint8_t shade) {
   // The colour depends only on the absolute position, so cutting the area to
   // the screen leaves the visible part exactly as it would have been.
-  if (!clip_span(x, width, screen_width) || !clip_span(y, height, screen_height)) return;
+  if (!clip_span(x, width, ScreenWidth) || !clip_span(y, height, ScreenHeight)) return;
   if (kind == Rings && settings.machine_speed != SpeedFast) kind = Diagonal;
   uint8_t base = shade ? 81 : 16;
   if (kind >= Flat) {
     for (int16_t r = 0; r < height; ++r) fb_fill_row(x, int16_t(y + r), width, uint8_t(base + 32));
     return;
   }
-  uint8_t row[screen_width];
+  uint8_t row[ScreenWidth];
   for (int16_t r = 0; r < height; ++r) {
     int16_t py = int16_t(y + r);
     if (kind == Xor) {

@@ -33,7 +33,7 @@ constexpr FontGlyph glyph(const char (&picture)[65]) {
 }  // namespace
 
 // clang-format off
-constexpr FontGlyph Font8x8[font_glyph_count] = {
+constexpr FontGlyph Font8x8[FontGlyphCount] = {
     glyph("........"
           "........"
           "........"

@@ -9,9 +9,9 @@ struct FontGlyph {
   uint8_t columns[8];
 };
 
-constexpr uint8_t font_first_code = 32;
-constexpr uint8_t font_last_code = 126;
-constexpr int16_t font_glyph_count = font_last_code - font_first_code + 1;
+constexpr uint8_t FontFirstCode = 32;
+constexpr uint8_t FontLastCode = 126;
+constexpr int16_t FontGlyphCount = FontLastCode - FontFirstCode + 1;
 
 // The glyph of code c is Font8x8[c - 32].
-extern const FontGlyph Font8x8[font_glyph_count];
+extern const FontGlyph Font8x8[FontGlyphCount];

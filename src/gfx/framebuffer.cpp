@@ -4,12 +4,12 @@
 
 namespace {
 
-constexpr int32_t screen_bytes = int32_t(screen_width) * screen_height;
+constexpr int32_t ScreenBytes = int32_t(ScreenWidth) * ScreenHeight;
 
 // Clips the run x .. x + width - 1 of row y to the screen. On success x and
 // width describe the visible part and skip counts the pixels cut on the left.
 bool clip_row(int16_t &x, int16_t y, int16_t &width, int16_t &skip) {
-  if (y < 0 || y >= screen_height || width <= 0) return false;
+  if (y < 0 || y >= ScreenHeight || width <= 0) return false;
   int32_t left = x;
   int32_t right = int32_t(x) + width;
   skip = 0;
@@ -17,7 +17,7 @@ bool clip_row(int16_t &x, int16_t y, int16_t &width, int16_t &skip) {
     skip = int16_t(-left);
     left = 0;
   }
-  if (right > screen_width) right = screen_width;
+  if (right > ScreenWidth) right = ScreenWidth;
   if (left >= right) return false;
   x = int16_t(left);
   width = int16_t(right - left);
@@ -38,22 +38,22 @@ bool clip_span(int16_t &start, int16_t &length, int16_t limit) {
 }
 
 void fb_put(int16_t x, int16_t y, uint8_t colour) {
-  if (x < 0 || x >= screen_width || y < 0 || y >= screen_height) return;
-  video_put(uint16_t(y * screen_width + x), colour);
+  if (x < 0 || x >= ScreenWidth || y < 0 || y >= ScreenHeight) return;
+  video_put(uint16_t(y * ScreenWidth + x), colour);
 }
 
 void fb_fill_row(int16_t x, int16_t y, int16_t width, uint8_t colour) {
   int16_t skip;
   if (!clip_row(x, y, width, skip)) return;
-  video_fill(uint16_t(y * screen_width + x), uint16_t(width), colour);
+  video_fill(uint16_t(y * ScreenWidth + x), uint16_t(width), colour);
 }
 
 void fb_write_row(int16_t x, int16_t y, const uint8_t *source, int16_t width) {
   int16_t skip;
   if (!clip_row(x, y, width, skip)) return;
-  video_copy(uint16_t(y * screen_width + x), source + skip, uint16_t(width));
+  video_copy(uint16_t(y * ScreenWidth + x), source + skip, uint16_t(width));
 }
 
-void clear_screen() { video_fill(0, uint16_t(screen_bytes), 0); }
+void clear_screen() { video_fill(0, uint16_t(ScreenBytes), 0); }
 
 void set_dac_colour(uint8_t index, uint8_t r, uint8_t g, uint8_t b) { write_dac(index, r, g, b); }

@@ -7,8 +7,8 @@
 
 #include <stdint.h>
 
-constexpr int16_t screen_width = 320;
-constexpr int16_t screen_height = 200;
+constexpr int16_t ScreenWidth = 320;
+constexpr int16_t ScreenHeight = 200;
 
 // Clips [start, start + length) to [0, limit); false when nothing is left.
 bool clip_span(int16_t &start, int16_t &length, int16_t limit);

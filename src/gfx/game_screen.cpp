@@ -6,9 +6,9 @@
 #include "gfx/text.h"
 
 HudCounter hud_table[4] = {
-    {37, "Score:", nullptr, hud_not_drawn, 1},
-    {54, "Blocks:", nullptr, hud_not_drawn, 1},
-    {163, "High Score:", nullptr, hud_not_drawn, 2},
+    {37, "Score:", nullptr, HudNotDrawn, 1},
+    {54, "Blocks:", nullptr, HudNotDrawn, 1},
+    {163, "High Score:", nullptr, HudNotDrawn, 2},
     {0, nullptr, nullptr, 0, 0},
 };
 
@@ -27,7 +27,7 @@ const char *const help_lines[] = {
 
 const char *const game_header = "Krambolo";
 const char *const version_tag = "r29";
-const char *const key_help = "Arrows Space  p pause  s song  q quit";
+const char *const KeyHelp = "Arrows Space  p pause  s song  q quit";
 
 namespace {
 
@@ -59,7 +59,7 @@ void draw_texts(int16_t pass) {
   int16_t x0 = int16_t(160 - 4 * (header_length + text_length(version_tag) + 1) + pass);
   draw_text(x0, 5, game_header, uint8_t(9 * pass));
   draw_text(int16_t(x0 + 8 * (header_length + 1)), 5, version_tag, uint8_t(11 * pass));
-  draw_text(int16_t(160 - 4 * text_length(key_help) + pass), 17, key_help, uint8_t(11 * pass));
+  draw_text(int16_t(160 - 4 * text_length(KeyHelp) + pass), 17, KeyHelp, uint8_t(11 * pass));
   int16_t y = 76;
   int16_t factor = 10;
   for (const char *const *line = help_lines; *line; ++line) {
@@ -86,7 +86,7 @@ void draw_game_layout(HudCounter *table) {
     fill_backdrop(170, int16_t(y - 2), 145, 14, background_index, ShadeDim);
     draw_text(173, int16_t(y + 1), row->label, 0);
     draw_text(172, int16_t(y + 1), row->label, 9);
-    row->cached = hud_not_drawn;
+    row->cached = HudNotDrawn;
   }
   draw_corners(0, 8, 0);
 }

@@ -10,11 +10,11 @@ struct HudCounter {
   uint8_t y;
   const char *label;  // null ends the table
   const uint32_t *value;
-  uint32_t cached;  // the value last drawn; hud_not_drawn after a layout
+  uint32_t cached;  // the value last drawn; HudNotDrawn after a layout
   uint8_t colour;   // digit colour: 1 block colour A, 2 block colour B
 };
 
-constexpr uint32_t hud_not_drawn = 0xFFFFFFFFu;
+constexpr uint32_t HudNotDrawn = 0xFFFFFFFFu;
 
 // Score, Blocks, High Score and the terminator. The game binds the value
 // pointers before the first layout.
@@ -25,7 +25,7 @@ extern const char *const help_lines[];
 
 extern const char *const game_header;
 extern const char *const version_tag;
-extern const char *const key_help;
+extern const char *const KeyHelp;
 
 // Paints the 10x10 cell at pixel (column * 10 + 5, row * 10 + 35) for a
 // CellKind 0..6; any other kind draws nothing. The signature is the

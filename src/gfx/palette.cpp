@@ -39,7 +39,7 @@ void set_colour_set(uint8_t base, const ColourTheme &theme, uint8_t brightness) 
 }
 
 void build_gradient(uint16_t t) {
-  const ColourTheme &theme = ThemeTable[t % theme_count];
+  const ColourTheme &theme = ThemeTable[t % ThemeCount];
   // Symmetric about 31/32, so rotating it through the DAC loops without a jump.
   for (uint16_t i = 0; i < 32; ++i) {
     uint8_t c[3];
@@ -61,20 +61,20 @@ void cycle_palette(uint16_t phase) {
 
 void next_theme() {
   ++colour_theme_index;
-  set_colour_set(1, ThemeTable[colour_theme_index % theme_count], 100);
+  set_colour_set(1, ThemeTable[colour_theme_index % ThemeCount], 100);
   build_gradient(colour_theme_index);
 }
 
 void setup_palette(uint16_t t) {
   set_dac_colour(0, 0, 0, 0);
-  set_colour_set(1, ThemeTable[colour_theme_index % theme_count], 100);
+  set_colour_set(1, ThemeTable[colour_theme_index % ThemeCount], 100);
   set_dac_colour(8, 4, 4, 4);
   set_dac_colour(9, 63, 63, 63);
   set_dac_colour(10, 56, 56, 56);
   set_dac_colour(11, 46, 46, 46);
   set_colour_set(146, ThemeTable[0], 100);
   // The title screen keeps its index in 0..21; the remainder only guards it.
-  const ColourTheme &title = ThemeTable[title_theme_index % theme_count];
+  const ColourTheme &title = ThemeTable[title_theme_index % ThemeCount];
   for (uint8_t k = 0; k < 10; ++k)
     set_colour_set(uint8_t(152 + 6 * k), title, uint8_t(100 - 10 * k));
   build_gradient(t);

@@ -23,8 +23,8 @@ struct DacColour {
   uint8_t b;
 };
 
-constexpr uint16_t theme_count = 22;
-extern const ColourTheme ThemeTable[theme_count];
+constexpr uint16_t ThemeCount = 22;
+extern const ColourTheme ThemeTable[ThemeCount];
 
 extern DacColour Gradient[64];
 // Only counts up (wrapping at 65536); used modulo 22. Starts at 1.

@@ -8,8 +8,8 @@ namespace {
 
 // The glyph of a code, or null for codes the font does not have.
 const FontGlyph *glyph_of(uint8_t code) {
-  if (code < font_first_code || code > font_last_code) return nullptr;
-  return &Font8x8[code - font_first_code];
+  if (code < FontFirstCode || code > FontLastCode) return nullptr;
+  return &Font8x8[code - FontFirstCode];
 }
 
 }  // namespace
@@ -25,12 +25,12 @@ void draw_text(int16_t x, int16_t y, const char *text, uint8_t colour) {
   if (!text) return;
   // 32-bit positions: a long string must stop at the edge, not wrap around.
   int32_t left = x;
-  for (const char *p = text; *p != '\0' && left < screen_width; ++p, left += 8) {
+  for (const char *p = text; *p != '\0' && left < ScreenWidth; ++p, left += 8) {
     const FontGlyph *g = glyph_of(uint8_t(*p));
     if (!g) continue;
     for (int16_t j = 0; j < 8; ++j) {
       int32_t column = left + j;
-      if (column >= screen_width) break;
+      if (column >= ScreenWidth) break;
       uint8_t bits = g->columns[j];
       for (int16_t k = 0; k < 8 && bits; ++k, bits >>= 1) {
         if (bits & 1) fb_put(int16_t(column), int16_t(y + k), colour);
@@ -43,17 +43,17 @@ void draw_text_scaled(int16_t x, int16_t y, const char *text, uint8_t colour, in
   if (!text || scale < 1) return;
   int32_t n = scale;
   int32_t left = x;
-  for (const char *p = text; *p != '\0' && left < screen_width; ++p, left += 8 * n) {
+  for (const char *p = text; *p != '\0' && left < ScreenWidth; ++p, left += 8 * n) {
     const FontGlyph *g = glyph_of(uint8_t(*p));
     if (!g) continue;
     for (int16_t j = 0; j < 8; ++j) {
       int32_t column = left + n * j;
-      if (column >= screen_width) break;
+      if (column >= ScreenWidth) break;
       uint8_t bits = g->columns[j];
       for (int16_t k = 0; k < 8; ++k) {
         if (!(bits & (1 << k))) continue;
         int32_t top = int32_t(y) + n * k;
-        if (top >= screen_height) break;
+        if (top >= ScreenHeight) break;
         // fill_rect clips the block at the right and bottom edges.
         fill_rect(int16_t(column), int16_t(top), int16_t(n), int16_t(n), colour);
       }

@@ -3,7 +3,7 @@
 #include "gfx/palette.h"
 
 // clang-format off
-const ColourTheme ThemeTable[theme_count] = {
+const ColourTheme ThemeTable[ThemeCount] = {
     //  colour A          colour B          gradient high     gradient low
     {{ 90,  90,  90}, {215, 215, 215}, { 40,  40,  40}, { 20,  20,  20}},  // 0
     {{229,  45,  45}, { 45, 229, 197}, {106,  45, 229}, {175,  45, 229}},  // 1

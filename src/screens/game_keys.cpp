@@ -17,7 +17,7 @@ enum : int16_t {
   BombClearWidth = 41,
 };
 
-const char quit_question[] = "Really quit?";
+const char QuitQuestion[] = "Really quit?";
 
 // Song A plays from the start, so anything but B (also no song at all, as
 // with no audio device) switches to B.
@@ -25,10 +25,10 @@ void switch_song(GameSession &game) {
   const char *credit;
   if (game.player.current_song() == &song_b) {
     game.player.load_song(song_a);
-    credit = song_a_credit;
+    credit = SongACredit;
   } else {
     game.player.load_song(song_b);
-    credit = song_b_credit;
+    credit = SongBCredit;
   }
   show_message(MessageX, credit);
   wait_ms(1000);
@@ -39,7 +39,7 @@ void switch_song(GameSession &game) {
 // Only the music goes on: the other timers and the screen stand still, and
 // every key but 'p' is swallowed.
 void pause_game(GameSession &game) {
-  show_message(MessageX, pause_message);
+  show_message(MessageX, PauseMessage);
   wait_retrace();
   for (;;) {
     if (key_ready() && read_key() == 'p') break;
@@ -57,14 +57,14 @@ void pause_game(GameSession &game) {
 // is played out by the timers on the next pass.
 void toggle_cheats(GameSession &game) {
   game.cheats_enabled = !game.cheats_enabled;
-  show_message_pair(MessageX, cheats_message, CheatsWordX,
-                    game.cheats_enabled ? cheats_on_word : cheats_off_word);
+  show_message_pair(MessageX, CheatsMessage, CheatsWordX,
+                    game.cheats_enabled ? CheatsOnWord : CheatsOffWord);
   wait_ms(1000);
   clear_message(CheatsClearWidth);
 }
 
 void show_bomb(GameSession &game) {
-  show_message(MessageX, bomb_message);
+  show_message(MessageX, BombMessage);
   clear_message(BombClearWidth);
   game.last_ticks = read_ticks();
 }
@@ -84,7 +84,7 @@ void handle_game_key(GameSession &game, KeyCode key) {
   } else if (is_up_key(key)) {
     game.field.rotate_piece();
   } else if (is_quit_key(key)) {
-    if (confirm_quit(quit_question)) game.quit_requested = true;
+    if (confirm_quit(QuitQuestion)) game.quit_requested = true;
     // The dialog painted over everything, and its time is not played out.
     game.full_redraw = true;
     game.last_ticks = read_ticks();

@@ -2,7 +2,7 @@
 
 #include "platform/platform.h"
 
-const char high_score_file[] = "krambolo.hig";
+const char HighScoreFileName[] = "krambolo.hig";
 
 void make_record(HighScoreRecord &record, uint32_t score) {
   record.score_low = static_cast<uint16_t>(score);
@@ -24,11 +24,11 @@ void load_high_score(HighScoreRecord &record) {
   // A short file replaces only the start of the record, so the rest must
   // already hold a defined record for the check to judge.
   make_record(record, 0);
-  if (!read_whole_file(high_score_file, &record, sizeof record) || !verify_record(record))
+  if (!read_whole_file(HighScoreFileName, &record, sizeof record) || !verify_record(record))
     make_record(record, 0);
 }
 
 void save_high_score(HighScoreRecord &record, uint32_t score) {
   make_record(record, score);
-  write_whole_file(high_score_file, &record, sizeof record);
+  write_whole_file(HighScoreFileName, &record, sizeof record);
 }

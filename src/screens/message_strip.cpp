@@ -3,14 +3,14 @@
 #include "gfx/backdrop.h"
 #include "gfx/text.h"
 
-const char song_a_credit[] = "'Verrimont' by Brannoc";
-const char song_b_credit[] = "'Caldrosa' by Oskhal";
-const char pause_message[] = "Game paused. Press 'p' to continue.";
-const char cheats_message[] = "Cheats are now";
-const char cheats_on_word[] = "enabled.";
-const char cheats_off_word[] = "disabled.";
-const char bomb_message[] = "Bomb!";
-const char game_over_message[] = "Game over. Press any key to quit.";
+const char SongACredit[] = "'Verrimont' by Brannoc";
+const char SongBCredit[] = "'Caldrosa' by Oskhal";
+const char PauseMessage[] = "Game paused. Press 'p' to continue.";
+const char CheatsMessage[] = "Cheats are now";
+const char CheatsOnWord[] = "enabled.";
+const char CheatsOffWord[] = "disabled.";
+const char BombMessage[] = "Bomb!";
+const char GameOverMessage[] = "Game over. Press any key to quit.";
 
 namespace {
 enum : uint8_t { ShadowColour = 0, MessageColour = 9 };

@@ -3,14 +3,14 @@
 
 #include <stdint.h>
 
-extern const char song_a_credit[];
-extern const char song_b_credit[];
-extern const char pause_message[];
-extern const char cheats_message[];
-extern const char cheats_on_word[];
-extern const char cheats_off_word[];
-extern const char bomb_message[];
-extern const char game_over_message[];
+extern const char SongACredit[];
+extern const char SongBCredit[];
+extern const char PauseMessage[];
+extern const char CheatsMessage[];
+extern const char CheatsOnWord[];
+extern const char CheatsOffWord[];
+extern const char BombMessage[];
+extern const char GameOverMessage[];
 
 enum : int16_t { MessageX = 7, MessageY = 184, CheatsWordX = 127 };
 

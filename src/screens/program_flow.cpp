@@ -80,7 +80,7 @@ void restore_machine() {
 // The game-over message stays until a key comes; keys typed during its first
 // second are thrown away, and the key that ends it is left waiting.
 void show_game_over() {
-  show_message(MessageX, game_over_message);
+  show_message(MessageX, GameOverMessage);
   wait_ms(1000);
   while (key_ready()) read_key();
   while (!key_ready()) idle();
@@ -107,7 +107,7 @@ void reset_program_state() {
   title_drum_step = 0;
   for (HudCounter *row = hud_table; row->label; ++row) {
     row->value = nullptr;
-    row->cached = hud_not_drawn;
+    row->cached = HudNotDrawn;
   }
 }
 

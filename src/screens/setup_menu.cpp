@@ -18,7 +18,7 @@ namespace {
 
 enum : int16_t { StepSpeed = 0, StepDevice = 1, StepOptions = 2, StepQuestion = 3, StepDone = 4 };
 
-const char menu_key_help[] = "RET Confirm / UP/DN Select / ESC Back";
+const char MenuKeyHelp[] = "RET Confirm / UP/DN Select / ESC Back";
 const char menu_question[] = "Use these settings? (Y/n)";
 
 enum : int16_t { BottomX = 10, BottomY = 180 };
@@ -128,12 +128,12 @@ bool run_setup_menu() {
   for (;;) {
     draw_setup_items(step, opl, false);
     if (step == StepQuestion && !question_shown) {
-      blank_bottom_line(menu_key_help);
+      blank_bottom_line(MenuKeyHelp);
       draw_bottom_line(menu_question);
       question_shown = true;
     } else if (step != StepQuestion && question_shown) {
       blank_bottom_line(menu_question);
-      draw_bottom_line(menu_key_help);
+      draw_bottom_line(MenuKeyHelp);
       question_shown = false;
     }
 

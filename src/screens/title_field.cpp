@@ -45,7 +45,7 @@ void draw_block_field(const FloorMap &map, int16_t scroll, bool frame_done) {
     const int16_t pattern_row = static_cast<int16_t>((y - band_top) * 10 / band_height);
     // Far bands take the darker brightness groups of the title theme.
     const int16_t base = static_cast<int16_t>(ThemeBase + 6 * ((20 - k) / 2));
-    const bool dim = y >= 71 && y <= 119;
+    const bool Dim = y >= 71 && y <= 119;
     const int16_t map_row =
         static_cast<int16_t>((k - scroll % FloorMapRows + FloorMapRows) % FloorMapRows);
     const uint8_t *pattern = current_block_pattern.pixels + pattern_row * 10;
@@ -62,7 +62,7 @@ void draw_block_field(const FloorMap &map, int16_t scroll, bool frame_done) {
       plain[v] = static_cast<uint8_t>(base + ShadeOffset[v] - 1);
       darker[v] = static_cast<uint8_t>(plain[v] + 18);
     }
-    const int16_t dim_from = dim ? static_cast<int16_t>(71 - x_first) : width;
+    const int16_t dim_from = Dim ? static_cast<int16_t>(71 - x_first) : width;
     // The pattern column moves on by 80 / S and a remainder each pixel.
     const int16_t p_step = static_cast<int16_t>(80 / cell_width);
     const int16_t q_step = static_cast<int16_t>(80 % cell_width);

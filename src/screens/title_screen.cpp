@@ -71,7 +71,7 @@ bool run_title_screen(MusicPlayer &player) {
     // copes with that.
     while (scroll_timer.fire()) scroll = static_cast<int16_t>(scroll + 1);
     while (theme_timer.fire()) {
-      title_theme_index = static_cast<uint16_t>((title_theme_index + 1) % theme_count);
+      title_theme_index = static_cast<uint16_t>((title_theme_index + 1) % ThemeCount);
       setup_palette(title_theme_index);
     }
     while (pattern_timer.fire()) next_block_pattern();

@@ -12,4 +12,4 @@ class IoDevice {
 };
 
 // What an ISA bus gives for a port that nothing drives.
-inline constexpr uint8_t kOpenBus = 0xFF;
+inline constexpr uint8_t OpenBus = 0xFF;

@@ -24,5 +24,5 @@ class Mpu401 : public IoDevice {
   // unread one. This keeps repeated reset/UART cycles, whose last
   // acknowledge nobody reads, from piling up stale bytes.
   bool pending_ = false;
-  uint8_t data_ = kOpenBus;
+  uint8_t data_ = OpenBus;
 };

@@ -1,10 +1,10 @@
 #include "virtual_pc/opl2lpt_adapter.h"
 
 namespace {
-constexpr uint8_t kControlA0 = 0x01;
-constexpr uint8_t kControlWrite = 0x04;
-constexpr uint8_t kStatusIdle = 0x7F;
-constexpr uint8_t kControlUnused = 0xE0;
+constexpr uint8_t ControlA0 = 0x01;
+constexpr uint8_t ControlWrite = 0x04;
+constexpr uint8_t StatusIdle = 0x7F;
+constexpr uint8_t ControlUnused = 0xE0;
 }  // namespace
 
 void Opl2LptAdapter::out(uint64_t time_us, uint16_t offset, uint8_t value) {
@@ -13,10 +13,10 @@ void Opl2LptAdapter::out(uint64_t time_us, uint16_t offset, uint8_t value) {
     return;
   }
   if (offset != 2) return;
-  const bool falling = (control_ & kControlWrite) && !(value & kControlWrite);
+  const bool falling = (control_ & ControlWrite) && !(value & ControlWrite);
   control_ = value;
   if (!falling) return;
-  if (value & kControlA0)
+  if (value & ControlA0)
     address_ = data_;
   else
     sink_.sound_event({time_us, target_, address_, data_});
@@ -27,10 +27,10 @@ uint8_t Opl2LptAdapter::in(uint64_t, uint16_t offset) {
     case 0:
       return data_;
     case 1:
-      return kStatusIdle;
+      return StatusIdle;
     case 2:
-      return control_ | kControlUnused;
+      return control_ | ControlUnused;
     default:
-      return kOpenBus;
+      return OpenBus;
   }
 }

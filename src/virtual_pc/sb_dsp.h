@@ -22,5 +22,5 @@ class SbDsp : public IoDevice {
   // Bytes for the program at 0Ah, oldest first.
   uint8_t queue_[4] = {};
   int queued_ = 0;
-  uint8_t last_read_ = kOpenBus;
+  uint8_t last_read_ = OpenBus;
 };

@@ -15,14 +15,14 @@
 #include "virtual_pc/midi_parser.h"
 
 namespace {
-constexpr int kChips = 3;
+constexpr int Chips = 3;
 // Frames rendered per call into the synthesisers: small enough for the
 // scratch buffers to stay in cache, large enough to keep the calls cheap.
-constexpr size_t kChunk = 512;
+constexpr size_t Chunk = 512;
 // FluidSynth's default gain leaves a piano note at a tenth of the level of a
 // full OPL-2 tone; at 1.5 a full-velocity piano note and that tone both
 // render at an RMS near 3000.
-constexpr double kMidiGain = 1.5;
+constexpr double MidiGain = 1.5;
 
 int16_t saturate(int32_t v) {
   return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX));
@@ -30,10 +30,10 @@ int16_t saturate(int32_t v) {
 }  // namespace
 
 struct SoundRenderer::Impl {
-  std::unique_ptr<CNemuopl> chip[kChips];
+  std::unique_ptr<CNemuopl> chip[Chips];
   // A chip nobody has written to is silent, and the emulator costs about a
   // fiftieth of real time per chip: only chips in use are run.
-  bool chip_active[kChips] = {false, false, false};
+  bool chip_active[Chips] = {false, false, false};
 
   fluid_settings_t *settings = nullptr;
   fluid_synth_t *synth = nullptr;
@@ -48,10 +48,10 @@ struct SoundRenderer::Impl {
   std::deque<SoundEvent> queue;
   uint64_t frames = 0;
 
-  int32_t mix[kChunk * 2];
-  int16_t opl[kChunk * 2];
-  float left[kChunk];
-  float right[kChunk];
+  int32_t mix[Chunk * 2];
+  int16_t opl[Chunk * 2];
+  float left[Chunk];
+  float right[Chunk];
 
   void open_midi(const SoundRendererConfig &config);
   void apply(const SoundEvent &event);
@@ -64,7 +64,7 @@ void SoundRenderer::Impl::open_midi(const SoundRendererConfig &config) {
     error = "MIDI goes to an outside synthesiser";
     return;
   }
-  const char *path = config.soundfont ? config.soundfont : kDefaultSoundfont;
+  const char *path = config.soundfont ? config.soundfont : DefaultSoundfont;
   // Checked here so that a missing file gives one clear line and FluidSynth
   // prints nothing of its own.
   if (std::FILE *f = std::fopen(path, "rb")) {
@@ -75,8 +75,8 @@ void SoundRenderer::Impl::open_midi(const SoundRendererConfig &config) {
   }
   settings = new_fluid_settings();
   if (settings) {
-    fluid_settings_setnum(settings, "synth.sample-rate", kSampleRate);
-    fluid_settings_setnum(settings, "synth.gain", kMidiGain);
+    fluid_settings_setnum(settings, "synth.sample-rate", SampleRate);
+    fluid_settings_setnum(settings, "synth.gain", MidiGain);
     // One thread owns a renderer; FluidSynth's locking would only cost.
     fluid_settings_setint(settings, "synth.threadsafe-api", 0);
     synth = new_fluid_synth(settings);
@@ -101,7 +101,7 @@ void SoundRenderer::Impl::open_midi(const SoundRendererConfig &config) {
 }
 
 void SoundRenderer::Impl::apply(const SoundEvent &event) {
-  if (event.target < kChips) {
+  if (event.target < Chips) {
     // The emulator takes writes no faster than one per two of its samples
     // (40 us), as the real chip needs its delays; a faster burst queues
     // inside it. The game's writes come 43 us apart or more.
@@ -149,9 +149,9 @@ void SoundRenderer::Impl::apply_midi(const MidiMessage &m) {
 
 void SoundRenderer::Impl::render_span(int16_t *out, size_t count) {
   while (count > 0) {
-    const size_t n = std::min(count, kChunk);
+    const size_t n = std::min(count, Chunk);
     std::fill_n(mix, n * 2, 0);
-    for (int c = 0; c < kChips; ++c) {
+    for (int c = 0; c < Chips; ++c) {
       if (!chip_active[c]) continue;
       chip[c]->update(opl, static_cast<int>(n));
       for (size_t i = 0; i < n * 2; ++i) mix[i] += opl[i];
@@ -172,7 +172,7 @@ void SoundRenderer::Impl::render_span(int16_t *out, size_t count) {
 }
 
 SoundRenderer::SoundRenderer(const SoundRendererConfig &config) : impl_(new Impl) {
-  for (auto &c : impl_->chip) c = std::make_unique<CNemuopl>(kSampleRate);
+  for (auto &c : impl_->chip) c = std::make_unique<CNemuopl>(SampleRate);
   impl_->open_midi(config);
 }
 

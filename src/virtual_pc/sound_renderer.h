@@ -9,13 +9,13 @@
 
 #include "virtual_pc/sound_event.h"
 
-inline constexpr int kSampleRate = 48000;
+inline constexpr int SampleRate = 48000;
 
 // Frame n covers [n, n + 1) / 48000 s, so an event belongs to the frame that
 // holds its microsecond: floor(t * 48000 / 10^6) = floor(t * 6 / 125).
 inline uint64_t frame_of(uint64_t time_us) { return time_us * 6 / 125; }
 // Debian's default General MIDI soundfont (TimGM6mb, from timgm6mb-soundfont).
-inline constexpr const char *kDefaultSoundfont = "/usr/share/sounds/sf2/default-GM.sf2";
+inline constexpr const char *DefaultSoundfont = "/usr/share/sounds/sf2/default-GM.sf2";
 
 struct SoundRendererConfig {
   // Soundfont of the MIDI synthesiser; null for the system default GM font.

@@ -15,12 +15,12 @@ struct Mapping {
   IoDevice *device;
 };
 
-constexpr uint16_t kAdlibBase = 0x388;
-constexpr uint16_t kMpuBase = 0x330;
-constexpr uint16_t kSbBase = 0x220;
+constexpr uint16_t AdlibBase = 0x388;
+constexpr uint16_t MpuBase = 0x330;
+constexpr uint16_t SbBase = 0x220;
 // A parallel port decodes data, status and control.
-constexpr uint16_t kLptSpan = 3;
-constexpr uint16_t kSbSpan = 0x10;
+constexpr uint16_t LptSpan = 3;
+constexpr uint16_t SbSpan = 0x10;
 }  // namespace
 
 struct VirtualPc::Devices {
@@ -42,16 +42,16 @@ struct VirtualPc::Devices {
 };
 
 VirtualPc::VirtualPc(const VirtualPcConfig &config, SoundEventSink &sink) : devices_(new Devices) {
-  static constexpr uint8_t kLptTarget[2] = {TargetOplLpt1, TargetOplLpt2};
-  if (config.adlib) devices_->add(kAdlibBase, 2, std::make_unique<AdlibCard>(sink, TargetOplAdlib));
+  static constexpr uint8_t LptTarget[2] = {TargetOplLpt1, TargetOplLpt2};
+  if (config.adlib) devices_->add(AdlibBase, 2, std::make_unique<AdlibCard>(sink, TargetOplAdlib));
   for (int i = 0; i < 2; ++i) {
     const uint16_t base = config.lpt_base[i];
     devices_->lpt_base[i] = base;
     if (base != 0)
-      devices_->add(base, kLptSpan, std::make_unique<Opl2LptAdapter>(sink, kLptTarget[i]));
+      devices_->add(base, LptSpan, std::make_unique<Opl2LptAdapter>(sink, LptTarget[i]));
   }
-  if (config.mpu401) devices_->add(kMpuBase, 2, std::make_unique<Mpu401>(sink));
-  if (config.sb) devices_->add(kSbBase, kSbSpan, std::make_unique<SbDsp>(sink));
+  if (config.mpu401) devices_->add(MpuBase, 2, std::make_unique<Mpu401>(sink));
+  if (config.sb) devices_->add(SbBase, SbSpan, std::make_unique<SbDsp>(sink));
 }
 
 VirtualPc::~VirtualPc() { delete devices_; }
@@ -62,7 +62,7 @@ void VirtualPc::out(uint64_t time_us, uint16_t port, uint8_t value) {
 
 uint8_t VirtualPc::in(uint64_t time_us, uint16_t port) {
   const Mapping *m = devices_->find(port);
-  return m ? m->device->in(time_us, port - m->base) : kOpenBus;
+  return m ? m->device->in(time_us, port - m->base) : OpenBus;
 }
 
 uint16_t VirtualPc::lpt_base(int index) const {

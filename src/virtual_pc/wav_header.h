@@ -7,7 +7,7 @@
 
 #include "virtual_pc/sound_renderer.h"
 
-inline constexpr uint32_t kWavHeaderBytes = 44;
+inline constexpr uint32_t WavHeaderBytes = 44;
 
 inline void make_wav_header(uint8_t *h, uint32_t data_bytes) {
   auto u16 = [](uint8_t *p, uint32_t v) {
@@ -24,8 +24,8 @@ inline void make_wav_header(uint8_t *h, uint32_t data_bytes) {
   u32(h + 16, 16);
   u16(h + 20, 1);  // PCM
   u16(h + 22, 2);  // channels
-  u32(h + 24, kSampleRate);
-  u32(h + 28, kSampleRate * 4);
+  u32(h + 24, SampleRate);
+  u32(h + 28, SampleRate * 4);
   u16(h + 32, 4);   // bytes per frame
   u16(h + 34, 16);  // bits per sample
   std::memcpy(h + 36, "data", 4);

@@ -18,24 +18,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kData = fs::path(KRAMBOLO_SOURCE_DIR) / "data";
+const fs::path Data = fs::path(KRAMBOLO_SOURCE_DIR) / "data";
 
 TEST(InstallFiles, TheMetainfoAndTheDesktopEntryValidate) {
   EXPECT_EQ(std::system(("appstreamcli validate --no-net '" +
-                         (kData / "krambolo.metainfo.xml").string() + "' >/dev/null")
+                         (Data / "krambolo.metainfo.xml").string() + "' >/dev/null")
                             .c_str()),
             0);
-  EXPECT_EQ(std::system(
-                ("desktop-file-validate '" + (kData / "krambolo.desktop").string() + "'").c_str()),
-            0);
+  EXPECT_EQ(
+      std::system(("desktop-file-validate '" + (Data / "krambolo.desktop").string() + "'").c_str()),
+      0);
 }
 
 // The page renders without a warning and names every option of --help.
 TEST(InstallFiles, TheManPageHasEveryOptionOfTheHelp) {
   const std::string page =
-      output_of("MANWIDTH=100 man --warnings -l '" + (kData / "krambolo.6").string() + "' 2>&1");
+      output_of("MANWIDTH=100 man --warnings -l '" + (Data / "krambolo.6").string() + "' 2>&1");
   EXPECT_EQ(page.find("warning"), std::string::npos) << page;
-  const std::string help = kUsage;
+  const std::string help = Usage;
   const std::regex option("--[a-z][a-z0-9-]*");
   std::set<std::string> options;
   for (auto it = std::sregex_iterator(help.begin(), help.end(), option);

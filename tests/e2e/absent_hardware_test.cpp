@@ -21,11 +21,11 @@ struct Choice {
 };
 
 // Both parallel ports are present, so OPL-2 offers Adlib, LPT1 and LPT2.
-const Choice kChoices[] = {
+const Choice Choices[] = {
     {"None", 0, -1},  {"Adlib", 1, 0},  {"Lpt1", 1, 1},  {"Lpt2", 1, 2},
     {"Mpu330", 2, 0}, {"Mpu300", 2, 1}, {"Sb220", 2, 2}, {"Sb240", 2, 3},
 };
-const char *const kDevices[] = {"none", "adlib", "mpu401", "sb"};
+const char *const Devices[] = {"none", "adlib", "mpu401", "sb"};
 
 struct AbsentCase {
   Choice choice;
@@ -36,8 +36,8 @@ void PrintTo(const AbsentCase &c, std::ostream *os) { *os << c.choice.name << "_
 
 std::vector<AbsentCase> cases() {
   std::vector<AbsentCase> all;
-  for (const char *devices : kDevices)
-    for (const Choice &choice : kChoices) all.push_back({choice, devices});
+  for (const char *devices : Devices)
+    for (const Choice &choice : Choices) all.push_back({choice, devices});
   return all;
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 // OPL-2 music; a move, a pause from 3.0 s to 4.5 s, a song switch at 5.5 s
 // (its credit stands until about 6.5 s), a move, the quit.
-const std::string kScript =
+const std::string Script =
     "100:Enter 200:Down 300:Enter 400:y 1000:Space 2000:Left 3000:p 4500:p 5500:s 7500:Right "
     "8000:q 8300:y";
 
@@ -28,7 +28,7 @@ void PrintTo(const Wrap &w, std::ostream *os) { *os << w.name; }
 class ClockWrap : public testing::TestWithParam<Wrap> {};
 
 TEST_P(ClockWrap, AllOutputsAreThoseOfAClockStartingAtZero) {
-  const std::vector<std::string> args = {"--keys", kScript,         "--ports", "ports.log",
+  const std::vector<std::string> args = {"--keys", Script,          "--ports", "ports.log",
                                          "--shot", "2900:game.png", "--shot",  "end:end.png"};
   HeadlessRun at_zero;
   at_zero.run_state(args);

@@ -70,7 +70,7 @@ TEST(CommandLine, TheKeyBufferHoldsFifteenKeys) {
 
 TEST(CommandLine, TheClockMayStartJustBeforeItsWrap) {
   HeadlessRun from_zero, near_wrap;
-  const std::vector<std::string> args = {"--keys", kStartGame, "--until", "5000"};
+  const std::vector<std::string> args = {"--keys", StartGame, "--until", "5000"};
   std::vector<std::string> near = args;
   near.insert(near.end(), {"--tick-base", "4294965296", "--trace", "trace.log"});
   const Json a = from_zero.run_state(args);

@@ -60,7 +60,7 @@ TEST(ProgramFlow, BackingOutOfTheTitleScreenEndsWithOne) {
 
 TEST(ProgramFlow, ARunThatReachesUntilEndsWith124) {
   HeadlessRun run;
-  const Json state = run.run_state({"--keys", kStartGame, "--until", "3000"});
+  const Json state = run.run_state({"--keys", StartGame, "--until", "3000"});
   EXPECT_EQ(state["exit_code"].as_int(), 124);
   EXPECT_GE(state["virtual_ms"].as_int(), 3000);
   EXPECT_LT(state["virtual_ms"].as_int(), 3020);
@@ -119,10 +119,10 @@ TEST(ProgramFlow, ThePauseStopsTheGameButNotTheMusic) {
 
 TEST(ProgramFlow, TheQuitDialogDoesNotCountItsTimeAndADeclineRedrawsTheGame) {
   HeadlessRun declined, unasked;
-  const Json c = declined.run_state({"--keys", kStartGame + " 2000:q 5000:Space 6000:n", "--until",
+  const Json c = declined.run_state({"--keys", StartGame + " 2000:q 5000:Space 6000:n", "--until",
                                      "6600", "--shot", "1990:before.png", "--shot",
                                      "4000:dialog.png", "--shot", "6100:after.png"});
-  const Json d = unasked.run_state({"--keys", kStartGame, "--until", "2600"});
+  const Json d = unasked.run_state({"--keys", StartGame, "--until", "2600"});
   EXPECT_TRUE(
       within_one_column(game(d)["sweeper_column"].as_int(), game(c)["sweeper_column"].as_int()));
   EXPECT_EQ(game(c)["piece"]["row"].as_int(), game(d)["piece"]["row"].as_int());
@@ -149,10 +149,10 @@ TEST(ProgramFlow, TheQuitDialogDoesNotCountItsTimeAndADeclineRedrawsTheGame) {
 
 TEST(ProgramFlow, TheSecondOfTheCheatsMessageIsCaughtUpAtOnce) {
   HeadlessRun pressed, waiting, caught_up;
-  const Json at_press = pressed.run_state({"--keys", kStartGame + " 2000:c", "--until", "2000"});
+  const Json at_press = pressed.run_state({"--keys", StartGame + " 2000:c", "--until", "2000"});
   const Json during = waiting.run_state(
-      {"--keys", kStartGame + " 2000:c", "--until", "2900", "--shot", "2005:message.png"});
-  const Json after = caught_up.run_state({"--keys", kStartGame + " 2000:c", "--until", "3050"});
+      {"--keys", StartGame + " 2000:c", "--until", "2900", "--shot", "2005:message.png"});
+  const Json after = caught_up.run_state({"--keys", StartGame + " 2000:c", "--until", "3050"});
   // Nothing moves while the message shows...
   expect_same_game(at_press, during);
   EXPECT_GT(strip_ink(read_png(waiting.file("message.png"))), 100);
@@ -166,7 +166,7 @@ TEST(ProgramFlow, GameOverShowsTheMessageDiscardsEarlyKeysAndLeavesTheLastOnePen
   // Fast drops on the same spot fill the middle columns; the seventh piece
   // finds its entry cells taken at about 5.0 s, and the message's second of
   // discarded keys lasts until about 6.0 s.
-  std::string keys = kStartGame;
+  std::string keys = StartGame;
   for (int i = 0; i < 7; ++i) keys += " " + std::to_string(1100 + i * 700) + ":Space";
   HeadlessRun probe;
   const Json before = probe.run_state({"--keys", keys, "--until", "4900"});

@@ -7,17 +7,17 @@ namespace {
 
 // Part of the left block field: its strip covers x 30..149 on row 170 and
 // narrows as it rises; left of the "Q = quit" line, which ends on row 122.
-constexpr int kFieldLeft = 30, kFieldRight = 130, kFieldTop = 120, kFieldBottom = 171;
+constexpr int FieldLeft = 30, FieldRight = 130, FieldTop = 120, FieldBottom = 171;
 
 int lit(const Picture &p, int y) {
   int n = 0;
-  for (int x = kFieldLeft; x < kFieldRight; ++x) n += p.at(x, y) != 0;
+  for (int x = FieldLeft; x < FieldRight; ++x) n += p.at(x, y) != 0;
   return n;
 }
 
 bool same_field(const Picture &a, const Picture &b) {
-  for (int y = kFieldTop; y < kFieldBottom; ++y)
-    for (int x = kFieldLeft; x < kFieldRight; ++x)
+  for (int y = FieldTop; y < FieldBottom; ++y)
+    for (int x = FieldLeft; x < FieldRight; ++x)
       if (a.at(x, y) != b.at(x, y)) return false;
   return true;
 }
@@ -35,13 +35,13 @@ Shots title_shots(int speed_downs) {
 
 TEST(TitleScreen, FastRedrawsEveryRowAndScrolls) {
   const Shots s = title_shots(0);
-  for (int y = kFieldTop; y < kFieldBottom; ++y) EXPECT_GT(lit(s.late, y), 0) << y;
+  for (int y = FieldTop; y < FieldBottom; ++y) EXPECT_GT(lit(s.late, y), 0) << y;
   EXPECT_FALSE(same_field(s.early, s.late));
 }
 
 TEST(TitleScreen, MediumLeavesOddRowsBlack) {
   const Shots s = title_shots(1);
-  for (int y = kFieldTop; y < kFieldBottom; ++y) {
+  for (int y = FieldTop; y < FieldBottom; ++y) {
     if (y % 2)
       EXPECT_EQ(lit(s.late, y), 0) << y;
     else
@@ -52,7 +52,7 @@ TEST(TitleScreen, MediumLeavesOddRowsBlack) {
 
 TEST(TitleScreen, SlowDrawsOneFrameWhileThePaletteMoves) {
   const Shots s = title_shots(2);
-  for (int y = kFieldTop; y < kFieldBottom; ++y) EXPECT_GT(lit(s.late, y), 0) << y;
+  for (int y = FieldTop; y < FieldBottom; ++y) EXPECT_GT(lit(s.late, y), 0) << y;
   EXPECT_TRUE(same_field(s.early, s.late));
   // The title theme changed at 3 s: the colours of the blocks did too.
   int changed = 0;

@@ -15,10 +15,10 @@
 
 namespace {
 
-constexpr uint64_t kFrameUs = 14268;
+constexpr uint64_t FrameUs = 14268;
 
 // OPL-2 on the Adlib card, so the port log fills from the setup menu on.
-const std::string kSetupKeys = "100:Enter 200:Down 300:Enter 400:y 1000:Space";
+const std::string SetupKeys = "100:Enter 200:Down 300:Enter 400:y 1000:Space";
 
 struct Event {
   uint64_t time_us;
@@ -40,11 +40,11 @@ std::set<std::string> names_of(const Json &object) {
 }
 
 TEST(VirtualTime, TheLogsFollowTheClockOfTheTable) {
-  constexpr uint32_t kTickBase = 4294966000u;  // wraps about 1.3 s after the start
+  constexpr uint32_t TickBase = 4294966000u;  // wraps about 1.3 s after the start
   HeadlessRun run;
   const Json state =
-      run.run_state({"--keys", kSetupKeys, "--until", "1500", "--trace", "trace.log", "--ports",
-                     "ports.log", "--tick-base", std::to_string(kTickBase)});
+      run.run_state({"--keys", SetupKeys, "--until", "1500", "--trace", "trace.log", "--ports",
+                     "ports.log", "--tick-base", std::to_string(TickBase)});
   ASSERT_EQ(state["exit_code"].as_int(), 124);
 
   std::vector<Event> events;
@@ -89,9 +89,9 @@ TEST(VirtualTime, TheLogsFollowTheClockOfTheTable) {
   for (const Event &e : events) {
     // A retrace is logged at the boundary it waited for, one called before
     // 1500 ms may end past it.
-    EXPECT_LT(e.word == "retrace" ? e.time_us - kFrameUs : e.time_us, 1500000u);
+    EXPECT_LT(e.word == "retrace" ? e.time_us - FrameUs : e.time_us, 1500000u);
     if (e.word == "retrace") {
-      EXPECT_EQ(e.time_us % kFrameUs, 0u) << e.time_us;
+      EXPECT_EQ(e.time_us % FrameUs, 0u) << e.time_us;
       EXPECT_GT(e.time_us, previous);
     }
     if (e.word == "ticks" || e.word == "port") {
@@ -101,12 +101,12 @@ TEST(VirtualTime, TheLogsFollowTheClockOfTheTable) {
       last_costly = &e;
     }
     if (e.word == "ticks") {
-      const uint64_t ms = static_cast<uint32_t>(e.value - kTickBase);
+      const uint64_t ms = static_cast<uint32_t>(e.value - TickBase);
       ASSERT_GE(e.time_us, ms * 1000);
       start_high = std::min(start_high, e.time_us - ms * 1000);
       start_low =
           std::max(start_low, e.time_us >= ms * 1000 + 999 ? e.time_us - ms * 1000 - 999 : 0);
-      wrapped |= e.value < kTickBase;
+      wrapped |= e.value < TickBase;
       ++readings;
     }
     previous = e.time_us;
@@ -127,7 +127,7 @@ TEST(VirtualTime, AShotIsTheFrameOfTheFirstRetraceCalledAtOrAfterItsTime) {
   // is the one at 200 ms, and 215 ms is the wait called at 228288, after a
   // redraw.
   HeadlessRun run;
-  std::vector<std::string> args = {"--keys", kSetupKeys, "--until", "600"};
+  std::vector<std::string> args = {"--keys", SetupKeys, "--until", "600"};
   for (const char *t : {"101", "115", "200", "201", "215"})
     args.insert(args.end(), {"--shot", std::string(t) + ":" + t + ".png"});
   ASSERT_EQ(run.run(args), 124);
@@ -152,7 +152,7 @@ TEST(VirtualTime, TheStateRecordHasExactlyItsNamedFields) {
   HeadlessRun before, during;
   const Json menu = before.run_state({"--keys", "100:Esc"});
   EXPECT_TRUE(menu["game"].is_null());
-  const Json state = during.run_state({"--keys", kSetupKeys, "--until", "3000"});
+  const Json state = during.run_state({"--keys", SetupKeys, "--until", "3000"});
   EXPECT_EQ(names_of(state),
             (std::set<std::string>{"exit_code", "virtual_ms", "settings", "high_score",
                                    "background_index", "block_pattern_index", "colour_theme_index",
@@ -214,7 +214,7 @@ TEST(VirtualTime, TheStateRecordIsOneCompactLineWithItsFieldsInOrder) {
     std::string game;
   } cases[] = {
       {"in the setup menu", "100:Esc", "null"},
-      {"in a game", kSetupKeys, game},
+      {"in a game", SetupKeys, game},
   };
   for (const auto &c : cases) {
     HeadlessRun run;

@@ -12,7 +12,7 @@
 #include "screens/settings.h"
 #include "support/test_platform.h"
 
-constexpr uint8_t untouched = 0xEE;
+constexpr uint8_t Untouched = 0xEE;
 
 class GfxTest : public ::testing::Test {
  protected:
@@ -24,14 +24,14 @@ class GfxTest : public ::testing::Test {
     title_theme_index = 1;
     unpack_digits();
     load_block_pattern();
-    std::memset(screen().framebuffer, untouched, sizeof screen().framebuffer);
+    std::memset(screen().framebuffer, Untouched, sizeof screen().framebuffer);
   }
 
   static TestPlatform &screen() { return test_platform(); }
   static uint8_t pixel(int x, int y) { return test_platform().pixel(x, y); }
   static int count_written() {
     int n = 0;
-    for (uint8_t p : test_platform().framebuffer) n += p != untouched;
+    for (uint8_t p : test_platform().framebuffer) n += p != Untouched;
     return n;
   }
   // True when exactly the pixels of the rectangle were written.
@@ -39,7 +39,7 @@ class GfxTest : public ::testing::Test {
     for (int py = 0; py < 200; ++py) {
       for (int px = 0; px < 320; ++px) {
         bool inside = px >= x && px < x + w && py >= y && py < y + h;
-        if (inside != (pixel(px, py) != untouched)) return false;
+        if (inside != (pixel(px, py) != Untouched)) return false;
       }
     }
     return true;

@@ -40,7 +40,7 @@ TEST_F(Layout, TableRows) {
   EXPECT_STREQ(hud_table[2].label, "High Score:");
   EXPECT_EQ(hud_table[2].colour, 2);
   EXPECT_EQ(hud_table[3].label, nullptr);
-  EXPECT_LE(text_length(key_help), 38);
+  EXPECT_LE(text_length(KeyHelp), 38);
 }
 
 TEST_F(Layout, EveryPixelOutsideThePlayfieldIsDrawn) {
@@ -51,7 +51,7 @@ TEST_F(Layout, EveryPixelOutsideThePlayfieldIsDrawn) {
     for (int y = 0; y < 200; ++y) {
       for (int x = 0; x < 320; ++x) {
         bool playfield = x >= 5 && x < 165 && y >= 35 && y < 175;
-        ASSERT_EQ(pixel(x, y) == untouched, playfield) << x << "," << y << " kind " << kind;
+        ASSERT_EQ(pixel(x, y) == Untouched, playfield) << x << "," << y << " kind " << kind;
       }
     }
   }
@@ -62,7 +62,7 @@ TEST_F(Layout, LayoutMakesTheHudRedrawEveryValue) {
   EXPECT_EQ(refresh_hud(), 3);
   EXPECT_EQ(refresh_hud(), 0);
   draw_game_layout(hud_table);
-  for (HudCounter *row = hud_table; row->label; ++row) EXPECT_EQ(row->cached, hud_not_drawn);
+  for (HudCounter *row = hud_table; row->label; ++row) EXPECT_EQ(row->cached, HudNotDrawn);
   EXPECT_EQ(refresh_hud(), 3);
   // Blocks 0 shows one digit 0 at 304: its body column 2 in colour 1,
   // nothing of a second digit at 296.

@@ -10,7 +10,7 @@ TEST_F(Primitives, BorderOfThicknessFiveCoversTheFrameAndNothingElse) {
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 320; ++x) {
       bool frame = y < 5 || y >= 195 || x < 5 || x >= 315;
-      ASSERT_EQ(pixel(x, y), frame ? 63 : untouched) << x << "," << y;
+      ASSERT_EQ(pixel(x, y), frame ? 63 : Untouched) << x << "," << y;
     }
   }
 }
@@ -24,7 +24,7 @@ TEST_F(Primitives, CornersAtInsetZero) {
       {0, 0, 1},         {319, 0, 1},       {0, 199, 1},           {319, 199, 1},
       {5, 0, 2},         {0, 5, 2},         {314, 0, 2},           {319, 5, 2},
       {5, 199, 2},       {0, 194, 2},       {314, 199, 2},         {319, 194, 2},
-      {4, 1, untouched}, {1, 4, untouched}, {315, 198, untouched}, {6, 0, untouched},
+      {4, 1, Untouched}, {1, 4, Untouched}, {315, 198, Untouched}, {6, 0, Untouched},
   };
   for (const Case &c : cases) EXPECT_EQ(pixel(c.x, c.y), c.colour) << c.x << "," << c.y;
   // 17 ink entries in four copies.
@@ -36,7 +36,7 @@ TEST_F(Primitives, CornersInsetLikeTheTitleScreen) {
   EXPECT_EQ(pixel(5, 5), 63);
   EXPECT_EQ(pixel(314, 194), 63);
   EXPECT_EQ(pixel(10, 5), 8);
-  EXPECT_EQ(pixel(4, 4), untouched);
+  EXPECT_EQ(pixel(4, 4), Untouched);
 }
 
 TEST_F(Primitives, FillRectCoversExactlyItsArea) {

@@ -59,7 +59,7 @@ TEST_F(Text, DrawsInkOnlyAndLeavesTheRest) {
   const uint8_t *columns = Font8x8['A' - 32].columns;
   for (int j = 0; j < 8; ++j) {
     for (int k = 0; k < 8; ++k) {
-      EXPECT_EQ(pixel(100 + j, 50 + k), (columns[j] >> k & 1) ? 9 : untouched);
+      EXPECT_EQ(pixel(100 + j, 50 + k), (columns[j] >> k & 1) ? 9 : Untouched);
     }
   }
   EXPECT_EQ(count_written(), 18);
@@ -80,7 +80,7 @@ TEST_F(Text, ClipsAtTheRightAndBottomEdges) {
       for (int k = 0; k < c.rows; ++k) {
         bool ink = columns[j] >> k & 1;
         expected += ink;
-        EXPECT_EQ(pixel(c.x + j, c.y + k), ink ? 9 : untouched);
+        EXPECT_EQ(pixel(c.x + j, c.y + k), ink ? 9 : Untouched);
       }
     }
     EXPECT_EQ(count_written(), expected) << c.x << "," << c.y;
@@ -93,7 +93,7 @@ TEST_F(Text, UnknownCodesDrawNothingButAdvance) {
     SetUp();
     const char text[] = {code, 'A', '\0'};
     draw_text(0, 0, text, 9);
-    EXPECT_EQ(pixel(1, 1), untouched);
+    EXPECT_EQ(pixel(1, 1), Untouched);
     EXPECT_EQ(pixel(8 + 1, 2), 9) << int(uint8_t(code));
     EXPECT_EQ(count_written(), 18);
   }
@@ -111,7 +111,7 @@ TEST_F(Text, ScaledTextFillsBlocksAndAdvancesByEightN) {
   // '.' has its one ink pixel at column 3, row 6.
   EXPECT_EQ(pixel(10 + 9, 20 + 18), 9);
   EXPECT_EQ(pixel(10 + 11, 20 + 20), 9);
-  EXPECT_EQ(pixel(10 + 12, 20 + 18), untouched);
+  EXPECT_EQ(pixel(10 + 12, 20 + 18), Untouched);
   // 'A' at 10 + 24: column 1 row 2 is ink.
   EXPECT_EQ(pixel(34 + 3, 20 + 6), 9);
   EXPECT_EQ(count_written(), 9 * (1 + 18));
@@ -121,7 +121,7 @@ TEST_F(Text, ScaledTextClipsItsBlocks) {
   draw_text_scaled(300, 180, "##", 9, 4);
   // Nothing wraps to the left side or beyond the last row.
   for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 300; ++x) ASSERT_EQ(pixel(x, y), untouched);
+    for (int x = 0; x < 300; ++x) ASSERT_EQ(pixel(x, y), Untouched);
   }
   EXPECT_GT(count_written(), 0);
 }
@@ -144,7 +144,7 @@ TEST_F(Text, NumbersRunRightToLeft) {
       for (int r = 0; r < 10; ++r) {
         for (int col = 2; col < 8; ++col) {
           uint8_t p = pixels[r * 10 + col];
-          uint8_t want = p == 0 ? untouched : uint8_t(1 + 2 * (p - 1));
+          uint8_t want = p == 0 ? Untouched : uint8_t(1 + 2 * (p - 1));
           ASSERT_EQ(pixel(left + col, 40 + r), want) << c.value << " digit " << i;
         }
       }
@@ -152,7 +152,7 @@ TEST_F(Text, NumbersRunRightToLeft) {
     // Nothing left of the leftmost digit's ink.
     int leftmost = c.x - 8 * (c.digits - 1);
     for (int y = 0; y < 200; ++y) {
-      for (int x = 0; x < leftmost + 2; ++x) ASSERT_EQ(pixel(x, y), untouched) << c.value;
+      for (int x = 0; x < leftmost + 2; ++x) ASSERT_EQ(pixel(x, y), Untouched) << c.value;
     }
   }
 }

@@ -54,7 +54,7 @@ TEST(ProgramState, AResetPutsBackWhatTheProcessStartedWith) {
 const std::vector<KeyCode> into_game = {KeyEnter, KeyEnter, KeyEnter, KeySpace};
 // Three menu passes of two retraces each; the title reads Space before its
 // first retrace, so the game's passes are retraces 7, 8, ...
-constexpr int first_game_retrace = 7;
+constexpr int FirstGameRetrace = 7;
 
 class ProgramFlow : public testing::Test {
  protected:
@@ -106,7 +106,7 @@ TEST_F(ProgramFlow, FirstGamePassDrawsTheLayoutAndAQuitEndsWithZero) {
   queue(into_game);
   bool layout_drawn = false;
   platform.on_retrace = [&] {
-    if (platform.retraces == first_game_retrace + 1) {
+    if (platform.retraces == FirstGameRetrace + 1) {
       layout_drawn = text_drawn(172, 38, "Score:", 9) && text_drawn(172, 55, "Blocks:", 9);
       platform.add_key(0, 'q');
       platform.add_key(0, 'y');
@@ -133,7 +133,7 @@ TEST_F(ProgramFlow, TheMenuHasThemeTwoAndTheGameThemeOneAndPatternZero) {
       menu_theme = colour_theme_index;
       menu_colour_a.assign(platform.dac[1], platform.dac[1] + 3);
     }
-    if (platform.retraces == first_game_retrace) {
+    if (platform.retraces == FirstGameRetrace) {
       game_theme = colour_theme_index;
       game_colour_a.assign(platform.dac[1], platform.dac[1] + 3);
       game_pattern = block_pattern_index;
@@ -157,7 +157,7 @@ TEST_F(ProgramFlow, TheMenuHasThemeTwoAndTheGameThemeOneAndPatternZero) {
 TEST_F(ProgramFlow, AQuitSavesABeatenScoreWithoutTheGameOverMessage) {
   queue(into_game);
   platform.on_retrace = [&] {
-    if (platform.retraces == first_game_retrace + 1) {
+    if (platform.retraces == FirstGameRetrace + 1) {
       field().score = 640;
       platform.add_key(0, 'q');
       platform.add_key(0, 'y');
@@ -180,7 +180,7 @@ TEST_F(ProgramFlow, GameOverDropsEarlyKeysAndLeavesTheLastOnePending) {
   platform.ticks_step = 1;
   queue(into_game);
   platform.on_retrace = [&] {
-    if (platform.retraces == first_game_retrace + 1) {
+    if (platform.retraces == FirstGameRetrace + 1) {
       field().score = 700;  // equal to the stored score: not saved
       field().game_over = 1;
       platform.add_key(platform.ticks + 300, 'a');
@@ -198,7 +198,7 @@ TEST_F(ProgramFlow, GameOverDropsEarlyKeysAndLeavesTheLastOnePending) {
 TEST_F(ProgramFlow, BreakBeforeTheGameRestoresTheMachineAndExitsWithOne) {
   queue({KeyEnter, KeyEnter, KeyEnter});
   platform.on_retrace = [&] {
-    if (platform.retraces == first_game_retrace) break_program();  // in the title screen
+    if (platform.retraces == FirstGameRetrace) break_program();  // in the title screen
   };
   EXPECT_THROW(run_game(), std::runtime_error);
   EXPECT_EQ(platform.exit_code, 1);
@@ -209,7 +209,7 @@ TEST_F(ProgramFlow, BreakBeforeTheGameRestoresTheMachineAndExitsWithOne) {
 TEST_F(ProgramFlow, BreakDuringTheGameIsAConfirmedQuit) {
   queue(into_game);
   platform.on_retrace = [&] {
-    if (platform.retraces == first_game_retrace + 2) {
+    if (platform.retraces == FirstGameRetrace + 2) {
       field().score = 90;
       break_program();
     }

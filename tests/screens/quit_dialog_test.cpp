@@ -49,21 +49,21 @@ TEST(QuitDialog, BoxAndTextsStandWhereTheMessageLengthPutsThem) {
   const TestPlatform &p = test_platform();
   // Flat: entry 32 of the bright gradient outside, of the dim one in the box
   // spanning x 102..217, y 80..119.
-  constexpr uint8_t bright = 16 + 32;
-  constexpr uint8_t dim = 81 + 32;
-  EXPECT_EQ(p.pixel(102, 80), dim);
-  EXPECT_EQ(p.pixel(217, 119), dim);
-  EXPECT_EQ(p.pixel(101, 80), bright);
-  EXPECT_EQ(p.pixel(218, 119), bright);
-  EXPECT_EQ(p.pixel(102, 79), bright);
-  EXPECT_EQ(p.pixel(217, 120), bright);
+  constexpr uint8_t Bright = 16 + 32;
+  constexpr uint8_t Dim = 81 + 32;
+  EXPECT_EQ(p.pixel(102, 80), Dim);
+  EXPECT_EQ(p.pixel(217, 119), Dim);
+  EXPECT_EQ(p.pixel(101, 80), Bright);
+  EXPECT_EQ(p.pixel(218, 119), Bright);
+  EXPECT_EQ(p.pixel(102, 79), Bright);
+  EXPECT_EQ(p.pixel(217, 120), Bright);
   EXPECT_TRUE(text_drawn(112, 90, "Really quit?", 9));
   EXPECT_TRUE(text_drawn(120, 104, "[Y]es", 1));
   EXPECT_TRUE(text_drawn(170, 104, "[N]o", 2));
   EXPECT_EQ(p.pixel(0, 0), 0);  // corner ornament
   EXPECT_EQ(p.pixel(5, 0), 8);  // its edge
   std::set<uint8_t> colours(p.framebuffer, p.framebuffer + 64000);
-  EXPECT_EQ(colours, (std::set<uint8_t>{0, 1, 2, 5, 6, 8, 9, bright, dim}));
+  EXPECT_EQ(colours, (std::set<uint8_t>{0, 1, 2, 5, 6, 8, 9, Bright, Dim}));
 }
 
 TEST(QuitDialog, FastDrawsRings) {

@@ -13,8 +13,8 @@
 bool text_drawn(int x, int y, const std::string &text, uint8_t colour) {
   for (size_t i = 0; i < text.size(); ++i) {
     const auto code = static_cast<unsigned char>(text[i]);
-    if (code < font_first_code || code > font_last_code) continue;
-    const FontGlyph &glyph = Font8x8[code - font_first_code];
+    if (code < FontFirstCode || code > FontLastCode) continue;
+    const FontGlyph &glyph = Font8x8[code - FontFirstCode];
     for (int j = 0; j < 8; ++j)
       for (int k = 0; k < 8; ++k) {
         const int px = x + 8 * static_cast<int>(i) + j;

@@ -14,7 +14,7 @@
 
 namespace {
 
-const char key_help[] = "RET Confirm / UP/DN Select / ESC Back";
+const char KeyHelp[] = "RET Confirm / UP/DN Select / ESC Back";
 const char question[] = "Use these settings? (Y/n)";
 
 // The result, or nothing while the menu still waits for a key.
@@ -81,7 +81,7 @@ const MenuCase menu_cases[] = {
       {20, 64, ">", 4},
       {160, 64, "<", 4},
       {30, 44, "Fast (486+)", 6},
-      {10, 180, key_help, 1}}},
+      {10, 180, KeyHelp, 1}}},
     {"DownOnSlowIsFast",
      0,
      0,
@@ -102,7 +102,7 @@ const MenuCase menu_cases[] = {
      {KeyEnter, KeyDown, KeyEnter, 'n'},
      std::nullopt,
      {0, AudioOpl2, 0, 0},
-     {{20, 60, "Audio Device", 2}, {30, 84, "OPL-2", 4}, {10, 180, key_help, 1}}},
+     {{20, 60, "Audio Device", 2}, {30, 84, "OPL-2", 4}, {10, 180, KeyHelp, 1}}},
     // The entries are the ports present, so the adapter on LPT2 can be chosen
     // even when LPT1 is absent.
     {"OnlyLpt2OffersLpt2Second",
@@ -176,14 +176,14 @@ const MenuCase menu_cases[] = {
      {KeyEnter, KeyUp, KeyEnter, KeyEnter, 'N'},
      std::nullopt,
      {0, AudioMidi, 0, 0},
-     {{20, 90, "MIDI Options", 2}, {10, 180, key_help, 1}}},
+     {{20, 90, "MIDI Options", 2}, {10, 180, KeyHelp, 1}}},
     {"YesNoDoNothingAtSpeed",
      0,
      0,
      {'Y', 'y', 'N', 'n'},
      std::nullopt,
      {0, 0, 0, 0},
-     {{20, 30, "Machine Speed", 2}, {10, 180, key_help, 1}}},
+     {{20, 30, "Machine Speed", 2}, {10, 180, KeyHelp, 1}}},
     {"YesNoDoNothingAtDevice",
      0,
      0,
@@ -258,5 +258,5 @@ TEST(SetupMenu, LeavingWithOnlyLpt2ChosenErasesWhatWasDrawn) {
 TEST(SetupMenu, BackingOutOfTheFirstStepLeavesTheScreenAsItWas) {
   EXPECT_EQ(run_menu({KeyDown, KeyEsc}), false);
   EXPECT_TRUE(text_drawn(30, 54, "Medium (386)", 4));
-  EXPECT_TRUE(text_drawn(10, 180, key_help, 1));
+  EXPECT_TRUE(text_drawn(10, 180, KeyHelp, 1));
 }

@@ -91,7 +91,7 @@ Placement best_placement(const Playfield &field, int depth) {
 }
 
 TEST(GameSoak, AGameOfThreeVirtualHoursKeepsEveryRule) {
-  constexpr uint64_t kHours = 3;
+  constexpr uint64_t Hours = 3;
   HeadlessOptions options;
   // Fast machine, OPL-2 music on the Adlib card, then the game.
   options.keys = {{100000, KeyEnter},
@@ -99,7 +99,7 @@ TEST(GameSoak, AGameOfThreeVirtualHoursKeepsEveryRule) {
                   {300000, KeyEnter},
                   {400000, 'y'},
                   {1000000, KeySpace}};
-  options.until_us = kHours * 3600 * 1000000;
+  options.until_us = Hours * 3600 * 1000000;
   uint64_t passes = 0;
   int16_t seen_index = -1;
   std::string broken;
@@ -125,7 +125,7 @@ TEST(GameSoak, AGameOfThreeVirtualHoursKeepsEveryRule) {
   RecordProperty("score", std::to_string(field.score));
   RecordProperty("highest_stack", std::to_string(highest));
   EXPECT_TRUE(broken.empty()) << broken;
-  EXPECT_EQ(code, 124) << "the game ended before " << kHours << " hours";
+  EXPECT_EQ(code, 124) << "the game ended before " << Hours << " hours";
   EXPECT_FALSE(field.game_over);
   EXPECT_GT(field.score, 0u);
   std::printf("game soak: %llu passes, score %u, %u cells cleared, highest stack %d\n",

@@ -13,7 +13,7 @@
 
 namespace {
 
-const std::string kToTheTitle = "100:Enter 200:Enter 300:y";
+const std::string ToTheTitle = "100:Enter 200:Enter 300:y";
 
 using Pixels = std::vector<uint8_t>;
 
@@ -26,7 +26,7 @@ TEST(TitleSoak, ADayOnTheTitleScreenShowsOnlyItsOwnPictures) {
   // 23 times in each 7 s of a block pattern, and the five patterns come
   // round in 35 s.
   HeadlessRun first;
-  std::vector<std::string> args = {"--keys", kToTheTitle, "--until", "36500"};
+  std::vector<std::string> args = {"--keys", ToTheTitle, "--until", "36500"};
   std::vector<std::string> names;
   for (int t = 500; t <= 36400; t += 14) {
     names.push_back("r" + std::to_string(t) + ".png");
@@ -45,7 +45,7 @@ TEST(TitleSoak, ADayOnTheTitleScreenShowsOnlyItsOwnPictures) {
   // counter turns negative (2294 s) and after it wraps back (4588 s).
   HeadlessRun day;
   const uint64_t shots_s[] = {2290, 2300, 3000, 4580, 4600, 10000, 30000, 50000, 70000, 86400};
-  args = {"--keys", kToTheTitle, "--until", std::to_string(86460ull * 1000)};
+  args = {"--keys", ToTheTitle, "--until", std::to_string(86460ull * 1000)};
   for (uint64_t s : shots_s) {
     args.push_back("--shot");
     args.push_back(std::to_string(s * 1000) + ":d" + std::to_string(s) + ".png");

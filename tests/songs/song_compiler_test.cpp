@@ -49,7 +49,7 @@ TEST(WaitBytes, LastTheIntervalUnderThePlayersRule) {
 }
 
 // A small but complete score; each fault case below changes one line of it.
-const char *const kScore = R"(title Test
+const char *const Score = R"(title Test
 step 6
 bar 8
 instrument lead program=80 feedback=2 connection=fm
@@ -76,11 +76,11 @@ std::string replaced(std::string s, const std::string &from, const std::string &
 }
 
 std::string with(const std::string &from, const std::string &to) {
-  return replaced(kScore, from, to);
+  return replaced(Score, from, to);
 }
 
 TEST(CompileSong, BuildsMatchingRenditions) {
-  song::CompiledSong c = song::compile_song(kScore, "t.score", "song_t");
+  song::CompiledSong c = song::compile_song(Score, "t.score", "song_t");
   EXPECT_EQ(c.opl.waits, c.midi.waits);
   EXPECT_EQ(c.opl.pass_ticks, 2 * 8 * 6);
   EXPECT_EQ(c.opl.channels, (std::set<int>{0, 1}));

@@ -17,7 +17,7 @@ struct SongCase {
 // Test output names the case rather than dumping its bytes.
 void PrintTo(const SongCase &c, std::ostream *out) { *out << c.name; }
 
-const SongCase kSongs[] = {
+const SongCase Songs[] = {
     {"A", &song_a, {0, 1, 2, 3, 4, 5, 6, 7, 8}, {1, 2, 3, 10}},
     {"B", &song_b, {0, 1, 2, 3, 4}, {1, 2, 10}},
 };
@@ -56,7 +56,7 @@ TEST_P(SongData, FitsTheLengthField) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Songs, SongData, ::testing::ValuesIn(kSongs),
+INSTANTIATE_TEST_SUITE_P(Songs, SongData, ::testing::ValuesIn(Songs),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // The walker itself: the faults it must see.

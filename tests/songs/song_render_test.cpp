@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr uint32_t kTickMs = 10;
+constexpr uint32_t TickMs = 10;
 
 // Feeds one pass to the renderer as the player would send it: a tick every
 // 10 ms, a wait of n ms due n ms after the clock that read it, and the data
@@ -24,7 +24,7 @@ uint32_t queue_pass(SoundRenderer &r, const SongStream &s, SoundTarget target) {
   bool latch = false;
   uint8_t reg = 0;
   while (!wrapped) {
-    clock += kTickMs;
+    clock += TickMs;
     uint64_t t = uint64_t{clock} * 1000;
     while (!wrapped && due < clock) {
       uint8_t b = s.stream[at++];
@@ -44,7 +44,7 @@ uint32_t queue_pass(SoundRenderer &r, const SongStream &s, SoundTarget target) {
       wrapped = at == s.length;
     }
   }
-  return clock + kTickMs;
+  return clock + TickMs;
 }
 
 struct Levels {
@@ -54,7 +54,7 @@ struct Levels {
 };
 
 Levels measure(const std::vector<int16_t> &stereo) {
-  const size_t window = kSampleRate / 2;
+  const size_t window = SampleRate / 2;
   double total = 0, quietest = 0;
   bool first = true;
   int peak = 0;
@@ -78,13 +78,13 @@ Levels render_song(const SongTable &song, SongRendition rendition) {
   if (rendition == RenditionOpl2) r.sound_event({0, TargetOplAdlib, 0x01, 0x20});  // waveforms on
   const SongStream &s = song.entry[rendition];
   uint32_t ms = queue_pass(r, s, rendition == RenditionOpl2 ? TargetOplAdlib : TargetMidi);
-  std::vector<int16_t> out(size_t{ms} * kSampleRate / 1000 * 2);
+  std::vector<int16_t> out(size_t{ms} * SampleRate / 1000 * 2);
   r.render(out.data(), out.size() / 2);
   return measure(out);
 }
 
 bool have_default_soundfont() {
-  std::FILE *f = std::fopen(kDefaultSoundfont, "rb");
+  std::FILE *f = std::fopen(DefaultSoundfont, "rb");
   if (f) std::fclose(f);
   return f != nullptr;
 }
@@ -101,7 +101,7 @@ class SongRender : public ::testing::TestWithParam<RenderCase> {};
 
 TEST_P(SongRender, SoundsThroughoutWithoutClipping) {
   if (GetParam().rendition == RenditionMidi && !have_default_soundfont())
-    GTEST_SKIP() << "no soundfont at " << kDefaultSoundfont;
+    GTEST_SKIP() << "no soundfont at " << DefaultSoundfont;
   Levels l = render_song(*GetParam().song, GetParam().rendition);
   EXPECT_GT(l.rms_db, -30.0);
   EXPECT_LT(l.rms_db, -12.0);
@@ -109,14 +109,14 @@ TEST_P(SongRender, SoundsThroughoutWithoutClipping) {
   EXPECT_LT(l.peak, 32767) << "clipped";
 }
 
-const RenderCase kRenders[] = {
+const RenderCase Renders[] = {
     {"A_opl", &song_a, RenditionOpl2},
     {"A_midi", &song_a, RenditionMidi},
     {"B_opl", &song_b, RenditionOpl2},
     {"B_midi", &song_b, RenditionMidi},
 };
 
-INSTANTIATE_TEST_SUITE_P(Songs, SongRender, ::testing::ValuesIn(kRenders),
+INSTANTIATE_TEST_SUITE_P(Songs, SongRender, ::testing::ValuesIn(Renders),
                          [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -5,7 +5,7 @@
 namespace {
 
 // Modulator offset of each channel; its carrier sits three above.
-constexpr int kModulator[9] = {0x00, 0x01, 0x02, 0x08, 0x09, 0x0A, 0x10, 0x11, 0x12};
+constexpr int Modulator[9] = {0x00, 0x01, 0x02, 0x08, 0x09, 0x0A, 0x10, 0x11, 0x12};
 
 bool read_wait(const SongStream &s, uint16_t &at, WalkResult &r) {
   if (s.stream[at] != 0xFF) return false;
@@ -39,7 +39,7 @@ WalkResult walk_opl(const SongStream &s) {
     if (reg == 0xBD && (value & 0x20)) r.fault = "rhythm mode turned on";
     for (int c = 0; c < 9; ++c) {
       for (int group : {0x20, 0x40, 0x60, 0x80, 0xE0})
-        if (reg == group + kModulator[c] || reg == group + kModulator[c] + 3) voice[c].insert(reg);
+        if (reg == group + Modulator[c] || reg == group + Modulator[c] + 3) voice[c].insert(reg);
       if (reg == 0xC0 + c) voice[c].insert(reg);
     }
     if (reg >= 0xB0 && reg <= 0xB8) {

@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 // The uid and gid of "nobody" on Debian.
-constexpr unsigned kNobody = 65534;
+constexpr unsigned Nobody = 65534;
 }  // namespace
 
 HeadlessRun::HeadlessRun() : folder_("krambolo-e2e"), dir_(folder_.path()) {}
@@ -27,7 +27,7 @@ int HeadlessRun::run(const std::vector<std::string> &args) {
     if (!std::freopen(err_file.c_str(), "w", stderr)) _exit(127);
     if (!std::freopen("/dev/null", "w", stdout)) _exit(127);
     for (const auto &[name, value] : env_) setenv(name.c_str(), value.c_str(), 1);
-    if (as_nobody_ && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(127);
+    if (as_nobody_ && (setgid(Nobody) != 0 || setuid(Nobody) != 0)) _exit(127);
     std::vector<char *> argv;
     std::string binary = binary_;
     std::string headless = "--headless";
@@ -51,7 +51,7 @@ int HeadlessRun::run(const std::vector<std::string> &args) {
 }
 
 bool HeadlessRun::run_as_nobody() {
-  if (geteuid() != 0 || chown(dir_.c_str(), kNobody, kNobody) != 0) return false;
+  if (geteuid() != 0 || chown(dir_.c_str(), Nobody, Nobody) != 0) return false;
   as_nobody_ = true;
   return true;
 }
@@ -113,7 +113,7 @@ std::string setup_keys(int speed_downs, int audio_downs, int option_downs) {
 
 std::string scoring_keys() {
   std::ostringstream keys;
-  keys << kStartGame;
+  keys << StartGame;
   int t = 1100;
   const std::pair<const char *, int> moves[] = {{"Left", 7},  {"Left", 5},  {"Left", 3},
                                                 {"Right", 2}, {"Right", 4}, {"Left", 0}};

@@ -70,9 +70,9 @@ class HeadlessRun {
 std::string setup_keys(int speed_downs, int audio_downs, int option_downs = -1);
 
 // Audio None on the Fast machine; the game starts at about 1000 ms.
-inline const std::string kStartGame = "100:Enter 200:Enter 300:y 1000:Space";
+inline const std::string StartGame = "100:Enter 200:Enter 300:y 1000:Space";
 
-// kStartGame, then the first five pieces spread over the board and the
+// StartGame, then the first five pieces spread over the board and the
 // sixth, one colour all over and so a square of its own, dropped in the
 // middle. The sweeper takes it at its wrap at about 10.6 s: by 11000 ms the
 // game has points and the new piece is still high up.

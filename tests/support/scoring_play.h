@@ -48,7 +48,7 @@ std::string play_scoring_pieces(Press press, const std::function<Frame()> &look,
     press(std::string("space"), 0);
     ++landed;
   }
-  if (!wait_for([&] { return differing_ink_pixels(look(), game_start, kScoreDigits) > 0; },
+  if (!wait_for([&] { return differing_ink_pixels(look(), game_start, ScoreDigits) > 0; },
                 timeout_ms, 200))
     return "the sweep did not score";
   return "";

@@ -26,11 +26,11 @@ struct Box {
 };
 
 // Places on the screens that name what is shown.
-inline constexpr Box kGameHeader{0, 0, 320, 20};      // name and key help
-inline constexpr Box kTitleHeader{0, 0, 320, 36};     // frame and top of the name
-inline constexpr Box kMessageStrip{0, 180, 320, 20};  // pause, game over, song
-inline constexpr Box kDialogBox{100, 80, 120, 40};    // the quit dialog
-inline constexpr Box kScoreDigits{260, 35, 55, 14};   // the HUD's score
+inline constexpr Box GameHeader{0, 0, 320, 20};      // name and key help
+inline constexpr Box TitleHeader{0, 0, 320, 36};     // frame and top of the name
+inline constexpr Box MessageStrip{0, 180, 320, 20};  // pause, game over, song
+inline constexpr Box DialogBox{100, 80, 120, 40};    // the quit dialog
+inline constexpr Box ScoreDigits{260, 35, 55, 14};   // the HUD's score
 
 // Whether palette entry i keeps its colour while a screen animates; the
 // gradients (16..79, 81..144) cycle and the title theme (152..211) changes.

@@ -22,7 +22,7 @@ namespace {
 // onto the stack.
 std::string drops_until_game_over() {
   std::ostringstream keys;
-  keys << kStartGame;
+  keys << StartGame;
   for (int t = 2000; t <= 9000; t += 1000) keys << ' ' << t << ":Space";
   return keys.str();
 }
@@ -33,9 +33,9 @@ const ScreenReferences &screen_references() {
   static const ScreenReferences references = {
       headless_picture("", 500),
       headless_picture("100:Enter 200:Enter 300:y", 1000),
-      headless_picture(kStartGame, 1500),
-      headless_picture(kStartGame + " 2000:p", 2500),
-      headless_picture(kStartGame + " 2000:q", 2500),
+      headless_picture(StartGame, 1500),
+      headless_picture(StartGame + " 2000:p", 2500),
+      headless_picture(StartGame + " 2000:q", 2500),
       headless_picture(drops_until_game_over(), 12000),
   };
   return references;

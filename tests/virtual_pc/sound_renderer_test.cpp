@@ -12,21 +12,21 @@ namespace {
 
 // A plain sine tone on OPL-2 channel 0 at full level: the modulator is
 // silent (total level 3Fh), the carrier sounds alone (additive connection).
-const uint8_t kToneVoice[][2] = {
+const uint8_t ToneVoice[][2] = {
     {0x20, 0x01}, {0x40, 0x3F}, {0x60, 0xF0}, {0x80, 0x00}, {0x23, 0x01},
     {0x43, 0x00}, {0x63, 0xF0}, {0x83, 0x00}, {0xC0, 0x01}, {0xA0, 0x44},
 };
-constexpr uint8_t kKeyOnReg = 0xB0, kKeyOnValue = 0x32;
+constexpr uint8_t KeyOnReg = 0xB0, KeyOnValue = 0x32;
 
 bool have_default_soundfont() {
-  std::FILE *f = std::fopen(kDefaultSoundfont, "rb");
+  std::FILE *f = std::fopen(DefaultSoundfont, "rb");
   if (f) std::fclose(f);
   return f != nullptr;
 }
 
 void queue_opl_tone(SoundRenderer &r, uint64_t key_on_us) {
-  for (const auto &p : kToneVoice) r.sound_event({0, TargetOplAdlib, p[0], p[1]});
-  r.sound_event({key_on_us, TargetOplAdlib, kKeyOnReg, kKeyOnValue});
+  for (const auto &p : ToneVoice) r.sound_event({0, TargetOplAdlib, p[0], p[1]});
+  r.sound_event({key_on_us, TargetOplAdlib, KeyOnReg, KeyOnValue});
 }
 
 void queue_midi_note(SoundRenderer &r, uint64_t note_on_us) {
@@ -43,7 +43,7 @@ std::vector<int16_t> render_in_chunks(SoundRenderer &r, size_t frames, size_t ch
 
 // The emulated chip answers a key-on one sample late (its output stage is
 // pipelined), and takes a burst of writes at one per two of its samples.
-constexpr size_t kChipLatency = 2;
+constexpr size_t ChipLatency = 2;
 
 size_t first_sound(const std::vector<int16_t> &s) {
   for (size_t i = 0; i < s.size(); ++i)
@@ -57,22 +57,22 @@ double rms(const std::vector<int16_t> &s) {
   return std::sqrt(sum / s.size());
 }
 
-constexpr size_t kFrames = 4800;
-const size_t kChunks[] = {1, 7, 479, 481, 1000, kFrames};
+constexpr size_t Frames = 4800;
+const size_t Chunks[] = {1, 7, 479, 481, 1000, Frames};
 
 TEST(SoundRenderer, OplKeyOnSoundsFromItsOwnSampleWhateverTheBufferSize) {
   // A key-on at 10 ms belongs to frame 480. Two renderers at once: nothing
   // is shared between them.
   SoundRenderer whole({.builtin_midi = false});
   queue_opl_tone(whole, 10000);
-  const std::vector<int16_t> reference = render_in_chunks(whole, kFrames, kFrames);
+  const std::vector<int16_t> reference = render_in_chunks(whole, Frames, Frames);
   EXPECT_GE(first_sound(reference), 480u);
-  EXPECT_LE(first_sound(reference), 480u + kChipLatency);
-  for (size_t chunk : kChunks) {
+  EXPECT_LE(first_sound(reference), 480u + ChipLatency);
+  for (size_t chunk : Chunks) {
     SoundRenderer r({.builtin_midi = false});
     queue_opl_tone(r, 10000);
-    EXPECT_EQ(render_in_chunks(r, kFrames, chunk), reference) << "chunk " << chunk;
-    EXPECT_EQ(r.frames_rendered(), kFrames);
+    EXPECT_EQ(render_in_chunks(r, Frames, chunk), reference) << "chunk " << chunk;
+    EXPECT_EQ(r.frames_rendered(), Frames);
   }
 }
 
@@ -88,7 +88,7 @@ TEST(SoundRenderer, EventsFromThePastApplyAtOnce) {
 }
 
 TEST(SoundRenderer, MidiNoteSoundsAtTheLevelOfAFullOplTone) {
-  if (!have_default_soundfont()) GTEST_SKIP() << "no soundfont at " << kDefaultSoundfont;
+  if (!have_default_soundfont()) GTEST_SKIP() << "no soundfont at " << DefaultSoundfont;
   SoundRenderer midi;
   ASSERT_TRUE(midi.midi_ready()) << midi.midi_error();
   queue_midi_note(midi, 10000);
@@ -104,16 +104,16 @@ TEST(SoundRenderer, MidiNoteSoundsAtTheLevelOfAFullOplTone) {
 }
 
 TEST(SoundRenderer, MidiTimingDoesNotDependOnTheBufferSize) {
-  if (!have_default_soundfont()) GTEST_SKIP() << "no soundfont at " << kDefaultSoundfont;
+  if (!have_default_soundfont()) GTEST_SKIP() << "no soundfont at " << DefaultSoundfont;
   auto run = [](size_t chunk) {
     SoundRenderer r;
     queue_midi_note(r, 3000);
     for (uint8_t b : {0x99, 0x26, 0x60}) r.sound_event({51234, TargetMidi, b, 0});
     for (uint8_t b : {0x90, 0x3C, 0x00}) r.sound_event({80001, TargetMidi, b, 0});
-    return render_in_chunks(r, kFrames, chunk);
+    return render_in_chunks(r, Frames, chunk);
   };
-  const std::vector<int16_t> reference = run(kFrames);
-  for (size_t chunk : kChunks) EXPECT_EQ(run(chunk), reference) << "chunk " << chunk;
+  const std::vector<int16_t> reference = run(Frames);
+  for (size_t chunk : Chunks) EXPECT_EQ(run(chunk), reference) << "chunk " << chunk;
 }
 
 TEST(SoundRenderer, WithoutSoundfontMidiIsSilentAndOplPlaysOn) {
@@ -121,11 +121,11 @@ TEST(SoundRenderer, WithoutSoundfontMidiIsSilentAndOplPlaysOn) {
   EXPECT_FALSE(r.midi_ready());
   EXPECT_NE(std::string(r.midi_error()).find("/nonexistent/none.sf2"), std::string::npos);
   queue_midi_note(r, 0);
-  EXPECT_EQ(first_sound(render_in_chunks(r, kFrames, 100)), kFrames);
+  EXPECT_EQ(first_sound(render_in_chunks(r, Frames, 100)), Frames);
   queue_opl_tone(r, 120000);
-  const size_t opl_start = first_sound(render_in_chunks(r, kFrames, 100));
+  const size_t opl_start = first_sound(render_in_chunks(r, Frames, 100));
   EXPECT_GE(opl_start, 960u);
-  EXPECT_LE(opl_start, 960u + kChipLatency);
+  EXPECT_LE(opl_start, 960u + ChipLatency);
 }
 
 }  // namespace

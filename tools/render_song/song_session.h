@@ -38,14 +38,14 @@ class SongMachine : public HostPlatform {
   VirtualPc pc_;
 };
 
-inline constexpr uint32_t kTickMs = 10;
+inline constexpr uint32_t TickMs = 10;
 
 // The length of one pass as the player times it: a wait of n ms lasts
 // n div 10 + 1 ticks.
 inline uint32_t pass_ms(const SongStream &s) {
   uint32_t ms = 0;
   for (uint16_t i = 0; i + 1 < s.length; ++i)
-    if (s.stream[i] == 0xFF) ms += (s.stream[++i] / kTickMs + 1) * kTickMs;
+    if (s.stream[i] == 0xFF) ms += (s.stream[++i] / TickMs + 1) * TickMs;
   return ms;
 }
 
@@ -68,12 +68,12 @@ SongRun play_song(SongMachine &machine, const SongTable &song, SongRendition ren
   MusicPlayer player;
   player.configure(record);
   player.load_song(song);
-  const uint64_t tick_us = kTickMs * 1000;
+  const uint64_t tick_us = TickMs * 1000;
   const uint64_t start = (machine.now_us + tick_us - 1) / tick_us * tick_us;
-  const uint64_t ticks = uint64_t{pass_ms(song.entry[rendition])} * passes / kTickMs;
+  const uint64_t ticks = uint64_t{pass_ms(song.entry[rendition])} * passes / TickMs;
   for (uint64_t k = 0; k < ticks; ++k) {
     if (machine.now_us < start + k * tick_us) machine.now_us = start + k * tick_us;
-    player.tick(kTickMs);
+    player.tick(TickMs);
     after_tick(machine.now_us);
   }
   const SongRun run = {start, start + ticks * tick_us};

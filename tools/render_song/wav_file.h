@@ -9,10 +9,10 @@
 
 inline bool write_wav(const char *path, const std::vector<int16_t> &stereo) {
   const uint32_t data = static_cast<uint32_t>(stereo.size() * 2);
-  std::vector<uint8_t> bytes(kWavHeaderBytes + data);
+  std::vector<uint8_t> bytes(WavHeaderBytes + data);
   make_wav_header(bytes.data(), data);
   // Samples little-endian too, whatever the host.
-  uint8_t *p = bytes.data() + kWavHeaderBytes;
+  uint8_t *p = bytes.data() + WavHeaderBytes;
   for (int16_t s : stereo) {
     *p++ = static_cast<uint8_t>(s);
     *p++ = static_cast<uint8_t>(static_cast<uint16_t>(s) >> 8);

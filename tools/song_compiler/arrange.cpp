@@ -10,7 +10,7 @@ namespace song {
 
 namespace {
 
-constexpr int kMaxDepth = 16;
+constexpr int MaxDepth = 16;
 
 struct Item {
   int pos = 0;    // steps from the start of the section
@@ -43,7 +43,7 @@ class Expander {
   // Expands tokens from i until the end or, inside a group, its ")".
   void sequence(const std::vector<Token> &tokens, size_t &i, bool in_group, int transpose,
                 int depth) {
-    if (depth > kMaxDepth)
+    if (depth > MaxDepth)
       throw SongError(tokens.empty() ? track_.loc : tokens[0].loc,
                       "patterns nest too deep (one refers to itself?)");
     while (i < tokens.size()) {

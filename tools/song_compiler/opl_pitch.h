@@ -6,7 +6,7 @@
 
 namespace song {
 
-inline constexpr double kOplSampleClock = 49716.0;
+inline constexpr double OplSampleClock = 49716.0;
 
 struct OplPitch {
   uint16_t fnum = 0;  // 10 bits

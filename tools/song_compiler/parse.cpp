@@ -33,11 +33,11 @@ const Section *Score::find_section(const std::string &name) const {
 }
 
 int parse_pitch(const std::string &text) {
-  static const int kClass[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
+  static const int Class[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
   if (text.size() < 2) return -1;
   char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
   if (letter < 'A' || letter > 'G') return -1;
-  int pitch = kClass[letter - 'A'];
+  int pitch = Class[letter - 'A'];
   size_t i = 1;
   if (text[i] == '#') {
     ++pitch;
@@ -59,8 +59,8 @@ int parse_pitch(const std::string &text) {
 
 namespace {
 
-const std::set<std::string> kKeywords = {"title", "step", "bar",     "instrument", "mod",  "car",
-                                         "track", "hit",  "pattern", "section",    "order"};
+const std::set<std::string> Keywords = {"title", "step", "bar",     "instrument", "mod",  "car",
+                                        "track", "hit",  "pattern", "section",    "order"};
 
 // Splits a note line into tokens: "[...]" with its suffix stays one token,
 // "(" and "|" stand alone, ")" takes its "*N" suffix.
@@ -206,7 +206,7 @@ class Parser {
       notes(text, loc);
       return;
     }
-    if (!kKeywords.count(word)) {
+    if (!Keywords.count(word)) {
       if (block_ != InSection) throw SongError(loc, "unknown statement '" + word + "'");
       if (!score_.find_track(word)) throw SongError(loc, "no track named '" + word + "'");
       Section &s = score_.sections.back();
@@ -298,7 +298,7 @@ class Parser {
   void track(std::istringstream &in, const SourceLoc &loc) {
     Track t;
     if (!(in >> t.name)) throw SongError(loc, "track without a name");
-    if (kKeywords.count(t.name)) throw SongError(loc, "'" + t.name + "' cannot name a track");
+    if (Keywords.count(t.name)) throw SongError(loc, "'" + t.name + "' cannot name a track");
     if (score_.find_track(t.name)) throw SongError(loc, "second track named '" + t.name + "'");
     t.loc = loc;
     for (const Attr &a : attributes(in)) {

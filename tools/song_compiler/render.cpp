@@ -223,7 +223,7 @@ class Builder {
   SongStreams assemble() {
     const int length = arrangement_.length;
     // The opening: rhythm off, every channel's voice, then the notes of the
-    // first tick, cut into even bursts of at most kMaxBurstPairs pairs, the first
+    // first tick, cut into even bursts of at most MaxBurstPairs pairs, the first
     // notes all in the last one so that they sound together.
     std::vector<uint8_t> opening = {0xBD, 0x00};
     for (auto &[channel, bytes] : opening_voices_)
@@ -235,7 +235,7 @@ class Builder {
     opening.insert(opening.end(), first_opl.begin(), first_opl.end());
     std::vector<size_t> cuts;  // pair counts of the opening bursts
     const size_t pairs = opening.size() / 2, first_pairs = first_opl.size() / 2;
-    const size_t parts = (pairs + kMaxBurstPairs - 1) / kMaxBurstPairs;
+    const size_t parts = (pairs + MaxBurstPairs - 1) / MaxBurstPairs;
     for (size_t i = 0; i < parts; ++i) cuts.push_back(pairs / parts + (i < pairs % parts));
     if (cuts.back() < first_pairs) {
       // Keep the first notes together: the last burst takes them all.

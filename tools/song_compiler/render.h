@@ -13,7 +13,7 @@ namespace song {
 
 // The opening (rhythm off, every voice, the first notes) is spread over a few
 // ticks so that no burst of register writes grows long.
-inline constexpr int kMaxBurstPairs = 48;
+inline constexpr int MaxBurstPairs = 48;
 
 // A run of bytes that plays in one tick, followed by its wait; the generated
 // source prints one row per line group under its label.

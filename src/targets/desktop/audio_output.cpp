@@ -8,16 +8,16 @@
 
 namespace {
 
-constexpr int kBufferFrames = 480;  // 10 ms at 48 kHz
+constexpr int BufferFrames = 480;  // 10 ms at 48 kHz
 // Room for the audio thread waking late; the whole added latency stays near
 // 15 ms.
-constexpr int64_t kLatencyMarginUs = 5000;
+constexpr int64_t LatencyMarginUs = 5000;
 // A drift of the audio clock against the monotonic clock beyond this is
 // taken up by moving the mapping.
-constexpr int64_t kMaxDriftUs = 2000;
+constexpr int64_t MaxDriftUs = 2000;
 
 int64_t frames_to_us(uint64_t frames) {
-  return static_cast<int64_t>(frames * 1000000u / kSampleRate);
+  return static_cast<int64_t>(frames * 1000000u / SampleRate);
 }
 
 }  // namespace
@@ -45,10 +45,10 @@ AudioOutput::AudioOutput(const AudioConfig &config) {
     return;
   }
   SDL_AudioSpec want{}, have{};
-  want.freq = kSampleRate;
+  want.freq = SampleRate;
   want.format = AUDIO_S16SYS;
   want.channels = 2;
-  want.samples = kBufferFrames;
+  want.samples = BufferFrames;
   want.callback = &AudioOutput::callback;
   want.userdata = this;
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
@@ -57,7 +57,7 @@ AudioOutput::AudioOutput(const AudioConfig &config) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
-  latency_us_ = frames_to_us(have.samples) + kLatencyMarginUs;
+  latency_us_ = frames_to_us(have.samples) + LatencyMarginUs;
 
   // Loading the soundfont takes a good part of a second; the window opens and
   // the program starts meanwhile, and the device plays silence until it is
@@ -117,7 +117,7 @@ void AudioOutput::fill(int16_t *stereo, int frames) {
     // The callbacks come with jitter; follow their average, and only when the
     // two clocks have really moved apart.
     drift_ += (ideal - offset_ - drift_) / 32;
-    if (drift_ > kMaxDriftUs || drift_ < -kMaxDriftUs) {
+    if (drift_ > MaxDriftUs || drift_ < -MaxDriftUs) {
       offset_ += drift_;
       drift_ = 0;
     }

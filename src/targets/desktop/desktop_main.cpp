@@ -22,10 +22,10 @@ namespace {
 // back).
 void on_signal(int) { g_desktop_signal = 1; }
 
-// The synopsis of the desktop command line: kUsage up to the headless one.
+// The synopsis of the desktop command line: Usage up to the headless one.
 void print_synopsis(std::FILE *to) {
-  const char *end = std::strstr(kUsage, kHeadlessSynopsis);
-  std::fwrite(kUsage, 1, static_cast<size_t>(end - kUsage), to);
+  const char *end = std::strstr(Usage, HeadlessSynopsis);
+  std::fwrite(Usage, 1, static_cast<size_t>(end - Usage), to);
 }
 
 }  // namespace
@@ -33,7 +33,7 @@ void print_synopsis(std::FILE *to) {
 int desktop_main(int argc, char **argv) {
   ParsedDesktopOptions parsed = parse_desktop_options(argc, argv);
   if (parsed.outcome == ParsedDesktopOptions::Help) {
-    std::fputs(kUsage, stdout);
+    std::fputs(Usage, stdout);
     return 0;
   }
   if (parsed.outcome == ParsedDesktopOptions::Bad) {

@@ -14,7 +14,7 @@ ParsedDesktopOptions parse_desktop_options(int argc, const char *const *argv) {
   CommandLine line;
   line.flag("--fullscreen", o.fullscreen);
   line.flag("--mute", o.mute);
-  line.number("--scale", o.scale, 1, kMaxScale);
+  line.number("--scale", o.scale, 1, MaxScale);
   line.text("--soundfont", o.soundfont);
   line.text("--midi-port", o.midi_port);
   line.text("--high-score", o.high_score);

@@ -22,6 +22,6 @@ struct ParsedDesktopOptions {
   std::string error;  // for Bad: one line naming the offending token
 };
 
-inline constexpr int kMaxScale = 16;
+inline constexpr int MaxScale = 16;
 
 ParsedDesktopOptions parse_desktop_options(int argc, const char *const *argv);

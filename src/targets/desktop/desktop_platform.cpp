@@ -112,7 +112,7 @@ void DesktopPlatform::check_break() {
 }
 
 void DesktopPlatform::present_due_frame() {
-  const uint64_t frame = (monotonic_us() - epoch_us_) / kFramePeriodUs;
+  const uint64_t frame = (monotonic_us() - epoch_us_) / FramePeriodUs;
   if (frame <= presented_frame_) return;
   presented_frame_ = frame;
   if (video_.present(framebuffer, dac) && report_first_frame_) {
@@ -155,8 +155,8 @@ void DesktopPlatform::wait_retrace() {
   check_break();
   audio_->flush();
   handle_events();
-  const uint64_t frame = (monotonic_us() - epoch_us_) / kFramePeriodUs + 1;
-  const uint64_t start = epoch_us_ + frame * kFramePeriodUs;
+  const uint64_t frame = (monotonic_us() - epoch_us_) / FramePeriodUs + 1;
+  const uint64_t start = epoch_us_ + frame * FramePeriodUs;
   // The frame before this one was presented already (or was the game's own
   // drawing time); no present until the new frame starts.
   presented_frame_ = frame - 1;
@@ -185,12 +185,12 @@ void DesktopPlatform::stop_tick_clock() {
 // compositor; the game would then play out every drop and sweep it missed
 // in one pass. So a gap of more than 250 ms between two readings of the
 // clock counts as 1 ms: the game goes on where it stood.
-constexpr uint64_t kStallUs = 250000;
+constexpr uint64_t StallUs = 250000;
 
 uint32_t DesktopPlatform::current_ticks() {
   if (!clock_running_) return stopped_ticks_;
   const uint64_t now = monotonic_us();
-  if (now - last_reading_us_ > kStallUs) clock_start_us_ += now - last_reading_us_ - 1000;
+  if (now - last_reading_us_ > StallUs) clock_start_us_ += now - last_reading_us_ - 1000;
   last_reading_us_ = now;
   return static_cast<uint32_t>((now - clock_start_us_) / 1000u);
 }
@@ -203,7 +203,7 @@ uint64_t DesktopPlatform::next_tick_us() const {
 }
 
 uint64_t DesktopPlatform::next_frame_start_us(uint64_t now_us) const {
-  return epoch_us_ + ((now_us - epoch_us_) / kFramePeriodUs + 1) * kFramePeriodUs;
+  return epoch_us_ + ((now_us - epoch_us_) / FramePeriodUs + 1) * FramePeriodUs;
 }
 
 uint32_t DesktopPlatform::read_ticks() {
@@ -274,13 +274,13 @@ uint8_t DesktopPlatform::port_in(uint16_t port) { return pc_->in(monotonic_us(),
 uint16_t DesktopPlatform::bios_lpt_base(int16_t index) { return pc_->lpt_base(index); }
 
 bool DesktopPlatform::read_whole_file(const char *name, void *buffer, uint16_t count) {
-  return std::strcmp(name, high_score_file) == 0
+  return std::strcmp(name, HighScoreFileName) == 0
              ? high_score_.read(buffer, count)
              : HostPlatform::read_whole_file(name, buffer, count);
 }
 
 void DesktopPlatform::write_whole_file(const char *name, const void *buffer, uint16_t count) {
-  if (std::strcmp(name, high_score_file) == 0)
+  if (std::strcmp(name, HighScoreFileName) == 0)
     high_score_.write(buffer, count);
   else
     HostPlatform::write_whole_file(name, buffer, count);

@@ -3,7 +3,7 @@
 namespace {
 
 // A stick past half its way holds a direction; back inside a quarter it lets go.
-constexpr int16_t kStickPress = 16384, kStickRelease = 8192;
+constexpr int16_t StickPress = 16384, StickRelease = 8192;
 
 // A source number for the typematic: one per pad and held direction.
 int source_of(SDL_JoystickID pad, int direction) { return (pad + 1) * 16 + direction; }
@@ -98,9 +98,9 @@ void Gamepads::stick(SDL_JoystickID id, uint8_t axis, int16_t value, uint64_t no
     const bool x = axis == SDL_CONTROLLER_AXIS_LEFTX;
     int8_t &held = x ? pad.stick_x : pad.stick_y;
     int8_t now = held;
-    if (value <= -kStickPress) now = -1;
-    if (value >= kStickPress) now = 1;
-    if (value > -kStickRelease && value < kStickRelease) now = 0;
+    if (value <= -StickPress) now = -1;
+    if (value >= StickPress) now = 1;
+    if (value > -StickRelease && value < StickRelease) now = 0;
     if (now == held) return;
     const int was = held < 0 ? (x ? StickLeft : StickUp) : (x ? StickRight : StickDown);
     if (held != 0) typematic.let_go(source_of(id, was));

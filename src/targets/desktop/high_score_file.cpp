@@ -23,17 +23,17 @@ HighScoreFile::HighScoreFile(const std::string &chosen, const std::string &data_
     path_ = chosen;
   } else if (!data_folder.empty()) {
     folder_ = data_folder;
-    path_ = data_folder + "/" + high_score_file;
+    path_ = data_folder + "/" + HighScoreFileName;
     legacy_ = true;
   } else {
-    path_ = high_score_file;
+    path_ = HighScoreFileName;
   }
 }
 
 bool HighScoreFile::read(void *buffer, uint16_t count) const {
   struct stat st;
   if (legacy_ && ::stat(path_.c_str(), &st) != 0)
-    return read_record_file(high_score_file, buffer, count);
+    return read_record_file(HighScoreFileName, buffer, count);
   return read_record_file(path_, buffer, count);
 }
 

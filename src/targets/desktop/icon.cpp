@@ -8,15 +8,15 @@ struct Rgb {
   int r, g, b;
 };
 
-constexpr Rgb kWell = {18, 18, 36};
-constexpr Rgb kRim = {72, 72, 112};
-constexpr Rgb kColourA = {232, 124, 40};
-constexpr Rgb kColourB = {56, 168, 224};
-constexpr Rgb kSweeper = {236, 236, 255};
+constexpr Rgb Well = {18, 18, 36};
+constexpr Rgb Rim = {72, 72, 112};
+constexpr Rgb ColourA = {232, 124, 40};
+constexpr Rgb ColourB = {56, 168, 224};
+constexpr Rgb Sweeper = {236, 236, 255};
 
 // A 4x4 board: 0 empty, 1 colour A, 2 colour B. The piece at the top falls
 // toward a row of landed cells.
-constexpr int kBoard[4][4] = {
+constexpr int Board[4][4] = {
     {0, 1, 2, 0},
     {0, 2, 2, 0},
     {0, 0, 0, 0},
@@ -39,18 +39,18 @@ std::vector<uint8_t> icon_pixels(int size) {
   const int origin = (size - cell * 4) / 2;
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
-      Rgb c = (x == 0 || y == 0 || x == size - 1 || y == size - 1) ? kRim : kWell;
+      Rgb c = (x == 0 || y == 0 || x == size - 1 || y == size - 1) ? Rim : Well;
       const int bx = (x - origin) / cell, by = (y - origin) / cell;
       const int cx = (x - origin) % cell, cy = (y - origin) % cell;
-      if (x >= origin && y >= origin && bx < 4 && by < 4 && kBoard[by][bx] != 0 && cx > 0 &&
+      if (x >= origin && y >= origin && bx < 4 && by < 4 && Board[by][bx] != 0 && cx > 0 &&
           cy > 0) {
-        c = kBoard[by][bx] == 1 ? kColourA : kColourB;
+        c = Board[by][bx] == 1 ? ColourA : ColourB;
         if (cx == 1 || cy == 1)
           c = shade(c, 140);  // lit edge
         else if (cx == cell - 1 || cy == cell - 1)
           c = shade(c, 55);  // shadow edge
       }
-      if (x == origin + cell * 3 && y > 1 && y < size - 2) c = kSweeper;  // the sweeper
+      if (x == origin + cell * 3 && y > 1 && y < size - 2) c = Sweeper;  // the sweeper
       uint8_t *p = &out[(static_cast<size_t>(y) * size + x) * 4];
       p[0] = static_cast<uint8_t>(c.r);
       p[1] = static_cast<uint8_t>(c.g);
@@ -62,14 +62,13 @@ std::vector<uint8_t> icon_pixels(int size) {
 }
 
 SDL_Surface *make_icon_surface() {
-  constexpr int kSize = 48;
-  const std::vector<uint8_t> pixels = icon_pixels(kSize);
-  SDL_Surface *surface =
-      SDL_CreateRGBSurfaceWithFormat(0, kSize, kSize, 32, SDL_PIXELFORMAT_RGBA32);
+  constexpr int Size = 48;
+  const std::vector<uint8_t> pixels = icon_pixels(Size);
+  SDL_Surface *surface = SDL_CreateRGBSurfaceWithFormat(0, Size, Size, 32, SDL_PIXELFORMAT_RGBA32);
   if (!surface) return nullptr;
-  for (int y = 0; y < kSize; ++y) {
-    std::memcpy(static_cast<uint8_t *>(surface->pixels) + y * surface->pitch,
-                &pixels[y * kSize * 4], kSize * 4);
+  for (int y = 0; y < Size; ++y) {
+    std::memcpy(static_cast<uint8_t *>(surface->pixels) + y * surface->pitch, &pixels[y * Size * 4],
+                Size * 4);
   }
   return surface;
 }

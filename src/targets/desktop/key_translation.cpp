@@ -7,7 +7,7 @@ namespace {
 // The upper half of code page 437 as far as a keyboard can type it; the box
 // drawing characters (B0h..DFh) are left out. Index i holds the Unicode code
 // point of DOS character 80h + i, or 0.
-constexpr uint16_t kCp437High[128] = {
+constexpr uint16_t Cp437High[128] = {
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,                          // 80h
     0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,                          // 88h
     0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,                          // 90h
@@ -28,7 +28,7 @@ KeyCode dos_character(uint32_t code_point) {
   if (code_point >= 0x20 && code_point < 0x7F) return static_cast<KeyCode>(code_point);
   if (code_point < 0x80) return 0;
   for (int i = 0; i < 128; ++i) {
-    if (kCp437High[i] == code_point) return static_cast<KeyCode>(0x80 + i);
+    if (Cp437High[i] == code_point) return static_cast<KeyCode>(0x80 + i);
   }
   return 0;
 }
@@ -71,7 +71,7 @@ struct ExtendedKey {
   uint8_t ctrl_scan;
 };
 
-constexpr ExtendedKey kExtended[] = {
+constexpr ExtendedKey Extended[] = {
     {SDLK_UP, 0x48, 0},        {SDLK_DOWN, 0x50, 0},        {SDLK_LEFT, 0x4B, 0x73},
     {SDLK_RIGHT, 0x4D, 0x74},  {SDLK_HOME, 0x47, 0x77},     {SDLK_END, 0x4F, 0x75},
     {SDLK_PAGEUP, 0x49, 0x84}, {SDLK_PAGEDOWN, 0x51, 0x76}, {SDLK_INSERT, 0x52, 0},
@@ -83,7 +83,7 @@ constexpr ExtendedKey kExtended[] = {
 constexpr struct {
   SDL_Keycode keypad;
   SDL_Keycode as;
-} kKeypad[] = {
+} Keypad[] = {
     {SDLK_KP_8, SDLK_UP},          {SDLK_KP_2, SDLK_DOWN},     {SDLK_KP_4, SDLK_LEFT},
     {SDLK_KP_6, SDLK_RIGHT},       {SDLK_KP_7, SDLK_HOME},     {SDLK_KP_1, SDLK_END},
     {SDLK_KP_9, SDLK_PAGEUP},      {SDLK_KP_3, SDLK_PAGEDOWN}, {SDLK_KP_0, SDLK_INSERT},
@@ -92,16 +92,16 @@ constexpr struct {
 
 // PC scan codes of the letter keys A..Z, by position (SDL's scancodes A..Z
 // are consecutive); Alt with a letter is 256 + that code on DOS.
-constexpr uint8_t kLetterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
-                                     0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
-                                     0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+constexpr uint8_t LetterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                    0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                    0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
 
 // Left Alt (not AltGr, which types characters on many layouts) with a letter
 // or a digit of the main block: the BIOS's Alt codes; 0 for other keys.
 KeyCode alt_code(SDL_Scancode scan, uint16_t mod) {
   if (!(mod & KMOD_LALT) || (mod & (KMOD_CTRL | KMOD_RALT))) return 0;
   if (scan >= SDL_SCANCODE_A && scan <= SDL_SCANCODE_Z)
-    return static_cast<KeyCode>(KeyExtended + kLetterScan[scan - SDL_SCANCODE_A]);
+    return static_cast<KeyCode>(KeyExtended + LetterScan[scan - SDL_SCANCODE_A]);
   // Alt+1..Alt+9 are 78h..80h, Alt+0 81h.
   if (scan >= SDL_SCANCODE_1 && scan <= SDL_SCANCODE_0)
     return static_cast<KeyCode>(KeyExtended + 0x78 + (scan - SDL_SCANCODE_1));
@@ -113,7 +113,7 @@ KeyCode key_down_code(SDL_Keycode sym, uint16_t mod) {
   const bool ctrl = mod & KMOD_CTRL;
   const bool alt = mod & KMOD_ALT;
   if (!(mod & KMOD_NUM)) {
-    for (const auto &k : kKeypad) {
+    for (const auto &k : Keypad) {
       if (k.keypad == sym) sym = k.as;
     }
   }
@@ -135,7 +135,7 @@ KeyCode key_down_code(SDL_Keycode sym, uint16_t mod) {
     const int base = alt ? 0x68 : ctrl ? 0x5E : shift ? 0x54 : 0x3B;
     return static_cast<KeyCode>(KeyExtended + base + (sym - SDLK_F1));
   }
-  for (const ExtendedKey &k : kExtended) {
+  for (const ExtendedKey &k : Extended) {
     if (k.sym != sym) continue;
     return static_cast<KeyCode>(KeyExtended + (ctrl && k.ctrl_scan ? k.ctrl_scan : k.scan));
   }

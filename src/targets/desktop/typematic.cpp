@@ -28,7 +28,7 @@ KeyTranslation Typematic::handle(const SDL_Event &event, uint64_t now_us) {
   scancode_ = event.key.keysym.scancode;
   source_ = 0;
   count_ = 0;
-  next_us_ = now_us + kDelayUs;
+  next_us_ = now_us + DelayUs;
   if (!t.toggle_fullscreen && !t.screenshot) {
     for (int i = 0; i < t.count; ++i) codes_[count_++] = t.keys[i];
     after_press_ = !t.drops_text;
@@ -42,6 +42,6 @@ void Typematic::hold(int source, KeyCode code, uint64_t now_us) {
   source_ = source;
   codes_[0] = code;
   count_ = 1;
-  next_us_ = now_us + kDelayUs;
+  next_us_ = now_us + DelayUs;
   after_repeat_ = after_press_ = after_alt_ = false;
 }

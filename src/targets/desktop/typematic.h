@@ -13,9 +13,9 @@
 
 class Typematic {
  public:
-  static constexpr uint64_t kDelayUs = 500000;
-  static constexpr uint64_t kIntervalUs = 91743;  // 1 / 10.9 s
-  static constexpr uint64_t kNever = UINT64_MAX;
+  static constexpr uint64_t DelayUs = 500000;
+  static constexpr uint64_t IntervalUs = 91743;  // 1 / 10.9 s
+  static constexpr uint64_t Never = UINT64_MAX;
 
   // A keyboard event (key-down, key-up, text input) seen at now_us, in the
   // order SDL delivers them: the KeyCodes it gives the program.
@@ -26,15 +26,15 @@ class Typematic {
     // A long stall (a suspended machine) brings one burst, not hours of keys.
     for (int burst = 0; count_ != 0 && now_us >= next_us_; ++burst) {
       if (burst == 16) {
-        next_us_ = now_us + kIntervalUs;
+        next_us_ = now_us + IntervalUs;
         break;
       }
       for (int i = 0; i < count_; ++i) push(codes_[i]);
-      next_us_ += kIntervalUs;
+      next_us_ += IntervalUs;
     }
   }
-  // When the next repeat is due; kNever while no key repeats.
-  uint64_t next_due_us() const { return count_ != 0 ? next_us_ : kNever; }
+  // When the next repeat is due; Never while no key repeats.
+  uint64_t next_due_us() const { return count_ != 0 ? next_us_ : Never; }
   // The window lost the keyboard.
   void stop() { scancode_ = SDL_SCANCODE_UNKNOWN, source_ = 0, count_ = 0; }
 

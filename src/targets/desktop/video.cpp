@@ -7,14 +7,14 @@
 #include "targets/host/host_platform.h"
 
 int fit_scale(int width, int height) {
-  return std::max(1, std::min(width / kScreenWidth, height / kShownHeight));
+  return std::max(1, std::min(width / ScreenWidth, height / ShownHeight));
 }
 
 int opening_scale(int usable_width, int usable_height) {
   // SDL reports the usable area without the window manager's decorations;
   // a title bar is rarely taller than this.
-  constexpr int kTitleBarAllowance = 48;
-  return fit_scale(usable_width, usable_height - kTitleBarAllowance);
+  constexpr int TitleBarAllowance = 48;
+  return fit_scale(usable_width, usable_height - TitleBarAllowance);
 }
 
 SDL_Rect letterbox(int width, int height) {
@@ -43,12 +43,12 @@ bool Video::open(int scale, bool fullscreen, std::string &error) {
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow("Krambolo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kScreenWidth * scale, kShownHeight * scale, flags);
+                             ScreenWidth * scale, ShownHeight * scale, flags);
   if (!window_) {
     error = SDL_GetError();
     return false;
   }
-  SDL_SetWindowMinimumSize(window_, kScreenWidth, kShownHeight);
+  SDL_SetWindowMinimumSize(window_, ScreenWidth, ShownHeight);
   if (SDL_Surface *icon = make_icon_surface()) {
     SDL_SetWindowIcon(window_, icon);
     SDL_FreeSurface(icon);
@@ -59,7 +59,7 @@ bool Video::open(int scale, bool fullscreen, std::string &error) {
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (renderer_)
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 kScreenWidth, kScreenHeight);
+                                 ScreenWidth, ScreenHeight);
   if (!texture_) {
     error = SDL_GetError();
     close();
@@ -97,10 +97,10 @@ bool Video::present(const uint8_t *framebuffer, const uint8_t (*dac)[3]) {
   void *pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return false;
-  for (int y = 0; y < kScreenHeight; ++y) {
+  for (int y = 0; y < ScreenHeight; ++y) {
     auto *row = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(pixels) + y * pitch);
-    const uint8_t *src = framebuffer + y * kScreenWidth;
-    for (int x = 0; x < kScreenWidth; ++x) row[x] = colours[src[x]];
+    const uint8_t *src = framebuffer + y * ScreenWidth;
+    for (int x = 0; x < ScreenWidth; ++x) row[x] = colours[src[x]];
   }
   SDL_UnlockTexture(texture_);
 

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <string>
 
-inline constexpr int kScreenWidth = 320;
-inline constexpr int kScreenHeight = 200;
+inline constexpr int ScreenWidth = 320;
+inline constexpr int ScreenHeight = 200;
 // 200 lines shown 1.2 times as tall as wide make the 4:3 picture of a CRT.
-inline constexpr int kShownHeight = 240;
+inline constexpr int ShownHeight = 240;
 
 // The largest whole scale of the 320x240 picture that fits the given area.
 int fit_scale(int width, int height);
@@ -44,6 +44,6 @@ class Video {
   SDL_Renderer *renderer_ = nullptr;
   SDL_Texture *texture_ = nullptr;
   bool stale_ = true;
-  uint8_t shown_pixels_[kScreenWidth * kScreenHeight] = {};
+  uint8_t shown_pixels_[ScreenWidth * ScreenHeight] = {};
   uint8_t shown_dac_[256][3] = {};
 };

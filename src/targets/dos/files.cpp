@@ -14,7 +14,7 @@ enum : uint16_t {
   DeleteFile = 0x4100,
   RenameFile = 0x5600,
 };
-constexpr uint16_t file_not_found = 2;
+constexpr uint16_t FileNotFound = 2;
 
 uint16_t offset_of(const void *p) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p)); }
 
@@ -73,7 +73,7 @@ void write_whole_file(const char *name, const void *buffer, uint16_t count) {
   if (!call(CreateFile, 0, 0, temporary, handle)) return;
   const bool complete = call(WriteFile, handle, count, buffer, written) && written == count;
   if (!close(handle) || !complete ||
-      (!call(DeleteFile, 0, 0, name, result) && result != file_not_found)) {
+      (!call(DeleteFile, 0, 0, name, result) && result != FileNotFound)) {
     call(DeleteFile, 0, 0, temporary, result);
     return;
   }

@@ -5,9 +5,9 @@
 
 namespace {
 
-constexpr uint16_t video_segment = 0xA000;
+constexpr uint16_t VideoSegment = 0xA000;
 enum : uint16_t { DacWriteIndex = 0x3C8, DacData = 0x3C9, InputStatus = 0x3DA };
-constexpr uint8_t vertical_retrace = 0x08;
+constexpr uint8_t VerticalRetrace = 0x08;
 
 }  // namespace
 
@@ -31,7 +31,7 @@ void video_put(uint16_t offset, uint8_t colour) {
       "movb %1, %%es:(%2)\n\t"
       "popw %%es"
       :
-      : "r"(video_segment), "q"(colour), "b"(offset)
+      : "r"(VideoSegment), "q"(colour), "b"(offset)
       : "memory");
 }
 
@@ -48,7 +48,7 @@ void video_fill(uint16_t offset, uint16_t count, uint8_t colour) {
       "1:\n\t"
       "popw %%es"
       : "+D"(offset), "+c"(count)
-      : "a"(pair), "r"(video_segment)
+      : "a"(pair), "r"(VideoSegment)
       : "memory", "cc");
 }
 
@@ -59,7 +59,7 @@ void video_copy(uint16_t offset, const uint8_t *source, uint16_t count) {
       "rep movsb\n\t"
       "popw %%es"
       : "+D"(offset), "+S"(source), "+c"(count)
-      : "r"(video_segment)
+      : "r"(VideoSegment)
       : "memory");
 }
 
@@ -73,9 +73,9 @@ void write_dac(uint8_t index, uint8_t r, uint8_t g, uint8_t b) {
 // From the end of one retrace to the start of the next, with no time limit.
 void wait_retrace() {
   check_break();
-  while (in_byte(InputStatus) & vertical_retrace) {
+  while (in_byte(InputStatus) & VerticalRetrace) {
   }
-  while (!(in_byte(InputStatus) & vertical_retrace)) {
+  while (!(in_byte(InputStatus) & VerticalRetrace)) {
   }
   probe_retrace();
 }

@@ -18,7 +18,7 @@ int headless_main(int argc, char **argv) {
   std::string error;
   switch (parse_headless_options(argc, argv, options, error)) {
     case ParseOutcome::Help:
-      std::fputs(kUsage, stdout);
+      std::fputs(Usage, stdout);
       return 0;
     case ParseOutcome::Bad:
       std::fprintf(stderr,

@@ -33,7 +33,7 @@ struct NamedKey {
   KeyCode code;
 };
 
-constexpr NamedKey kNamedKeys[] = {
+constexpr NamedKey NamedKeys[] = {
     {"Enter", KeyEnter},         {"Esc", KeyEsc},   {"Space", KeySpace}, {"Tab", KeyTab},
     {"Backspace", KeyBackspace}, {"Up", KeyUp},     {"Down", KeyDown},   {"Left", KeyLeft},
     {"Right", KeyRight},         {"Home", KeyHome}, {"End", KeyEnd},     {"PgUp", KeyPgUp},
@@ -53,7 +53,7 @@ bool parse_key_name(const std::string &name, KeyCode &key) {
     key = static_cast<KeyCode>(value);
     return true;
   }
-  for (const NamedKey &k : kNamedKeys) {
+  for (const NamedKey &k : NamedKeys) {
     if (name == k.name) {
       key = k.code;
       return true;

@@ -117,7 +117,7 @@ void HeadlessPlatform::wait_retrace() {
   enter();
   take_due_shots();
   end_picture_.remember(framebuffer, dac);
-  now_us_ = (now_us_ / kFramePeriodUs + 1) * kFramePeriodUs;
+  now_us_ = (now_us_ / FramePeriodUs + 1) * FramePeriodUs;
   trace_.event(now_us_, "retrace");
   if (wav_) wav_->advance(now_us_);
 }

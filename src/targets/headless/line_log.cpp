@@ -31,9 +31,9 @@ void LineLog::put_decimal(uint64_t value) {
 }
 
 void LineLog::put_hex(uint32_t value, int digits) {
-  static const char kHex[] = "0123456789abcdef";
+  static const char Hex[] = "0123456789abcdef";
   for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
-    buffer_[used_++] = kHex[(value >> shift) & 15];
+    buffer_[used_++] = Hex[(value >> shift) & 15];
 }
 
 void LineLog::port_write(uint64_t time_us, uint16_t port, uint8_t value) {

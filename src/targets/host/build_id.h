@@ -3,4 +3,4 @@
 // PC). A recording made by a program with another id is not replayed.
 #pragma once
 
-extern const char kBuildId[];  // 32 hexadecimal digits
+extern const char BuildId[];  // 32 hexadecimal digits

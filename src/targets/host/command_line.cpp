@@ -31,7 +31,7 @@ CLI::Validator bad_value(const std::string &name, const CLI::Validator &check,
 
 // Digits only: CLI11 alone would take a sign, a space in front, 0x, and read
 // a leading 0 as octal, so the zeros in front go.
-const CLI::Validator kDecimal(
+const CLI::Validator decimal_digits(
     [](std::string &text) {
       if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
         return std::string("not decimal");
@@ -76,7 +76,7 @@ void CommandLine::text(const std::string &name, std::string &into) {
 
 void CommandLine::number(const std::string &name, int &into, int min, int max) {
   last_counts(app_->add_option(name, into))
-      ->transform(bad_value(name, kDecimal & CLI::Range(min, max),
+      ->transform(bad_value(name, decimal_digits & CLI::Range(min, max),
                             std::to_string(min) + " to " + std::to_string(max)));
 }
 

@@ -18,15 +18,15 @@ void install_host_platform(HostPlatform *platform) {
 HostPlatform &host_platform() { return *installed; }
 
 namespace {
-constexpr uint32_t kScreenBytes = sizeof(HostPlatform::framebuffer);
+constexpr uint32_t ScreenBytes = sizeof(HostPlatform::framebuffer);
 // The part of [offset, offset + count) inside the framebuffer.
 uint32_t inside(uint16_t offset, uint16_t count) {
-  return offset >= kScreenBytes ? 0 : std::min<uint32_t>(count, kScreenBytes - offset);
+  return offset >= ScreenBytes ? 0 : std::min<uint32_t>(count, ScreenBytes - offset);
 }
 }  // namespace
 
 void video_put(uint16_t offset, uint8_t colour) {
-  if (offset < kScreenBytes) drawn->framebuffer[offset] = colour;
+  if (offset < ScreenBytes) drawn->framebuffer[offset] = colour;
 }
 void video_fill(uint16_t offset, uint16_t count, uint8_t colour) {
   std::memset(drawn->framebuffer + offset, colour, inside(offset, count));

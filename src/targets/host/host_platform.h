@@ -10,7 +10,7 @@
 #include "platform/key_code.h"
 
 // One frame of VGA mode 13h: 70.086 Hz.
-inline constexpr uint64_t kFramePeriodUs = 14268;
+inline constexpr uint64_t FramePeriodUs = 14268;
 
 // A 6-bit DAC component spread over 0..255 as (c << 2) | (c >> 4), so that 63
 // is full intensity.

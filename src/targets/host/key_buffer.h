@@ -6,24 +6,24 @@
 
 class KeyBuffer {
  public:
-  static constexpr int kCapacity = 15;
+  static constexpr int Capacity = 15;
 
   bool push(KeyCode key) {
-    if (count_ == kCapacity) return false;
-    keys_[(head_ + count_) % kCapacity] = key;
+    if (count_ == Capacity) return false;
+    keys_[(head_ + count_) % Capacity] = key;
     ++count_;
     return true;
   }
   bool empty() const { return count_ == 0; }
   KeyCode pop() {
     const KeyCode key = keys_[head_];
-    head_ = (head_ + 1) % kCapacity;
+    head_ = (head_ + 1) % Capacity;
     --count_;
     return key;
   }
 
  private:
-  KeyCode keys_[kCapacity] = {};
+  KeyCode keys_[Capacity] = {};
   int head_ = 0;
   int count_ = 0;
 };

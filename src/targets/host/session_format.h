@@ -26,11 +26,11 @@
 
 namespace session {
 
-inline constexpr char kMagic[16] = {'K', 'R', 'A', 'M', 'B', 'O', 'L', 'O',
-                                    ' ', 'S', 'E', 'S', 'S', 'I', 'O', 'N'};
-inline constexpr uint8_t kVersion = 1;
-inline constexpr int kBuildIdLength = 32;
-inline constexpr int kHeaderLength = 16 + 1 + kBuildIdLength + 4 + 1;
+inline constexpr char Magic[16] = {'K', 'R', 'A', 'M', 'B', 'O', 'L', 'O',
+                                   ' ', 'S', 'E', 'S', 'S', 'I', 'O', 'N'};
+inline constexpr uint8_t Version = 1;
+inline constexpr int BuildIdLength = 32;
+inline constexpr int HeaderLength = 16 + 1 + BuildIdLength + 4 + 1;
 
 enum Event : uint8_t { Ticks = 1, NoKey = 2, KeyWaiting = 3, Key = 4, File = 5, End = 6 };
 

@@ -7,7 +7,7 @@
 #include "targets/host/session_format.h"
 
 namespace {
-constexpr size_t kChunk = 1 << 16;
+constexpr size_t Chunk = 1 << 16;
 }
 
 SessionRecord::~SessionRecord() {
@@ -23,13 +23,13 @@ bool SessionRecord::open(const std::string &path, const VirtualPcConfig &pc, std
     error = std::strerror(errno);
     return false;
   }
-  uint8_t header[session::kHeaderLength];
+  uint8_t header[session::HeaderLength];
   uint8_t *h = header;
-  std::memcpy(h, session::kMagic, sizeof session::kMagic);
-  h += sizeof session::kMagic;
-  *h++ = session::kVersion;
-  std::memcpy(h, kBuildId, session::kBuildIdLength);
-  h += session::kBuildIdLength;
+  std::memcpy(h, session::Magic, sizeof session::Magic);
+  h += sizeof session::Magic;
+  *h++ = session::Version;
+  std::memcpy(h, BuildId, session::BuildIdLength);
+  h += session::BuildIdLength;
   for (uint16_t base : pc.lpt_base) {
     *h++ = static_cast<uint8_t>(base);
     *h++ = static_cast<uint8_t>(base >> 8);
@@ -45,7 +45,7 @@ bool SessionRecord::open(const std::string &path, const VirtualPcConfig &pc, std
 void SessionRecord::put(const void *bytes, size_t count) {
   const auto *b = static_cast<const uint8_t *>(bytes);
   pending_.insert(pending_.end(), b, b + count);
-  if (pending_.size() >= kChunk) drain(Z_NO_FLUSH);
+  if (pending_.size() >= Chunk) drain(Z_NO_FLUSH);
 }
 
 void SessionRecord::number(uint64_t value) {
@@ -64,7 +64,7 @@ void SessionRecord::drain(int flush) {
   if (!file_) return;
   zip_.next_in = pending_.data();
   zip_.avail_in = static_cast<uInt>(pending_.size());
-  uint8_t out[kChunk];
+  uint8_t out[Chunk];
   int result;
   do {
     zip_.next_out = out;

@@ -71,17 +71,17 @@ bool SessionReplay::load(const std::string &path, std::string &error) {
   const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in),
                                   std::istreambuf_iterator<char>()};
   const std::string not_one = path + " is not a recorded session of krambolo";
-  if (file.size() < size_t(session::kHeaderLength) ||
-      std::memcmp(file.data(), session::kMagic, sizeof session::kMagic) != 0) {
+  if (file.size() < size_t(session::HeaderLength) ||
+      std::memcmp(file.data(), session::Magic, sizeof session::Magic) != 0) {
     error = not_one;
     return false;
   }
-  const uint8_t *h = file.data() + sizeof session::kMagic;
-  if (*h++ != session::kVersion || std::memcmp(h, kBuildId, session::kBuildIdLength) != 0) {
+  const uint8_t *h = file.data() + sizeof session::Magic;
+  if (*h++ != session::Version || std::memcmp(h, BuildId, session::BuildIdLength) != 0) {
     error = path + " was recorded by another build of krambolo";
     return false;
   }
-  h += session::kBuildIdLength;
+  h += session::BuildIdLength;
   for (uint16_t &base : pc_.lpt_base) {
     base = static_cast<uint16_t>(h[0] | h[1] << 8);
     h += 2;
@@ -91,7 +91,7 @@ bool SessionReplay::load(const std::string &path, std::string &error) {
   pc_.sb = *h & session::HasSb;
 
   const std::string cut = path + " is cut short or damaged";
-  if (!inflate_all(file, session::kHeaderLength, events_)) {
+  if (!inflate_all(file, session::HeaderLength, events_)) {
     error = cut;
     return false;
   }

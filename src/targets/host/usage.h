@@ -1,7 +1,7 @@
 #pragma once
 
 // The command line of both hosted targets, printed by --help.
-inline constexpr const char kUsage[] =
+inline constexpr const char Usage[] =
     "usage: krambolo [--fullscreen] [--scale N] [--soundfont FILE] [--midi-port PORT]\n"
     "                [--lpt1 HEX] [--lpt2 HEX] [--mute] [--high-score FILE]\n"
     "                [--record FILE | --replay FILE]\n"
@@ -41,4 +41,4 @@ inline constexpr const char kUsage[] =
     "  --tick-base N      start value of the millisecond clock\n";
 
 // Where the headless synopsis begins: the desktop's is what comes before.
-inline constexpr const char kHeadlessSynopsis[] = "       krambolo --headless";
+inline constexpr const char HeadlessSynopsis[] = "       krambolo --headless";

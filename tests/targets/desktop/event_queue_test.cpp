@@ -18,17 +18,17 @@ struct Item {
 TEST(EventQueue, FastProducerLosesNothingAndNeverWaits) {
   // A ring far smaller than the burst, and a consumer that is not running
   // at all while the producer pushes.
-  constexpr uint64_t kCount = 200000;
-  EventQueue<Item, 256> queue(kCount);
+  constexpr uint64_t Count = 200000;
+  EventQueue<Item, 256> queue(Count);
   std::atomic<bool> consumer_may_run{false};
   std::vector<uint64_t> received;
-  received.reserve(kCount);
+  received.reserve(Count);
   std::atomic<uint64_t> received_count{0};
   bool torn = false;
 
   std::thread consumer([&] {
     while (!consumer_may_run.load()) std::this_thread::yield();
-    while (received.size() < kCount) {
+    while (received.size() < Count) {
       // Slow: a handful of items, then a pause, as an audio callback does.
       for (int i = 0; i < 64; ++i) {
         const Item *item = queue.peek();
@@ -44,18 +44,18 @@ TEST(EventQueue, FastProducerLosesNothingAndNeverWaits) {
 
   // Every push returns while the consumer has not taken a single item: the
   // producer never depends on the consumer.
-  for (uint64_t i = 0; i < kCount; ++i) queue.push({i, i * 3});
+  for (uint64_t i = 0; i < Count; ++i) queue.push({i, i * 3});
   EXPECT_GT(queue.held_back(), 0u);
   consumer_may_run.store(true);
   // The game thread keeps flushing at its platform calls; new events mixed in
   // with the flushing keep their place behind the held-back ones.
-  while (received_count.load(std::memory_order_acquire) < kCount) queue.flush();
+  while (received_count.load(std::memory_order_acquire) < Count) queue.flush();
   consumer.join();
 
   EXPECT_FALSE(torn);
   EXPECT_EQ(queue.dropped(), 0u);
-  ASSERT_EQ(received.size(), kCount);
-  for (uint64_t i = 0; i < kCount; ++i) ASSERT_EQ(received[i], i) << "at " << i;
+  ASSERT_EQ(received.size(), Count);
+  for (uint64_t i = 0; i < Count; ++i) ASSERT_EQ(received[i], i) << "at " << i;
 }
 
 TEST(EventQueue, InterleavedPushesAndFlushesKeepTheOrder) {

@@ -51,22 +51,22 @@ TEST(Gamepads, AHeldDirectionRepeatsLikeAKeyUntilItIsLetGo) {
   EXPECT_TRUE(pads.handle(button(true, SDL_CONTROLLER_BUTTON_DPAD_LEFT), 0, typematic, push));
   EXPECT_EQ(keys, std::vector<KeyCode>{KeyLeft});
   // As the keyboard: after 500 ms, 10.9 a second.
-  typematic.repeat_due(Typematic::kDelayUs - 1, push);
+  typematic.repeat_due(Typematic::DelayUs - 1, push);
   EXPECT_EQ(keys.size(), 1u);
-  typematic.repeat_due(Typematic::kDelayUs + 2 * Typematic::kIntervalUs, push);
+  typematic.repeat_due(Typematic::DelayUs + 2 * Typematic::IntervalUs, push);
   EXPECT_EQ(keys.size(), 4u);
   pads.handle(button(false, SDL_CONTROLLER_BUTTON_DPAD_LEFT), 0, typematic, push);
-  EXPECT_EQ(typematic.next_due_us(), Typematic::kNever);
+  EXPECT_EQ(typematic.next_due_us(), Typematic::Never);
 
   // A button that does not repeat takes the repeat over, as a key does.
   pads.handle(button(true, SDL_CONTROLLER_BUTTON_DPAD_DOWN), 0, typematic, push);
   pads.handle(button(true, SDL_CONTROLLER_BUTTON_A), 0, typematic, push);
   EXPECT_EQ(keys.back(), KeyEnter);
-  EXPECT_EQ(typematic.next_due_us(), Typematic::kNever);
+  EXPECT_EQ(typematic.next_due_us(), Typematic::Never);
   // Letting go of another button stops nothing.
   pads.handle(button(true, SDL_CONTROLLER_BUTTON_DPAD_UP), 0, typematic, push);
   pads.handle(button(false, SDL_CONTROLLER_BUTTON_DPAD_DOWN), 0, typematic, push);
-  EXPECT_NE(typematic.next_due_us(), Typematic::kNever);
+  EXPECT_NE(typematic.next_due_us(), Typematic::Never);
 }
 
 }  // namespace

@@ -43,11 +43,11 @@ std::string describe(const Frame &window, const Frame &frame) {
   const ScreenReferences &r = screen_references();
   out << "a picture differing from the setup menu in "
       << differing_fixed_pixels(frame, r.setup_menu) << " pixels, the title's header in "
-      << differing_fixed_pixels(frame, r.title, kTitleHeader) << ", the game's header in "
-      << differing_fixed_pixels(frame, r.game_start, kGameHeader) << ", the pause's strip in "
-      << differing_fixed_pixels(frame, r.paused, kMessageStrip) << ", the quit dialog in "
-      << differing_fixed_pixels(frame, r.quit_dialog, kDialogBox) << ", the game over strip in "
-      << differing_fixed_pixels(frame, r.game_over, kMessageStrip);
+      << differing_fixed_pixels(frame, r.title, TitleHeader) << ", the game's header in "
+      << differing_fixed_pixels(frame, r.game_start, GameHeader) << ", the pause's strip in "
+      << differing_fixed_pixels(frame, r.paused, MessageStrip) << ", the quit dialog in "
+      << differing_fixed_pixels(frame, r.quit_dialog, DialogBox) << ", the game over strip in "
+      << differing_fixed_pixels(frame, r.game_over, MessageStrip);
   return out.str();
 }
 
@@ -63,16 +63,16 @@ bool matches(const Frame &frame, const Picture &reference, const Box &box = {}) 
 }  // namespace
 
 bool shows_setup_menu(const Frame &f) { return matches(f, screen_references().setup_menu); }
-bool shows_title(const Frame &f) { return matches(f, screen_references().title, kTitleHeader); }
-bool shows_game(const Frame &f) { return matches(f, screen_references().game_start, kGameHeader); }
+bool shows_title(const Frame &f) { return matches(f, screen_references().title, TitleHeader); }
+bool shows_game(const Frame &f) { return matches(f, screen_references().game_start, GameHeader); }
 bool shows_pause(const Frame &f) {
-  return shows_game(f) && matches(f, screen_references().paused, kMessageStrip);
+  return shows_game(f) && matches(f, screen_references().paused, MessageStrip);
 }
 bool shows_quit_dialog(const Frame &f) {
-  return matches(f, screen_references().quit_dialog, kDialogBox);
+  return matches(f, screen_references().quit_dialog, DialogBox);
 }
 bool shows_game_over(const Frame &f) {
-  return shows_game(f) && matches(f, screen_references().game_over, kMessageStrip);
+  return shows_game(f) && matches(f, screen_references().game_over, MessageStrip);
 }
 
 void XvfbDesktop::SetUpTestSuite() {
@@ -149,7 +149,7 @@ std::string XvfbDesktop::window_of_game(pid_t game) const {
         const Frame picture = window_picture(display_, id);
         return std::any_of(picture.rgb.begin(), picture.rgb.end(), [](uint8_t c) { return c; });
       },
-      kWindowMs, 100);
+      WindowMs, 100);
   return found ? id : "";
 }
 
@@ -198,5 +198,5 @@ std::string XvfbDesktop::play_until_a_sweep_scores(const std::string &window, in
   if (std::string failed = start_playing(window, scale); !failed.empty()) return failed;
   return play_scoring_pieces(
       [&](const std::string &names, int pause_ms) { keys(window, names, pause_ms); },
-      [&] { return look(window, scale); }, screen_references().game_start, kScreenMs);
+      [&] { return look(window, scale); }, screen_references().game_start, ScreenMs);
 }

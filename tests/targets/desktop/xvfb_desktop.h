@@ -23,9 +23,9 @@ class XvfbDesktop : public testing::Test {
  protected:
   // Bounds of the waits: far beyond what a loaded machine or a sanitizer
   // build takes, so that reaching one means the state never came.
-  static constexpr int kWindowMs = 120000;
-  static constexpr int kScreenMs = 90000;
-  static constexpr int kExitMs = 60000;
+  static constexpr int WindowMs = 120000;
+  static constexpr int ScreenMs = 90000;
+  static constexpr int ExitMs = 60000;
 
   static void SetUpTestSuite();
   static void TearDownTestSuite();
@@ -45,7 +45,7 @@ class XvfbDesktop : public testing::Test {
                    const std::vector<std::string> &extra_env = {}, int in_fd = -1,
                    const char *program = KRAMBOLO_BINARY);
   // The exit code of a game this test started (-1 when the bound passed).
-  int wait_game(pid_t game, int timeout_ms = kExitMs);
+  int wait_game(pid_t game, int timeout_ms = ExitMs);
   // The game's window, once it shows a picture; empty if none came.
   std::string window_of_game(pid_t game) const;
 
@@ -55,7 +55,7 @@ class XvfbDesktop : public testing::Test {
   Frame look(const std::string &window, int scale) const;
   bool wait_for_screen(const std::string &window, int scale,
                        const std::function<bool(const Frame &)> &shown,
-                       int timeout_ms = kScreenMs) const;
+                       int timeout_ms = ScreenMs) const;
   // What the window showed at the last look, in words: for the message of a
   // wait that came to its bound.
   std::string last_seen() const { return last_seen_; }

@@ -79,7 +79,7 @@ TEST_F(XvfbDesktop, AGamePlayedWithRealKeysSavesTheBeatenHighScore) {
   // palette, in the screenshot folder.
   keys(window, "F12");
   ASSERT_TRUE(
-      wait_for([&] { return err().find("screenshot saved to ") != std::string::npos; }, kScreenMs))
+      wait_for([&] { return err().find("screenshot saved to ") != std::string::npos; }, ScreenMs))
       << "F12 saved no picture\n"
       << err();
   fs::path saved;
@@ -170,7 +170,7 @@ class XvfbSignals : public XvfbDesktop, public testing::WithParamInterface<Signa
               if (!board[row][7] || !board[row][8]) return false;
             return blocks_in_rows(board, 0, top - 1) > 0;
           },
-          kScreenMs, 100);
+          ScreenMs, 100);
       if (over) return "";
       if (!ready)
         return "piece " + std::to_string(dropped + 1) +
@@ -272,7 +272,7 @@ TEST_F(XvfbDesktop, ARecordedSessionReplaysHeadlessBitExactlyAndInAWindow) {
 
   // In a window, at the recording's pace, to the same end.
   const pid_t again = start_game({"--scale", "1", "--replay", recording});
-  EXPECT_EQ(wait_game(again, kExitMs + static_cast<int>(recorded.session_ms())), 0) << err();
+  EXPECT_EQ(wait_game(again, ExitMs + static_cast<int>(recorded.session_ms())), 0) << err();
 }
 
 // Stopped for three seconds (SIGSTOP) and let go on (SIGCONT) in the game:
@@ -338,7 +338,7 @@ TEST_F(XvfbDesktop, AGameIsPlayedToItsQuitWithAGamepadAlone) {
         pad = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);  // once the game reads it
         return pad >= 0;
       },
-      kWindowMs))
+      WindowMs))
       << "the game never opened the pad's FIFO\n"
       << err();
   // The game closes its end when it quits, at the last release.

@@ -128,7 +128,7 @@ bool DosBoxMachine::start() {
                {"DISPLAY=" + display_, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
                 "HOME=" + dir_.string()},
                dir_.string(), (dir_ / "dosbox.log").string());
-  window_ = window_of(display_, pid_, kLongWaitMs);
+  window_ = window_of(display_, pid_, LongWaitMs);
   return !window_.empty();
 }
 

@@ -27,7 +27,7 @@ class DosBoxMachine {
  public:
   // The bound of every wait: far beyond what DOSBox takes on a loaded
   // machine, so that reaching it means the state never came.
-  static constexpr int kLongWaitMs = 120000;
+  static constexpr int LongWaitMs = 120000;
 
   DosBoxMachine(const std::string &display, const DosBoxOptions &options = {});
   ~DosBoxMachine();
@@ -46,20 +46,20 @@ class DosBoxMachine {
   std::optional<Picture> screenshot();
   // Screenshots until one satisfies the test; nothing on time-out.
   std::optional<Picture> wait_for_picture(const std::function<bool(const Picture &)> &wanted,
-                                          int timeout_ms = kLongWaitMs);
+                                          int timeout_ms = LongWaitMs);
 
   // Start or stop DOSBox's raw OPL capture (.dro) and raw MIDI capture (.mid).
   void toggle_opl_capture() { keys("F9"); }
   void toggle_midi_capture() { keys("F10"); }
   // The first capture file with this extension, once DOSBox has written it.
   std::optional<std::filesystem::path> capture(const std::string &extension,
-                                               int timeout_ms = kLongWaitMs) const;
+                                               int timeout_ms = LongWaitMs) const;
 
   // The errorlevel the program left in run n (from 1), once the batch file
   // has recorded it; -1 on time-out.
-  int exit_code(int run, int timeout_ms = kLongWaitMs) const;
+  int exit_code(int run, int timeout_ms = LongWaitMs) const;
   // Waits for DOSBox itself to end (the batch file's last line exits it).
-  bool finished(int timeout_ms = kLongWaitMs);
+  bool finished(int timeout_ms = LongWaitMs);
 
   // A file on drive C, found without regard to case (DOS names are upper case).
   std::optional<std::filesystem::path> drive_file(const std::string &name) const;

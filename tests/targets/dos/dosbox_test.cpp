@@ -25,7 +25,7 @@ namespace {
 
 // DOSBox's BIOS lists a first parallel port at 378h, so the setup menu
 // offers "OPL2LPT at LPT1" there; the headless runs get the same port.
-const std::string kDosBoxLpt1 = "378";
+const std::string DosBoxLpt1 = "378";
 
 // The headless target's picture of a moment, with the port log of the run.
 struct Reference {
@@ -35,7 +35,7 @@ struct Reference {
 
 Reference headless_reference(const std::string &keys, int shot_ms, int until_ms) {
   HeadlessRun run;
-  run.run({"--lpt1", kDosBoxLpt1, "--keys", keys, "--until", std::to_string(until_ms), "--shot",
+  run.run({"--lpt1", DosBoxLpt1, "--keys", keys, "--until", std::to_string(until_ms), "--shot",
            std::to_string(shot_ms) + ":shot.png", "--ports", "ports.log"});
   return {read_png(run.file("shot.png")), run.ports()};
 }
@@ -71,15 +71,15 @@ bool same_palette_up_to_cycling(const Picture &shot, const Picture &reference) {
 }
 
 // The key scripts: the same presses for DOSBox and for the headless target.
-const std::string kSetupFastNone = "Return Return y";
-const std::string kHeadlessFastNone = "100:Enter 200:Enter 300:y";
-const std::string kSetupSlowNone = "Down Down Return Return y";
-const std::string kHeadlessSlowNone = "100:Down 200:Down 300:Enter 400:Enter 500:y";
-const std::string kSetupAdlib = "Return Down Return Return y";
-const std::string kHeadlessAdlib = "100:Enter 200:Down 300:Enter 400:Enter 500:y";
-const std::string kSetupMpu330 = "Return Down Down Return Return y";
-const std::string kHeadlessMpu330 = "100:Enter 200:Down 300:Down 400:Enter 500:Enter 600:y";
-const std::string kSetupSb220 = "Return Down Down Return Down Down Return y";
+const std::string SetupFastNone = "Return Return y";
+const std::string HeadlessFastNone = "100:Enter 200:Enter 300:y";
+const std::string SetupSlowNone = "Down Down Return Return y";
+const std::string HeadlessSlowNone = "100:Down 200:Down 300:Enter 400:Enter 500:y";
+const std::string SetupAdlib = "Return Down Return Return y";
+const std::string HeadlessAdlib = "100:Enter 200:Down 300:Enter 400:Enter 500:y";
+const std::string SetupMpu330 = "Return Down Down Return Return y";
+const std::string HeadlessMpu330 = "100:Enter 200:Down 300:Down 400:Enter 500:Enter 600:y";
+const std::string SetupSb220 = "Return Down Down Return Down Down Return y";
 
 class DosBox : public testing::Test {
  protected:
@@ -118,7 +118,7 @@ class DosBox : public testing::Test {
   // The game as it starts, score 0.
   static const Picture &game_picture() {
     static const Picture picture =
-        headless_reference(kHeadlessFastNone + " 1000:Space", 2000, 2500).picture;
+        headless_reference(HeadlessFastNone + " 1000:Space", 2000, 2500).picture;
     return picture;
   }
 
@@ -157,10 +157,10 @@ TEST_F(DosBox, TheSetupMenuIsTheHeadlessPictureAndEscLeavesWithOne) {
 TEST_F(DosBox, TheSlowTitleScreenIsTheHeadlessPictureAndQLeavesWithOne) {
   std::vector<Picture> themes;
   for (int ms : {2000, 5000, 8000})
-    themes.push_back(headless_reference(kHeadlessSlowNone, ms, ms + 100).picture);
+    themes.push_back(headless_reference(HeadlessSlowNone, ms, ms + 100).picture);
   ASSERT_NO_FATAL_FAILURE(start());
   DosBoxMachine *dos = dos_.get();
-  dos->keys(kSetupSlowNone);
+  dos->keys(SetupSlowNone);
   const auto shot =
       dos->wait_for_picture([&](const Picture &p) { return differing_pixels(p, themes[0]) == 0; });
   ASSERT_TRUE(shot) << "the title screen never matched the headless picture\n" << dos->log();
@@ -173,16 +173,16 @@ TEST_F(DosBox, TheSlowTitleScreenIsTheHeadlessPictureAndQLeavesWithOne) {
 
 TEST_F(DosBox, OplMusicIsTheHeadlessRegisterWritesAndABeatenScoreIsSaved) {
   const std::vector<OplWrite> headless =
-      adlib_writes(headless_reference(kHeadlessAdlib + " 1000:Space", 1500, 60000).ports);
+      adlib_writes(headless_reference(HeadlessAdlib + " 1000:Space", 1500, 60000).ports);
   ASSERT_NO_FATAL_FAILURE(start());
   DosBoxMachine *dos = dos_.get();
-  dos->keys(kSetupAdlib);
+  dos->keys(SetupAdlib);
   dos->keys("space");
   ASSERT_NO_FATAL_FAILURE(wait_for_game(*dos));
   dos->toggle_opl_capture();
   ASSERT_EQ(play_scoring_pieces(
                 [&](const std::string &names, int pause_ms) { dos->keys(names, pause_ms); },
-                [&] { return look(*dos); }, game_picture(), DosBoxMachine::kLongWaitMs),
+                [&] { return look(*dos); }, game_picture(), DosBoxMachine::LongWaitMs),
             "")
       << dos->log();
   dos->toggle_opl_capture();
@@ -244,10 +244,10 @@ TEST_F(DosBox, OplMusicIsTheHeadlessRegisterWritesAndABeatenScoreIsSaved) {
 
 TEST_F(DosBox, GeneralMidiOnTheMpu401IsTheHeadlessByteStream) {
   const std::vector<MidiMessage> headless =
-      midi_messages(headless_reference(kHeadlessMpu330 + " 1000:Space", 1500, 60000).ports, 0x330);
+      midi_messages(headless_reference(HeadlessMpu330 + " 1000:Space", 1500, 60000).ports, 0x330);
   ASSERT_NO_FATAL_FAILURE(start());
   DosBoxMachine *dos = dos_.get();
-  dos->keys(kSetupMpu330);
+  dos->keys(SetupMpu330);
   dos->keys("space");
   ASSERT_NO_FATAL_FAILURE(wait_for_game(*dos));
   dos->toggle_midi_capture();
@@ -272,7 +272,7 @@ TEST_F(DosBox, GeneralMidiOnTheMpu401IsTheHeadlessByteStream) {
 TEST_F(DosBox, SbMidiAt220hReachesTheGameAndQuitsCleanly) {
   ASSERT_NO_FATAL_FAILURE(start());
   DosBoxMachine *dos = dos_.get();
-  dos->keys(kSetupSb220);
+  dos->keys(SetupSb220);
   dos->keys("space");
   ASSERT_NO_FATAL_FAILURE(wait_for_game(*dos));
   dos->keys("q", 500);
@@ -292,12 +292,12 @@ class DosBoxBreak : public DosBox, public testing::WithParamInterface<BreakCase>
 
 TEST_P(DosBoxBreak, CtrlCGivesTheMachineBackAndTheNextRunStartsNormally) {
   const BreakCase c = GetParam();
-  const Picture title = headless_reference(kHeadlessFastNone, 1000, 1100).picture;
+  const Picture title = headless_reference(HeadlessFastNone, 1000, 1100).picture;
   DosBoxOptions options;
   options.runs = 2;
   ASSERT_NO_FATAL_FAILURE(start(options));
   DosBoxMachine *dos = dos_.get();
-  dos->keys(kSetupFastNone);
+  dos->keys(SetupFastNone);
   // The frame and the top of the name, above the moving block fields.
   ASSERT_TRUE(dos->wait_for_picture([&](const Picture &p) {
     return differing_pixels(p, title, 0, 36) == 0;

@@ -99,7 +99,7 @@ struct BadFile {
 
 void PrintTo(const BadFile &b, std::ostream *os) { *os << b.name; }
 
-const BadFile kBadFiles[] = {
+const BadFile BadFiles[] = {
     {"Empty", [](const std::string &) { return std::string(); }, "is not a recorded session"},
     {"Garbage", [](const std::string &) { return std::string(500, 'x'); },
      "is not a recorded session"},
@@ -113,19 +113,19 @@ const BadFile kBadFiles[] = {
     {"AnotherFormat",
      [](const std::string &v) {
        std::string s = v;
-       s[16] = static_cast<char>(session::kVersion + 1);
+       s[16] = static_cast<char>(session::Version + 1);
        return s;
      },
      "was recorded by another build"},
     {"CutShort", [](const std::string &v) { return v.substr(0, v.size() - 20); },
      "is cut short or damaged"},
     {"OnlyTheHeader",
-     [](const std::string &v) { return v.substr(0, size_t(session::kHeaderLength)); },
+     [](const std::string &v) { return v.substr(0, size_t(session::HeaderLength)); },
      "is cut short or damaged"},
     {"DamagedInTheMiddle",
      [](const std::string &v) {
        std::string s = v;
-       for (size_t i = session::kHeaderLength + 4; i < s.size() - 4; i += 7) s[i] ^= 0x5A;
+       for (size_t i = session::HeaderLength + 4; i < s.size() - 4; i += 7) s[i] ^= 0x5A;
        return s;
      },
      "is cut short or damaged"},
@@ -157,7 +157,7 @@ TEST_P(BadSessionFile, IsOneLineExitTwoAndNothingWritten) {
   EXPECT_NE(run_.read("desktop.err").find(bad.says), std::string::npos) << run_.read("desktop.err");
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, BadSessionFile, testing::ValuesIn(kBadFiles),
+INSTANTIATE_TEST_SUITE_P(Kinds, BadSessionFile, testing::ValuesIn(BadFiles),
                          [](const testing::TestParamInfo<BadFile> &info) {
                            return std::string(info.param.name);
                          });

@@ -105,7 +105,7 @@ struct Fault {
 
 void PrintTo(const Fault &f, std::ostream *os) { *os << f.name; }
 
-const Fault kFaults[] = {
+const Fault Faults[] = {
     {"NoTemporaryFile", [](FileCalls &c) { c.make_temporary = no_temporary; }},
     {"DiskFullAtOnce", [](FileCalls &c) { c.write = full_at_once; }},
     {"DiskFullAfterThreeBytes", [](FileCalls &c) { c.write = full_after_three; }},
@@ -162,7 +162,7 @@ TEST_P(SaveFaults, TheOldRecordSurvivesAndNoTemporaryFileIsLeft) {
   EXPECT_EQ(record_score(loaded), 1234u);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryStep, SaveFaults, testing::ValuesIn(kFaults),
+INSTANTIATE_TEST_SUITE_P(EveryStep, SaveFaults, testing::ValuesIn(Faults),
                          [](const testing::TestParamInfo<Fault> &info) {
                            return std::string(info.param.name);
                          });
