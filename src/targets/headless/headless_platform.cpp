@@ -17,12 +17,12 @@ class SilentSink : public SoundEventSink {
   void sound_event(const SoundEvent &) override {}
 };
 
-void complain(const std::string &what, const std::string &file, const std::string &why) {
-  std::fprintf(stderr, "krambolo: cannot write %s %s: %s\n", what.c_str(), file.c_str(),
-               why.c_str());
-}
-
 }  // namespace
+
+void HeadlessPlatform::unwritten(const std::string &what, const std::string &file,
+                                 const std::string &why) {
+  unwritten_.push_back("krambolo: cannot write " + what + " " + file + ": " + why);
+}
 
 HeadlessPlatform::HeadlessPlatform(HeadlessOptions options)
     : options_(std::move(options)),
@@ -31,21 +31,21 @@ HeadlessPlatform::HeadlessPlatform(HeadlessOptions options)
                                [](const ShotRequest &shot) { return shot.at_end; })) {
   std::string error;
   if (!options_.ports_file.empty() && !ports_.open(options_.ports_file, error)) {
-    complain("port log", options_.ports_file, error);
+    unwritten("port log", options_.ports_file, error);
   }
   if (!options_.trace_file.empty() && !trace_.open(options_.trace_file, error)) {
-    complain("trace", options_.trace_file, error);
+    unwritten("trace", options_.trace_file, error);
   }
   if (!options_.wav_file.empty()) {
-    if (std::FILE *file = std::fopen(options_.wav_file.c_str(), "wb")) {
+    if (wav_file_.open(options_.wav_file)) {
       SoundRendererConfig config;
       if (!options_.soundfont.empty()) config.soundfont = options_.soundfont.c_str();
-      wav_ = std::make_unique<WavStream>(file, config);
+      wav_ = std::make_unique<WavStream>(wav_file_.stream(), config);
       if (!wav_->renderer().midi_ready()) {
         std::fprintf(stderr, "krambolo: MIDI is silent: %s\n", wav_->renderer().midi_error());
       }
     } else {
-      complain("sound", options_.wav_file, std::strerror(errno));
+      unwritten("sound", options_.wav_file, wav_file_.error());
     }
   }
   SoundEventSink *sink = wav_.get();
@@ -101,7 +101,7 @@ void HeadlessPlatform::set_video_mode(uint8_t mode) {
 void HeadlessPlatform::save_shot(const ShotRequest &shot, const uint8_t *pixels,
                                  const uint8_t (*palette)[3]) {
   std::string error;
-  if (!write_indexed_png(shot.file, pixels, palette, error)) complain("shot", shot.file, error);
+  if (!write_indexed_png(shot.file, pixels, palette, error)) unwritten("shot", shot.file, error);
 }
 
 void HeadlessPlatform::take_due_shots() {
@@ -290,15 +290,28 @@ void HeadlessPlatform::end_run(int exit_code) {
   const uint64_t ms = reported_session_ms(now_us_ / 1000);
   if (!options_.state_file.empty()) {
     const std::string json = state_json(exit_code, ms, run_state().high_score);
-    std::FILE *file = std::fopen(options_.state_file.c_str(), "wb");
-    bool ok = file && std::fwrite(json.data(), 1, json.size(), file) == json.size();
-    if (file) ok = std::fclose(file) == 0 && ok;
-    if (!ok) complain("state", options_.state_file, std::strerror(errno));
+    OutputFile file;
+    bool ok = file.open(options_.state_file);
+    if (ok) {
+      std::fwrite(json.data(), 1, json.size(), file.stream());
+      ok = file.commit();
+    }
+    if (!ok) unwritten("state", options_.state_file, file.error());
   }
-  if (!ports_.close()) complain("port log", options_.ports_file, "write failed");
-  if (!trace_.close()) complain("trace", options_.trace_file, "write failed");
-  if (wav_ && !wav_->finish(now_us_)) complain("sound", options_.wav_file, "write failed");
-  finish(process_exit_code(exit_code));
+  std::string error;
+  if (!ports_.close(error)) unwritten("port log", options_.ports_file, error);
+  if (!trace_.close(error)) unwritten("trace", options_.trace_file, error);
+  if (wav_) {
+    const bool whole = wav_->finish(now_us_);
+    if (!wav_file_.commit() || !whole)
+      unwritten("sound", options_.wav_file,
+                wav_file_.error().empty() ? "write failed" : wav_file_.error());
+  }
+  // Every output has been tried; each one missing is a line, and the run
+  // ends with 4 (a replay that went another way keeps its 3).
+  for (const std::string &line : unwritten_) std::fprintf(stderr, "%s\n", line.c_str());
+  const int code = process_exit_code(exit_code);
+  finish(unwritten_.empty() || code == 3 ? code : 4);
   __builtin_unreachable();  // a [[noreturn]] virtual call does not count as one
 }
 

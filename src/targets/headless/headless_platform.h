@@ -14,6 +14,7 @@
 #include "targets/headless/wav_stream.h"
 #include "targets/host/end_picture.h"
 #include "targets/host/key_buffer.h"
+#include "targets/host/output_file.h"
 #include "targets/host/session_machine.h"
 #include "virtual_pc/virtual_pc.h"
 
@@ -76,6 +77,8 @@ class HeadlessPlatform : public SessionMachine {
   void save_shot(const ShotRequest &shot, const uint8_t *pixels, const uint8_t (*dac)[3]);
   uint32_t ticks_now() const;
   [[noreturn]] void end_run(int exit_code);
+  // An output that could not be written: told after the run.
+  void unwritten(const std::string &what, const std::string &file, const std::string &why);
 
   HeadlessOptions options_;
   uint64_t now_us_ = 0;
@@ -110,7 +113,9 @@ class HeadlessPlatform : public SessionMachine {
 
   LineLog ports_;
   LineLog trace_;
+  OutputFile wav_file_;
   std::unique_ptr<WavStream> wav_;
   std::unique_ptr<SoundEventSink> silence_;
   std::unique_ptr<VirtualPc> pc_;
+  std::vector<std::string> unwritten_;
 };

@@ -3,12 +3,16 @@
 #include <cerrno>
 #include <cstring>
 
-LineLog::~LineLog() { close(); }
+// A log the run did not get to close is not left under its name.
+LineLog::~LineLog() = default;
 
 bool LineLog::open(const std::string &path, std::string &error) {
-  file_ = std::fopen(path.c_str(), "wb");
-  if (!file_) error = std::strerror(errno);
-  return file_ != nullptr;
+  if (!output_.open(path)) {
+    error = output_.error();
+    return false;
+  }
+  file_ = output_.stream();
+  return true;
 }
 
 void LineLog::reserve(size_t n) {
@@ -16,7 +20,8 @@ void LineLog::reserve(size_t n) {
 }
 
 void LineLog::flush() {
-  if (used_ && std::fwrite(buffer_, 1, used_, file_) != used_) failed_ = true;
+  // A failed write shows at close, through the stream's error flag.
+  if (used_) std::fwrite(buffer_, 1, used_, file_);
   used_ = 0;
 }
 
@@ -67,10 +72,11 @@ void LineLog::event(uint64_t time_us, const char *word) {
   buffer_[used_++] = '\n';
 }
 
-bool LineLog::close() {
-  if (!file_) return !failed_;
+bool LineLog::close(std::string &error) {
+  if (!file_) return true;
   flush();
-  if (std::fclose(file_) != 0) failed_ = true;
   file_ = nullptr;
-  return !failed_;
+  if (output_.commit()) return true;
+  error = output_.error();
+  return false;
 }

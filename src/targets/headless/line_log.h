@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "targets/host/output_file.h"
+
 class LineLog {
  public:
   LineLog() = default;
@@ -22,8 +24,9 @@ class LineLog {
   void event(uint64_t time_us, const char *word, uint64_t value);
   void event(uint64_t time_us, const char *word);
 
-  // False when any write failed.
-  bool close();
+  // Puts the log under its name. False (with the reason) when any write
+  // failed; nothing is then left under the name.
+  bool close(std::string &error);
 
  private:
   void put_decimal(uint64_t value);
@@ -31,8 +34,8 @@ class LineLog {
   void reserve(size_t n);
   void flush();
 
+  OutputFile output_;
   std::FILE *file_ = nullptr;
-  bool failed_ = false;
   char buffer_[1 << 16];
   size_t used_ = 0;
 };

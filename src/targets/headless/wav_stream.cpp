@@ -15,10 +15,6 @@ WavStream::WavStream(std::FILE *file, const SoundRendererConfig &config)
   write_failed_ = std::fwrite(header, 1, sizeof header, file_) != sizeof header;
 }
 
-WavStream::~WavStream() {
-  if (file_) std::fclose(file_);
-}
-
 void WavStream::sound_event(const SoundEvent &event) {
   advance(event.time_us);
   renderer_.sound_event(event);
@@ -47,7 +43,5 @@ bool WavStream::finish(uint64_t end_us) {
   make_wav_header(header, static_cast<uint32_t>(std::min<uint64_t>(frames * 4, 0xFFFFFFFFu - 36)));
   bool ok = !write_failed_ && std::fseek(file_, 0, SEEK_SET) == 0 &&
             std::fwrite(header, 1, sizeof header, file_) == sizeof header;
-  ok = std::fclose(file_) == 0 && ok;
-  file_ = nullptr;
-  return ok;
+  return std::fflush(file_) == 0 && ok;
 }

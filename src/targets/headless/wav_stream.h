@@ -12,9 +12,9 @@
 
 class WavStream : public SoundEventSink {
  public:
-  // Takes ownership of file (already open for writing).
+  // Writes into file (open for writing, seekable, closed by its owner).
   WavStream(std::FILE *file, const SoundRendererConfig &config);
-  ~WavStream() override;
+  ~WavStream() override = default;
   WavStream(const WavStream &) = delete;
   WavStream &operator=(const WavStream &) = delete;
 
@@ -24,7 +24,8 @@ class WavStream : public SoundEventSink {
   // No event will come before time_us: renders what lies wholly before it
   // once enough has gathered to be worth a call.
   void advance(uint64_t time_us);
-  // Renders up to end_us and completes the header. False on a write error.
+  // Renders up to end_us and completes the header (the file flushed, not
+  // closed). False on a write error.
   bool finish(uint64_t end_us);
 
  private:

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "targets/host/host_platform.h"
+#include "targets/host/output_file.h"
 
 namespace {
 
@@ -45,21 +46,22 @@ bool encode(png_structp png, png_infop info, FILE *file, const uint8_t *pixels,
 
 bool write_indexed_png(const std::string &path, const uint8_t *pixels, const uint8_t (*dac)[3],
                        std::string &error) {
-  FILE *file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    error = std::strerror(errno);
+  OutputFile file;
+  if (!file.open(path)) {
+    error = file.error();
     return false;
   }
   error.reserve(256);
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, on_png_error, on_png_warning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
-  bool ok = info != nullptr && encode(png, info, file, pixels, dac);
+  bool ok = info != nullptr && encode(png, info, file.stream(), pixels, dac);
   if (!info) error = "out of memory";
   png_destroy_write_struct(&png, &info);
-  if (std::fclose(file) != 0 && ok) {
-    error = std::strerror(errno);
-    ok = false;
+  if (!ok) return false;  // the temporary file goes with `file`
+  if (!file.commit()) {
+    error = file.error();
+    return false;
   }
-  return ok;
+  return true;
 }
