@@ -108,7 +108,7 @@ void DesktopPlatform::take_screenshot() {
 void DesktopPlatform::check_break() {
   if (breaking_ || !(quit_requested_ || g_desktop_signal)) return;
   breaking_ = true;
-  break_program();
+  break_from_outside();
 }
 
 void DesktopPlatform::present_due_frame() {

@@ -29,24 +29,24 @@ int headless_main(int argc, char **argv) {
     case ParseOutcome::Run:
       break;
   }
-  // Never freed: the run ends inside exit_program, and the dispatch layer
-  // holds the pointers until then.
-  SessionReplay *replay = nullptr;
-  if (!options.replay_file.empty()) {
+  // Static or never freed: the run ends inside exit_program, and the
+  // dispatch layer holds the pointers until then.
+  static SessionReplay replay;
+  const bool replaying = !options.replay_file.empty();
+  if (replaying) {
     // Checked whole before anything is written.
-    replay = new SessionReplay;
-    if (!replay->load(options.replay_file, error)) {
+    if (!replay.load(options.replay_file, error)) {
       std::fprintf(stderr, "krambolo: %s\n", error.c_str());
       return 2;
     }
-    options.pc = replay->pc();
+    options.pc = replay.pc();
     // A replay's clock moves with the recording's readings alone.
     options.idle_moves_clock = false;
   }
   if (test_hook_idle_polls()) options.idle_moves_clock = false;
   auto *machine = new HeadlessPlatform(std::move(options));
-  if (replay)
-    install_host_platform(new ReplayingPlatform(*machine, *replay));
+  if (replaying)
+    install_host_platform(new ReplayingPlatform(*machine, replay));
   else
     install_host_platform(machine);
   exit_program(run_game());

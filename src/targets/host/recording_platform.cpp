@@ -5,44 +5,64 @@
 #include "screens/run_state.h"
 #include "targets/host/state_json.h"
 
+RecordingPlatform::RecordingPlatform(SessionMachine &machine, SessionRecord &record)
+    : PlatformLayer(machine), record_(record) {
+  machine.watch_end(this);
+}
+
 void RecordingPlatform::remember_picture() {
   end_picture_.remember(screen().framebuffer, screen().dac);
 }
 
 void RecordingPlatform::set_video_mode(uint8_t mode) {
+  passing();
   end_picture_.video_mode(mode);
   machine_.set_video_mode(mode);
 }
 
 void RecordingPlatform::wait_retrace() {
+  passing();
   remember_picture();
   machine_.wait_retrace();
 }
 
 uint32_t RecordingPlatform::read_ticks() {
+  passing();
   const uint32_t ticks = machine_.read_ticks();
   record_.ticks(ticks);
+  calls_ = 0;
   return ticks;
 }
 
 uint16_t RecordingPlatform::key_ready() {
+  passing();
   const uint16_t ready = machine_.key_ready();
   record_.key_ready(ready);
+  calls_ = 0;
   if (ready) remember_picture();
   return ready;
 }
 
 KeyCode RecordingPlatform::read_key() {
+  passing();
   const KeyCode key = machine_.read_key();
   record_.key(key, machine_.session_ms());
+  calls_ = 0;
   remember_picture();
   return key;
 }
 
 bool RecordingPlatform::read_whole_file(const char *name, void *buffer, uint16_t count) {
+  passing();
   const bool ok = machine_.read_whole_file(name, buffer, count);
   record_.file_read(ok, buffer, count);
+  calls_ = 0;
   return ok;
+}
+
+void RecordingPlatform::breaking() {
+  record_.break_at(calls_);
+  calls_ = 0;
 }
 
 void RecordingPlatform::exit_program(int16_t code) {
@@ -50,8 +70,10 @@ void RecordingPlatform::exit_program(int16_t code) {
   const uint64_t ms = machine_.session_ms();
   const HostPlatform &shown = screen();
   if (!record_.finish(exit_code, ms, state_json(exit_code, ms, run_state().high_score),
-                      end_picture_.pixels(shown.framebuffer), end_picture_.dac(shown.dac)))
+                      end_picture_.pixels(shown.framebuffer), end_picture_.dac(shown.dac))) {
     std::fprintf(stderr, "krambolo: the recording could not be written whole\n");
+    machine_.exit_program(4);
+  }
   machine_.exit_program(code);
   __builtin_unreachable();  // a [[noreturn]] virtual call does not count as one
 }

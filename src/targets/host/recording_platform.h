@@ -1,16 +1,18 @@
 // Records a session while it runs (--record): every answer the machine under
-// it gives the game goes into the recording, and at the program's exit its
-// end (the exit code, the state record and the last picture).
+// it gives the game goes into the recording, an ending from outside (a
+// signal, the window closed) with the call it came in, and at the program's
+// exit its end (the exit code, the state record and the last picture).
 #pragma once
+
+#include <cstdint>
 
 #include "targets/host/end_picture.h"
 #include "targets/host/platform_layer.h"
 #include "targets/host/session_record.h"
 
-class RecordingPlatform : public PlatformLayer {
+class RecordingPlatform : public PlatformLayer, SessionMachine::EndWatcher {
  public:
-  RecordingPlatform(SessionMachine &machine, SessionRecord &record)
-      : PlatformLayer(machine), record_(record) {}
+  RecordingPlatform(SessionMachine &machine, SessionRecord &record);
 
   void set_video_mode(uint8_t mode) override;
   void wait_retrace() override;
@@ -18,11 +20,15 @@ class RecordingPlatform : public PlatformLayer {
   uint16_t key_ready() override;
   KeyCode read_key() override;
   bool read_whole_file(const char *name, void *buffer, uint16_t count) override;
+  // A recording that cannot be written whole ends the run with 4.
   [[noreturn]] void exit_program(int16_t code) override;
 
  private:
+  void passing() override { ++calls_; }
+  void breaking() override;
   void remember_picture();
 
   SessionRecord &record_;
   EndPicture end_picture_{true};
+  uint64_t calls_ = 0;  // calls of the interface since the last event
 };

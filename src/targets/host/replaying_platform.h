@@ -1,9 +1,13 @@
 // Plays a recorded session back (--replay): the recording answers every read
 // of the clock, the keyboard and the files, in order, and the machine under
 // it keeps pace with the answers; the machine's own files are left as they
-// are. A whole replay reports the recorded session's length; one that went
-// another way than the recording ends with exit code 3.
+// are. A session that was ended from outside ends so again in the same call.
+// A whole replay reports the recorded session's length. At the first read
+// the recording cannot answer (the game went another way than it did, or
+// the recording holds no more), the replay stops at once with exit code 3.
 #pragma once
+
+#include <cstdint>
 
 #include "targets/host/platform_layer.h"
 #include "targets/host/session_replay.h"
@@ -17,10 +21,18 @@ class ReplayingPlatform : public PlatformLayer, SessionMachine::EndWatcher {
   KeyCode read_key() override;
   bool read_whole_file(const char *name, void *buffer, uint16_t count) override;
   void write_whole_file(const char *name, const void *buffer, uint16_t count) override;
+  // A program that ends before the recording did, or with another code,
+  // went another way too.
+  [[noreturn]] void exit_program(int16_t code) override;
 
  private:
+  void passing() override;
+  // After each answer: on to the next event, or the end where it diverged.
+  void answered();
   uint64_t session_ms_at_end(uint64_t own_ms) override;
   int exit_code_at_end(int exit_code) override;
 
   SessionReplay &replay_;
+  uint64_t calls_ = 0;  // calls of the interface since the last event
+  bool ended_otherwise_ = false;
 };

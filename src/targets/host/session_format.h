@@ -4,8 +4,10 @@
 //
 //   header   "KRAMBOLO SESSION" (16 bytes), format version (1 byte), build id
 //            (32 hexadecimal digits), the parallel port bases (2 x 2 bytes,
-//            little-endian) and the sound devices present (1 byte: bit 0
-//            Adlib, bit 1 MPU-401, bit 2 Sound Blaster)
+//            little-endian), the sound devices present (1 byte: bit 0
+//            Adlib, bit 1 MPU-401, bit 2 Sound Blaster, no other bit), then
+//            the CRC-32 of all of that (4 bytes, little-endian), so that no
+//            byte of the header goes unchecked
 //   events   one zlib stream to the end of the file; each event a code byte
 //            and its operands, numbers as LEB128:
 //              Ticks   the clock reading minus the one before (mod 2^32)
@@ -14,12 +16,17 @@
 //                      (ms since the program started)
 //              File    a file read: whether it could be read (1 byte), the
 //                      number of bytes it gave, the bytes
+//              Break   the run was ended from outside (a signal, the window
+//                      closed) in the n-th call of the machine interface
+//                      since the event before (n as a number)
 //              End     then the exit code (1 byte), the session's length in
 //                      ms, the state record as JSON (length, text) and the
 //                      last picture: 64000 pixels and 768 DAC components
 //
 // The clock is read a few times a pass and keys rarely, so zlib makes an
-// hour of play a few hundred kilobytes at most.
+// hour of play a few hundred kilobytes at most, and the events of an hour
+// take a few megabytes: a replay refuses a file over MaxFileBytes, or events
+// over MaxEventBytes, more than a day of play would need.
 #pragma once
 
 #include <cstdint>
@@ -28,12 +35,23 @@ namespace session {
 
 inline constexpr char Magic[16] = {'K', 'R', 'A', 'M', 'B', 'O', 'L', 'O',
                                    ' ', 'S', 'E', 'S', 'S', 'I', 'O', 'N'};
-inline constexpr uint8_t Version = 1;
+inline constexpr uint8_t Version = 2;
 inline constexpr int BuildIdLength = 32;
-inline constexpr int HeaderLength = 16 + 1 + BuildIdLength + 4 + 1;
+inline constexpr int CheckedLength = 16 + 1 + BuildIdLength + 4 + 1;  // what the CRC covers
+inline constexpr int HeaderLength = CheckedLength + 4;
+inline constexpr uint64_t MaxFileBytes = 32u << 20;
+inline constexpr uint64_t MaxEventBytes = 128u << 20;
 
-enum Event : uint8_t { Ticks = 1, NoKey = 2, KeyWaiting = 3, Key = 4, File = 5, End = 6 };
+enum Event : uint8_t {
+  Ticks = 1,
+  NoKey = 2,
+  KeyWaiting = 3,
+  Key = 4,
+  File = 5,
+  End = 6,
+  Break = 7
+};
 
-enum DeviceBits : uint8_t { HasAdlib = 1, HasMpu401 = 2, HasSb = 4 };
+enum DeviceBits : uint8_t { HasAdlib = 1, HasMpu401 = 2, HasSb = 4, AllDevices = 7 };
 
 }  // namespace session

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
 #include "targets/host/host_platform.h"
 
 class SessionMachine : public HostPlatform {
@@ -26,13 +27,15 @@ class SessionMachine : public HostPlatform {
   // A key that the session read at at_ms.
   virtual void answered_key(KeyCode key, uint64_t at_ms) = 0;
 
-  // Told when the run ends, however it ends (the program's own exit, the end
-  // of a headless run's time): what the run reports as its length and which
+  // Told how the run ends: from outside (a signal, the window closed), in
+  // the call in progress; and however it ends (the program's own exit, the
+  // end of a headless run's time), what it reports as its length and which
   // code the process exits with.
   class EndWatcher {
    public:
-    virtual uint64_t session_ms_at_end(uint64_t own_ms) = 0;
-    virtual int exit_code_at_end(int exit_code) = 0;
+    virtual void breaking() {}
+    virtual uint64_t session_ms_at_end(uint64_t own_ms) { return own_ms; }
+    virtual int exit_code_at_end(int exit_code) { return exit_code; }
 
    protected:
     ~EndWatcher() = default;
@@ -40,6 +43,11 @@ class SessionMachine : public HostPlatform {
   void watch_end(EndWatcher *watcher) { end_watcher_ = watcher; }
 
  protected:
+  // Ends the run from outside, the way the game ends it (break_program).
+  [[noreturn]] void break_from_outside() {
+    if (end_watcher_) end_watcher_->breaking();
+    break_program();
+  }
   uint64_t reported_session_ms(uint64_t own_ms) const {
     return end_watcher_ ? end_watcher_->session_ms_at_end(own_ms) : own_ms;
   }

@@ -1,6 +1,5 @@
 #include "targets/host/session_record.h"
 
-#include <cerrno>
 #include <cstring>
 
 #include "targets/host/build_id.h"
@@ -10,19 +9,17 @@ namespace {
 constexpr size_t Chunk = 1 << 16;
 }
 
+// An unfinished recording is no recording: the temporary file goes.
 SessionRecord::~SessionRecord() {
-  if (file_) {
-    deflateEnd(&zip_);
-    std::fclose(file_);
-  }
+  if (file_) deflateEnd(&zip_);
 }
 
 bool SessionRecord::open(const std::string &path, const VirtualPcConfig &pc, std::string &error) {
-  file_ = std::fopen(path.c_str(), "wb");
-  if (!file_) {
-    error = std::strerror(errno);
+  if (!output_.open(path)) {
+    error = output_.error();
     return false;
   }
+  file_ = output_.stream();
   uint8_t header[session::HeaderLength];
   uint8_t *h = header;
   std::memcpy(h, session::Magic, sizeof session::Magic);
@@ -36,6 +33,8 @@ bool SessionRecord::open(const std::string &path, const VirtualPcConfig &pc, std
   }
   *h++ = (pc.adlib ? session::HasAdlib : 0) | (pc.mpu401 ? session::HasMpu401 : 0) |
          (pc.sb ? session::HasSb : 0);
+  const uLong check = crc32(crc32(0, nullptr, 0), header, session::CheckedLength);
+  for (int i = 0; i < 4; ++i) *h++ = static_cast<uint8_t>(check >> (8 * i));
   ok_ = std::fwrite(header, 1, sizeof header, file_) == sizeof header &&
         deflateInit(&zip_, Z_BEST_COMPRESSION) == Z_OK;
   if (!ok_) error = "cannot write the header";
@@ -95,6 +94,12 @@ void SessionRecord::key(uint16_t value, uint64_t session_ms) {
   number(session_ms);
 }
 
+void SessionRecord::break_at(uint64_t call) {
+  const uint8_t code = session::Break;
+  put(&code, 1);
+  number(call);
+}
+
 void SessionRecord::file_read(bool ok, const void *bytes, uint16_t count) {
   const uint8_t head[2] = {session::File, static_cast<uint8_t>(ok ? 1 : 0)};
   put(head, 2);
@@ -114,7 +119,7 @@ bool SessionRecord::finish(int exit_code, uint64_t session_ms, const std::string
   put(dac, 256 * 3);
   drain(Z_FINISH);
   deflateEnd(&zip_);
-  ok_ = std::fclose(file_) == 0 && ok_;
   file_ = nullptr;
+  ok_ = output_.commit() && ok_;
   return ok_;
 }

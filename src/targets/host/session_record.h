@@ -1,5 +1,6 @@
 // Writes a recorded session (session_format.h) while the game runs: events
-// go through zlib into the file as they come, and finish() ends it.
+// go through zlib into the file as they come, and finish() ends it and puts
+// it under its name; until then it is a temporary file beside the name.
 #pragma once
 
 #include <zlib.h>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "targets/host/output_file.h"
 #include "virtual_pc/virtual_pc.h"
 
 class SessionRecord {
@@ -25,6 +27,8 @@ class SessionRecord {
   void key_ready(uint16_t answer);
   void key(uint16_t code, uint64_t session_ms);
   void file_read(bool ok, const void *bytes, uint16_t count);
+  // The run is ended from outside in the call-th call since the last event.
+  void break_at(uint64_t call);
   // The end: what the game left, then the file is closed. False when any of
   // it could not be written.
   bool finish(int exit_code, uint64_t session_ms, const std::string &state_json,
@@ -35,7 +39,8 @@ class SessionRecord {
   void number(uint64_t value);
   void drain(int flush);
 
-  std::FILE *file_ = nullptr;
+  OutputFile output_;
+  std::FILE *file_ = nullptr;  // output_'s stream while recording
   z_stream zip_{};
   bool ok_ = true;
   uint32_t last_ticks_ = 0;

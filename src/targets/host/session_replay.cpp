@@ -1,19 +1,25 @@
 #include "targets/host/session_replay.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "targets/host/build_id.h"
 #include "targets/host/session_format.h"
 
 namespace {
 
-bool inflate_all(const std::vector<uint8_t> &in, size_t from, std::vector<uint8_t> &out) {
+enum class Inflated { Whole, Damaged, TooLong };
+
+// At most MaxEventBytes: a stream that would make more is no recording of a
+// session, however small its file.
+Inflated inflate_all(const std::vector<uint8_t> &in, size_t from, std::vector<uint8_t> &out) {
   z_stream zip{};
-  if (inflateInit(&zip) != Z_OK) return false;
+  if (inflateInit(&zip) != Z_OK) return Inflated::Damaged;
   zip.next_in = const_cast<uint8_t *>(in.data() + from);
   zip.avail_in = static_cast<uInt>(in.size() - from);
   uint8_t chunk[1 << 16];
@@ -22,11 +28,50 @@ bool inflate_all(const std::vector<uint8_t> &in, size_t from, std::vector<uint8_
     zip.next_out = chunk;
     zip.avail_out = sizeof chunk;
     result = inflate(&zip, Z_NO_FLUSH);
-    out.insert(out.end(), chunk, chunk + (sizeof chunk - zip.avail_out));
+    const size_t made = sizeof chunk - zip.avail_out;
+    if (out.size() + made > session::MaxEventBytes) {
+      inflateEnd(&zip);
+      return Inflated::TooLong;
+    }
+    out.insert(out.end(), chunk, chunk + made);
   } while (result == Z_OK);
   const bool whole = result == Z_STREAM_END && zip.avail_in == 0;
   inflateEnd(&zip);
-  return whole;
+  return whole ? Inflated::Whole : Inflated::Damaged;
+}
+
+// The whole file, if it is a regular one of at most MaxFileBytes; never
+// blocks (a FIFO) and never reads a device.
+bool read_file(const std::string &path, std::vector<uint8_t> &bytes, std::string &why) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return false;
+  }
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0;
+  if (!ok) {
+    why = std::strerror(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    why = "not a regular file";
+    ok = false;
+  } else if (static_cast<uint64_t>(st.st_size) > session::MaxFileBytes) {
+    why = "longer than any recorded session";
+    ok = false;
+  }
+  if (ok) {
+    bytes.resize(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    while (got < bytes.size()) {
+      const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    bytes.resize(got);
+  }
+  ::close(fd);
+  return ok;
 }
 
 // Walks the events once to find End and to check that every event is whole.
@@ -63,13 +108,12 @@ class Walk {
 }  // namespace
 
 bool SessionReplay::load(const std::string &path, std::string &error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot read " + path;
+  std::vector<uint8_t> file;
+  std::string why;
+  if (!read_file(path, file, why)) {
+    error = "cannot read " + path + ": " + why;
     return false;
   }
-  const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in),
-                                  std::istreambuf_iterator<char>()};
   const std::string not_one = path + " is not a recorded session of krambolo";
   if (file.size() < size_t(session::HeaderLength) ||
       std::memcmp(file.data(), session::Magic, sizeof session::Magic) != 0) {
@@ -82,6 +126,15 @@ bool SessionReplay::load(const std::string &path, std::string &error) {
     return false;
   }
   h += session::BuildIdLength;
+  const std::string cut = path + " is cut short or damaged";
+  uLong stored = 0;
+  for (int i = 0; i < 4; ++i) stored |= uLong{file[session::CheckedLength + i]} << (8 * i);
+  if (crc32(crc32(0, nullptr, 0), file.data(), session::CheckedLength) != stored ||
+      (h[4] & ~session::AllDevices) != 0) {
+    error = cut;
+    return false;
+  }
+  // The machine the session was recorded on is the one it replays on.
   for (uint16_t &base : pc_.lpt_base) {
     base = static_cast<uint16_t>(h[0] | h[1] << 8);
     h += 2;
@@ -90,10 +143,15 @@ bool SessionReplay::load(const std::string &path, std::string &error) {
   pc_.mpu401 = *h & session::HasMpu401;
   pc_.sb = *h & session::HasSb;
 
-  const std::string cut = path + " is cut short or damaged";
-  if (!inflate_all(file, session::HeaderLength, events_)) {
-    error = cut;
-    return false;
+  switch (inflate_all(file, session::HeaderLength, events_)) {
+    case Inflated::Whole:
+      break;
+    case Inflated::Damaged:
+      error = cut;
+      return false;
+    case Inflated::TooLong:
+      error = path + " holds more than any recorded session";
+      return false;
   }
   Walk walk(events_);
   for (;;) {
@@ -106,6 +164,7 @@ bool SessionReplay::load(const std::string &path, std::string &error) {
     bool whole = true;
     switch (code) {
       case session::Ticks:
+      case session::Break:
         whole = walk.number(n);
         break;
       case session::Key:
@@ -166,6 +225,14 @@ uint64_t SessionReplay::number() {
     if (!(b & 0x80)) break;
   }
   return v;
+}
+
+bool SessionReplay::break_at(uint64_t call) {
+  if (at_ >= end_ || events_[at_] != session::Break) return false;
+  const size_t event = at_++;
+  if (number() == call) return true;
+  at_ = event;
+  return false;
 }
 
 uint32_t SessionReplay::ticks() {

@@ -24,6 +24,9 @@ class SessionReplay {
   // A key, and when in the session it was read (ms since the start).
   uint16_t key(uint64_t &session_ms);
   bool file_read(void *buffer, uint16_t count);
+  // True, and the event taken, when the session was ended from outside in
+  // the call-th call since the event before.
+  bool break_at(uint64_t call);
   bool diverged() const { return diverged_; }
   bool at_end() const { return at_ == end_; }
   // The code of the event the recording has next (session_format.h), End
