@@ -45,8 +45,8 @@ TEST(UnwritableOutputs, EachEndsTheRunWithFourAndNamesTheFile) {
 // The outputs that could be written are whole beside the one that could not.
 TEST(UnwritableOutputs, TheOthersAreWrittenWhole) {
   HeadlessRun run;
-  const int code = run.run({"--keys", Game, "--state", "state.json",
-                            "--ports", "/dev/full", "--shot", "end:end.png"});
+  const int code = run.run(
+      {"--keys", Game, "--state", "state.json", "--ports", "/dev/full", "--shot", "end:end.png"});
   EXPECT_EQ(code, 4);
   EXPECT_EQ(run.state()["exit_code"].as_int(), 0);
   EXPECT_GT(fs::file_size(run.file("end.png")), 100u);
