@@ -20,10 +20,12 @@ void RecordingPlatform::set_video_mode(uint8_t mode) {
   machine_.set_video_mode(mode);
 }
 
+// The frame as presented, once the wait is over: a run ended from outside
+// during the wait ends with the frame before, as its replay does.
 void RecordingPlatform::wait_retrace() {
   passing();
-  remember_picture();
   machine_.wait_retrace();
+  remember_picture();
 }
 
 uint32_t RecordingPlatform::read_ticks() {

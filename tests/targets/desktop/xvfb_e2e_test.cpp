@@ -222,6 +222,43 @@ INSTANTIATE_TEST_SUITE_P(
                     SignalCase{"GameOverMessage", SIGTERM, Screen::GameOverMessage, 0}),
     [](const testing::TestParamInfo<SignalCase> &info) { return std::string(info.param.name); });
 
+// A session ended by a signal is recorded with its ending, and replays to
+// the same end: the same state and picture headless, the same exit in a
+// window.
+class XvfbSignalRecording : public XvfbSignals {};
+
+TEST_P(XvfbSignalRecording, ReplaysToTheSameEndHeadlessAndInAWindow) {
+  const SignalCase c = GetParam();
+  const std::string recording = (dir() / "session.rec").string();
+  const pid_t game = start_game({"--scale", "1", "--record", recording});
+  const std::string window = window_of_game(game);
+  ASSERT_FALSE(window.empty()) << "no window came\n" << err();
+  ASSERT_EQ(reach(window, c.screen), "") << err();
+  kill(game, c.signal);
+  ASSERT_EQ(wait_game(game), c.exit_code) << err();
+
+  SessionReplay recorded;
+  std::string error;
+  ASSERT_TRUE(recorded.load(recording, error)) << error;
+  HeadlessRun replay;
+  EXPECT_EQ(replay.run({"--replay", recording, "--state", "state.json", "--shot", "end:end.png"}),
+            c.exit_code)
+      << replay.err();
+  EXPECT_EQ(replay.read("state.json"), recorded.state_json());
+  EXPECT_EQ(read_png(replay.file("end.png")).pixels, recorded.pixels());
+
+  const pid_t again = start_game({"--scale", "1", "--replay", recording});
+  EXPECT_EQ(wait_game(again, ExitMs + static_cast<int>(recorded.session_ms())), c.exit_code)
+      << err();
+}
+
+INSTANTIATE_TEST_SUITE_P(TwoScreens, XvfbSignalRecording,
+                         testing::Values(SignalCase{"TitleScreen", SIGINT, Screen::Title, 1},
+                                         SignalCase{"Game", SIGTERM, Screen::Game, 0}),
+                         [](const testing::TestParamInfo<SignalCase> &info) {
+                           return std::string(info.param.name);
+                         });
+
 // A session recorded in the window, replayed on the virtual clock: the
 // state and the last picture the replay ends with are those the recording
 // kept; replayed in a window it plays out to the same exit.

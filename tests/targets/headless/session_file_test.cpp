@@ -3,7 +3,9 @@
 // its one line, both by the reader and by the program, before anything is
 // written.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -161,5 +163,86 @@ INSTANTIATE_TEST_SUITE_P(Kinds, BadSessionFile, testing::ValuesIn(BadFiles),
                          [](const testing::TestParamInfo<BadFile> &info) {
                            return std::string(info.param.name);
                          });
+
+}  // namespace
+
+namespace {
+
+// Every byte of the header counts: flipped, any one of them makes the file
+// no recording of this build on this machine, refused as such.
+TEST_F(SessionFile, EveryHeaderByteIsChecked) {
+  for (int i = 0; i < session::HeaderLength; ++i) {
+    SCOPED_TRACE(i);
+    std::string s = valid_;
+    s[i] = static_cast<char>(s[i] ^ 0x01);
+    put(run_.file("flipped.rec"), s);
+    SessionReplay replay;
+    std::string error;
+    EXPECT_FALSE(replay.load(run_.file("flipped.rec").string(), error));
+  }
+}
+
+// What is not a regular file is not read at all, and a file that only looks
+// like one (/proc/self/mem gives no bytes) is none: one line, exit 2.
+TEST_F(SessionFile, WhatIsNotARegularFileIsRefused) {
+  ASSERT_EQ(mkfifo(run_.file("fifo").c_str(), 0644), 0);
+  fs::create_directory(run_.file("folder"));
+  const std::pair<std::string, std::string> places[] = {
+      {run_.file("folder").string(), "not a regular file"},
+      {run_.file("fifo").string(), "not a regular file"},
+      {"/dev/zero", "not a regular file"},
+      {"/proc/self/mem", "is not a recorded session"},
+  };
+  for (const auto &[place, says] : places) {
+    SCOPED_TRACE(place);
+    EXPECT_EQ(run_.run({"--replay", place, "--state", "state.json"}), 2);
+    EXPECT_NE(run_.err().find(says), std::string::npos) << run_.err();
+    EXPECT_EQ(std::count(run_.err().begin(), run_.err().end(), '\n'), 1) << run_.err();
+    EXPECT_FALSE(fs::exists(run_.file("state.json")));
+  }
+}
+
+// A small file whose stream would inflate beyond any session's events (a
+// zip bomb) is refused without inflating it all.
+TEST_F(SessionFile, AStreamThatInflatesBeyondAnySessionIsRefused) {
+  std::string bomb = valid_.substr(0, size_t(session::HeaderLength));
+  z_stream zip{};
+  ASSERT_EQ(deflateInit(&zip, Z_BEST_SPEED), Z_OK);
+  static uint8_t zeros[1 << 20];  // NoKey would be 2; zeros are as good
+  uint8_t out[1 << 16];
+  for (uint64_t fed = 0; fed <= session::MaxEventBytes; fed += sizeof zeros) {
+    zip.next_in = zeros;
+    zip.avail_in = sizeof zeros;
+    do {
+      zip.next_out = out;
+      zip.avail_out = sizeof out;
+      deflate(&zip, Z_NO_FLUSH);
+      bomb.append(reinterpret_cast<char *>(out), sizeof out - zip.avail_out);
+    } while (zip.avail_out == 0);
+  }
+  do {
+    zip.next_out = out;
+    zip.avail_out = sizeof out;
+    deflate(&zip, Z_FINISH);
+    bomb.append(reinterpret_cast<char *>(out), sizeof out - zip.avail_out);
+  } while (zip.avail_out == 0);
+  deflateEnd(&zip);
+  ASSERT_LT(bomb.size(), 2u << 20);
+  put(run_.file("bomb.rec"), bomb);
+  EXPECT_EQ(run_.run({"--replay", "bomb.rec", "--state", "state.json"}), 2);
+  EXPECT_NE(run_.err().find("holds more than any recorded session"), std::string::npos)
+      << run_.err();
+  EXPECT_FALSE(fs::exists(run_.file("state.json")));
+}
+
+// A recording that ends before the game does: the replay stops at the first
+// read it cannot answer, there and then, and its state says 3.
+TEST_F(SessionFile, AReplayStopsAtTheFirstReadItCannotAnswer) {
+  EXPECT_EQ(run_.run({"--replay", "good.rec", "--state", "state.json"}), 3);
+  EXPECT_NE(run_.err().find("went another way"), std::string::npos) << run_.err();
+  const Json state = run_.state();
+  EXPECT_EQ(state["exit_code"].as_int(), 3);
+  EXPECT_LT(state["virtual_ms"].as_int(), 1000);
+}
 
 }  // namespace
