@@ -9,12 +9,12 @@
 # A long run grows its corpus in BUILD_DIR/fuzz-corpus/<target> (the seeds stay
 # as they are) and leaves any crash in BUILD_DIR/fuzz-crashes/<target>; it
 # fails when there is one. The summary line per target gives executions and
-# coverage (edges).
+# coverage (edges). Each run may hold 512 MB at most (libFuzzer's -rss_limit_mb).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:?usage: scripts/fuzz.sh BUILD_DIR --smoke | SECONDS [JOBS] [TARGET...]}")
 mode=${2:?usage: scripts/fuzz.sh BUILD_DIR --smoke | SECONDS [JOBS] [TARGET...]}
-targets=(key_stream high_score song_compiler command_line)
+targets=(key_stream high_score song_compiler command_line replay)
 # The scores in the song compiler's seeds run to 8 KB.
 max_len() { [ "$1" = song_compiler ] && echo 16384 || echo 4096; }
 
@@ -49,7 +49,8 @@ for t in "${targets[@]}"; do
   cp -n fuzz/corpus/$t/* "$corpus"/ 2>/dev/null || true
   log="$build/fuzz-$t.log"
   (cd "$crashes" && "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -jobs="$jobs" \
-    -workers="$jobs" -max_len="$(max_len "$t")" -artifact_prefix="$crashes/" \
+    -workers="$jobs" -max_len="$(max_len "$t")" -rss_limit_mb=512 -malloc_limit_mb=512 \
+    -artifact_prefix="$crashes/" \
     -print_final_stats=1 "$corpus" >"$log" 2>&1) || true
   found=$(find "$crashes" -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' | wc -l)
   execs=$(grep -h 'stat::number_of_executed_units' "$crashes"/fuzz-*.log 2>/dev/null |

@@ -6,6 +6,8 @@
 #include "platform/platform.h"
 #include "screens/program_flow.h"
 #include "targets/headless/headless_platform.h"
+#include "targets/host/replaying_platform.h"
+#include "targets/host/session_replay.h"
 
 namespace {
 
@@ -47,6 +49,18 @@ int run_in_process(HeadlessOptions options, const std::function<void()> &each_fr
   install_host_platform(platform.get());
   if (setjmp(end) == 0) exit_program(run_game());
   running = nullptr;
+  return platform->exit_code;
+}
+
+int replay_in_process(HeadlessOptions options, SessionReplay &replay) {
+  options.pc = replay.pc();
+  options.idle_moves_clock = false;
+  std::jmp_buf end;
+  const std::function<void()> no_frames;
+  auto platform = std::make_unique<InProcessPlatform>(std::move(options), no_frames, end);
+  ReplayingPlatform layer(*platform, replay);
+  install_host_platform(&layer);
+  if (setjmp(end) == 0) exit_program(run_game());
   return platform->exit_code;
 }
 

@@ -14,5 +14,10 @@
 // the program waited for, with the game's state as that pass left it.
 int run_in_process(HeadlessOptions options, const std::function<void()> &each_frame);
 
+// Replays a loaded recording the way --replay does (its machine, the clock
+// its readings give), until it ends; returns the exit code.
+class SessionReplay;
+int replay_in_process(HeadlessOptions options, SessionReplay &replay);
+
 // From each_frame: a key typed at this moment of the run.
 void type_key_now(KeyCode key);
