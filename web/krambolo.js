@@ -139,11 +139,20 @@ async function findRecordName(ci) {
   return file ? file.name : null;
 }
 
+function scoreOf(bytes) {
+  return (wordAt(bytes, 0) | (wordAt(bytes, 2) << 16)) >>> 0;
+}
+
+// The drive's record goes into storage only when it beats what storage
+// holds now: another tab may have stored a better one since this one
+// started, and a tab that did not beat it writes nothing.
 async function keepRecord(ci) {
   const name = await findRecordName(ci);
   if (name === null) return;
   const bytes = await ci.fsReadFile(name);
-  if (isValidRecord(bytes)) storeRecord(bytes);
+  if (!isValidRecord(bytes)) return;
+  const stored = loadStoredRecord();
+  if (stored === null || scoreOf(bytes) > scoreOf(stored)) storeRecord(bytes);
 }
 
 async function fetchable(url) {

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 
 import * as game from './support/page.mjs';
-import {fastNoSound, gameStartPicture, startGame} from './support/play.mjs';
+import {fastNoSound, gameStartPicture, startGame, waitForSetupMenu} from './support/play.mjs';
 import {digitsDiffer, playScoringPieces, recordOf} from './support/scoring.mjs';
 import {browserSuite} from './support/suite.mjs';
 
@@ -47,6 +47,36 @@ test('a beaten high score is shown again after a reload', {timeout: 400000}, asy
   assert.deepEqual(page.kramboloErrors, []);
   await page.close();
 });
+
+// Two tabs at once: tab A beats the stored 10 and stores its score; tab B,
+// which started from 10 and beat nothing, leaves A's score in storage.
+test(
+    'a second tab that beat nothing keeps the first tab\'s record', {timeout: 400000}, async () => {
+      const ten = recordOf(10).toString('hex');
+      const context = await suite.browser.createBrowserContext();
+      const options = {requests: suite.requests, storage: {'krambolo.hig': ten}};
+      const tabA = await game.openPage(context, suite.server, options);
+      const tabB = await game.openPage(context, suite.server, options);
+      await waitForSetupMenu(tabB);
+      await tabA.bringToFront();
+      const reference = gameStart(recordOf(10));
+      await startGame(tabA, fastNoSound, reference);
+      await playScoringPieces(tabA, reference);
+      await game.press(tabA, ['q', 'y']);
+      const endedA = await game.waitForEnd(tabA);
+      assert.equal(endedA.exitCode, 0);
+      const scoreA = storedRecord(endedA.stored).readUInt32LE(0);
+      assert.ok(scoreA > 10, `tab A scored ${scoreA}`);
+
+      await tabB.bringToFront();
+      await game.press(tabB, ['Escape']);
+      const endedB = await game.waitForEnd(tabB);
+      assert.equal(endedB.exitCode, 1);
+      assert.equal(endedB.stored, endedA.stored, 'tab B put back the record it started from');
+      assert.deepEqual(tabA.kramboloErrors, []);
+      assert.deepEqual(tabB.kramboloErrors, []);
+      await context.close();
+    });
 
 // What a visit finds in the storage: a record goes onto the drive, anything
 // else is removed and the game starts with 0.
