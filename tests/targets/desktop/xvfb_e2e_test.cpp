@@ -26,6 +26,7 @@
 #include "support/session_view.h"
 #include "targets/desktop/xvfb_desktop.h"
 #include "targets/host/host_platform.h"
+#include "targets/host/session_record.h"
 #include "targets/host/session_replay.h"
 
 namespace fs = std::filesystem;
@@ -310,6 +311,25 @@ TEST_F(XvfbDesktop, ARecordedSessionReplaysHeadlessBitExactlyAndInAWindow) {
   // In a window, at the recording's pace, to the same end.
   const pid_t again = start_game({"--scale", "1", "--replay", recording});
   EXPECT_EQ(wait_game(again, ExitMs + static_cast<int>(recorded.session_ms())), 0) << err();
+}
+
+// A recording that ends before the game does: replayed in a window, it
+// stops at the first read it cannot answer, at once, with 3.
+TEST_F(XvfbDesktop, AReplayThatGoesAnotherWayEndsAtOnce) {
+  const std::string recording = (dir() / "short.rec").string();
+  {
+    SessionRecord record;
+    std::string error;
+    ASSERT_TRUE(record.open(recording, VirtualPcConfig{}, error)) << error;
+    record.file_read(false, nullptr, 0);
+    record.ticks(0);
+    static uint8_t pixels[320 * 200];
+    static uint8_t dac[256][3];
+    ASSERT_TRUE(record.finish(0, 60000, "{}", pixels, dac));
+  }
+  const pid_t game = start_game({"--scale", "1", "--replay", recording});
+  EXPECT_EQ(wait_game(game), 3) << err();
+  EXPECT_NE(err().find("went another way"), std::string::npos) << err();
 }
 
 // Stopped for three seconds (SIGSTOP) and let go on (SIGCONT) in the game:
