@@ -8,11 +8,13 @@ namespace {
 enum : uint16_t {
   CreateFile = 0x3C00,  // attributes 0: a normal file
   OpenForReading = 0x3D00,
+  OpenForWriting = 0x3D01,
   CloseFile = 0x3E00,
   ReadFile = 0x3F00,
   WriteFile = 0x4000,
   DeleteFile = 0x4100,
   RenameFile = 0x5600,
+  GetAttributes = 0x4300,
 };
 constexpr uint16_t FileNotFound = 2;
 
@@ -61,23 +63,82 @@ bool read_whole_file(const char *name, void *buffer, uint16_t count) {
   return ok;
 }
 
+namespace {
+
+enum : uint16_t { ReadOnly = 0x01, Directory = 0x10 };
+
+// Read-only as DOS's attribute says, or as opening it for writing shows
+// (an emulator that keeps no attributes still refuses that).
+bool read_only(const char *name, uint16_t attributes) {
+  if (attributes & ReadOnly) return true;
+  uint16_t handle;
+  if (!call(OpenForWriting, 0, 0, name, handle)) return true;
+  close(handle);
+  return false;
+}
+
+// The attributes of what stands under the name, or false when nothing does.
+bool attributes_of(const char *name, uint16_t &attributes) {
+  DosRegs r = {GetAttributes, 0, 0, offset_of(name), 0};
+  if (dos_call(r)) return false;
+  attributes = r.cx;
+  return true;
+}
+
+bool exists(const char *name) {
+  uint16_t attributes;
+  return attributes_of(name, attributes);
+}
+
+void remove(const char *name) {
+  uint16_t result;
+  call(DeleteFile, 0, 0, name, result);
+}
+
+// Whether the file holds exactly these bytes: what a DOS reports as
+// written may not have reached the disk (a full drive in an emulator).
+bool holds(const char *name, const void *bytes, uint16_t count) {
+  static uint8_t read_back[64];
+  if (count > sizeof read_back) return false;
+  uint16_t handle, got;
+  if (!call(OpenForReading, 0, 0, name, handle)) return false;
+  // One byte more than expected shows a longer file.
+  const bool read = call(ReadFile, handle, count + 1, read_back, got);
+  close(handle);
+  if (!read || got != count) return false;
+  const auto *expected = static_cast<const uint8_t *>(bytes);
+  for (uint16_t i = 0; i < count; ++i)
+    if (read_back[i] != expected[i]) return false;
+  return true;
+}
+
+}  // namespace
+
 // DOS has no rename over an existing file, so the new bytes go to a
-// temporary file first; only when all of them are written and the file is
-// closed does the old one make way. If the old file cannot be deleted
-// (read-only, as a create over it would fail too) it stays, and the
-// temporary file goes.
+// temporary file first, and the old file makes way only once the temporary
+// one has been read back whole. A read-only file stays as it is, as DOS's
+// own rule has it, and so does anything that is no file (a directory).
+// Whatever goes wrong, the temporary file goes, unless the old file is gone
+// by then and it holds the only copy of the record.
 void write_whole_file(const char *name, const void *buffer, uint16_t count) {
+  uint16_t attributes;
+  if (attributes_of(name, attributes) &&
+      ((attributes & Directory) != 0 || read_only(name, attributes)))
+    return;
   char temporary[80];
   if (!temporary_name(name, temporary, sizeof temporary)) return;
   uint16_t handle, written, result;
   if (!call(CreateFile, 0, 0, temporary, handle)) return;
   const bool complete = call(WriteFile, handle, count, buffer, written) && written == count;
-  if (!close(handle) || !complete ||
-      (!call(DeleteFile, 0, 0, name, result) && result != FileNotFound)) {
-    call(DeleteFile, 0, 0, temporary, result);
+  if (!close(handle) || !complete || !holds(temporary, buffer, count)) {
+    remove(temporary);
     return;
   }
-  // With the old file gone a failed rename would leave the record only in
-  // the temporary file, so it stays there rather than be lost.
-  call(RenameFile, 0, 0, temporary, result, name);
+  // An emulator may answer "file not found" for a file it cannot delete;
+  // the file still standing tells.
+  if ((!call(DeleteFile, 0, 0, name, result) && result != FileNotFound) || exists(name)) {
+    remove(temporary);
+    return;
+  }
+  if (!call(RenameFile, 0, 0, temporary, result, name) && exists(name)) remove(temporary);
 }

@@ -5,32 +5,28 @@
         .code16
         .text
 
-# INT 08h, the timer at 1 kHz: one millisecond per interrupt. Five of every
-# 256 interrupts (counter 55, 110, 165, 220, 0) go on to the handler that was
-# installed before, which acknowledges the interrupt controller itself; the
+# INT 08h, the timer at 1 kHz: one millisecond per interrupt. The handler
+# that was installed before (the BIOS's, which counts the time of day and
+# acknowledges the interrupt controller itself) gets interrupts at its own
+# rate: each interrupt adds the timer's count (1193) to a 16-bit sum, and
+# each carry out of it passes one on, as the BIOS's divisor of 65536 would
+# have raised it: 1,193,182 / 65,536 = 18.2065 a second on average. The
 # others are acknowledged here.
         .globl  on_timer_tick
 on_timer_tick:
         pushw   %ds
         pushw   %ax
-        pushw   %bx
         movw    %cs:interrupt_data_segment, %ds
         addw    $1, tick_count
         adcw    $0, tick_count + 2
-        incb    chain_counter
-        movb    chain_counter, %al
-        xorb    %ah, %ah
-        movb    $55, %bl
-        divb    %bl                     # AH = counter mod 55
-        testb   %ah, %ah
-        jnz     1f
+        addw    $1193, chain_sum
+        jnc     1f
         pushfw                          # called as the processor calls it
         lcallw  *saved_timer_vector
         jmp     2f
 1:      movb    $0x20, %al              # non-specific end of interrupt
         outb    %al, $0x20
-2:      popw    %bx
-        popw    %ax
+2:      popw    %ax
         popw    %ds
         iret
 

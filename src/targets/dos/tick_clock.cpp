@@ -6,7 +6,7 @@
 extern "C" {
 // Shared with on_timer_tick, which alone changes them while the clock runs.
 volatile uint32_t tick_count;
-volatile uint8_t chain_counter;
+volatile uint16_t chain_sum;
 FarAddress saved_timer_vector;
 }
 
@@ -36,7 +36,7 @@ bool tick_clock_running() { return running; }
 
 void start_tick_clock() {
   tick_count = 0;
-  chain_counter = 0;
+  chain_sum = 0;
   saved_timer_vector = get_vector(VectorTimer);
   set_vector(VectorTimer, own_handler(on_timer_tick));
   running = true;

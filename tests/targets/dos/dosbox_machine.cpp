@@ -56,10 +56,11 @@ std::string configuration(const fs::path &dir, int cycles) {
 
 // Runs the program `runs` times; RUNn.TXT says "code 0", "code 1" or
 // "code other" for run n.
-std::string batch_file(int runs) {
+std::string batch_file(int runs, bool tick_probe) {
   std::ostringstream bat;
   bat << "@echo off\r\n";
   for (int n = 1; n <= runs; ++n) {
+    if (tick_probe && n == 1) bat << "TICKS.COM\r\n";
     bat << "KRAMBOLO.COM\r\n"
         << "if errorlevel 2 goto other" << n << "\r\n"
         << "if errorlevel 1 goto one" << n << "\r\n"
@@ -71,6 +72,8 @@ std::string batch_file(int runs) {
         << ":other" << n << "\r\n"
         << "echo code other > RUN" << n << ".TXT\r\n"
         << ":done" << n << "\r\n";
+    // After the errorlevel is noted, which the probe's own would replace.
+    if (tick_probe && n == 1) bat << "TICKS.COM\r\n";
   }
   // DOSBox ran this from its own start-up batch, which does not go on
   // after it, so the exit must come from here.
@@ -103,12 +106,17 @@ bool same_written_palette(const Picture &a, const Picture &b) {
 }
 
 DosBoxMachine::DosBoxMachine(const std::string &display, const DosBoxOptions &options)
-    : display_(display), options_(options), folder_("krambolo-dosbox"), dir_(folder_.path()) {
-  fs::create_directories(dir_ / "c");
+    : display_(display),
+      options_(options),
+      folder_("krambolo-dosbox"),
+      dir_(folder_.path()),
+      drive_(dir_ / "c") {
+  fs::create_directories(drive_);
   fs::create_directories(dir_ / "captures");
   if (options_.program.empty()) options_.program = KRAMBOLO_COM;
-  fs::copy_file(options_.program, dir_ / "c" / "KRAMBOLO.COM");
-  write_file(dir_ / "c" / "RUN.BAT", batch_file(options_.runs));
+  fs::copy_file(options_.program, drive_ / "KRAMBOLO.COM");
+  write_file(drive_ / "RUN.BAT", batch_file(options_.runs, !options_.tick_probe.empty()));
+  if (!options_.tick_probe.empty()) fs::copy_file(options_.tick_probe, drive_ / "TICKS.COM");
   write_file(dir_ / "dosbox.conf", configuration(dir_, options_.cycles));
   write_file(dir_ / "keys.map", key_map());
 }
@@ -124,7 +132,7 @@ bool DosBoxMachine::start() {
   // stdbuf: DOSBox's messages reach its log as they come, so a test that
   // fails can show them.
   pid_ = spawn({"stdbuf", "-oL", "dosbox", "-conf", (dir_ / "dosbox.conf").string(), "-c",
-                "mount c " + (dir_ / "c").string(), "-c", "c:", "-c", "RUN.BAT"},
+                "mount c " + drive_.string(), "-c", "c:", "-c", "RUN.BAT"},
                {"DISPLAY=" + display_, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
                 "HOME=" + dir_.string()},
                dir_.string(), (dir_ / "dosbox.log").string());
@@ -219,7 +227,7 @@ bool DosBoxMachine::finished(int timeout_ms) {
 }
 
 std::optional<fs::path> DosBoxMachine::drive_file(const std::string &name) const {
-  for (const auto &e : fs::directory_iterator(dir_ / "c"))
+  for (const auto &e : fs::directory_iterator(drive_))
     if (lower(e.path().filename().string()) == lower(name)) return e.path();
   return std::nullopt;
 }

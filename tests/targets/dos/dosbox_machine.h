@@ -21,6 +21,10 @@ struct DosBoxOptions {
   int runs = 1;         // how often RUN.BAT starts the program
   int cycles = 0;       // fixed cycles; 0 for the machine's own (a 486)
   std::string program;  // the .COM to run; KRAMBOLO_COM by default
+  // A probe run before and after the first run (the tests' TICKS.COM,
+  // which puts the BIOS's tick count into TICKA.DAT and TICKB.DAT); empty
+  // for none.
+  std::string tick_probe;
 };
 
 class DosBoxMachine {
@@ -61,6 +65,9 @@ class DosBoxMachine {
   // Waits for DOSBox itself to end (the batch file's last line exits it).
   bool finished(int timeout_ms = LongWaitMs);
 
+  // Drive C's folder on the host: what the program finds there may be put
+  // in before start().
+  const std::filesystem::path &drive() const { return drive_; }
   // A file on drive C, found without regard to case (DOS names are upper case).
   std::optional<std::filesystem::path> drive_file(const std::string &name) const;
   std::string log() const;
@@ -75,6 +82,7 @@ class DosBoxMachine {
   DosBoxOptions options_;
   TempFolder folder_;
   std::filesystem::path dir_;
+  std::filesystem::path drive_;
   pid_t pid_ = 0;
   std::string window_;
   std::set<std::filesystem::path> shots_seen_;

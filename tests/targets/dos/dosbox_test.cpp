@@ -4,9 +4,19 @@
 // playing the same choices. Skipped where DOSBox, Xvfb or xdotool are
 // missing.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -20,6 +30,8 @@
 #include "support/screen_reading.h"
 #include "targets/dos/capture_files.h"
 #include "targets/dos/dosbox_machine.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -100,9 +112,15 @@ class DosBox : public testing::Test {
   }
 
   // DOSBox started, and the program waiting in its setup menu: keys typed
-  // before it runs would go to the DOS shell.
-  void start(const DosBoxOptions &options = {}) {
+  // before it runs would go to the DOS shell. prepare may put files on the
+  // drive first.
+  void start(const DosBoxOptions &options = {},
+             const std::function<void(DosBoxMachine &)> &prepare = {}) {
     dos_ = std::make_unique<DosBoxMachine>(xvfb_->display(), options);
+    if (prepare) {
+      ASSERT_NO_FATAL_FAILURE(prepare(*dos_));
+      if (IsSkipped()) return;
+    }
     ASSERT_TRUE(dos_->start()) << "DOSBox showed no window\n" << dos_->log();
     setup_menu_ = dos_->wait_for_picture(
         [](const Picture &p) { return differing_pixels(p, setup_menu()) == 0; });
@@ -327,5 +345,173 @@ INSTANTIATE_TEST_SUITE_P(Screens, DosBoxBreak,
                          [](const testing::TestParamInfo<BreakCase> &info) {
                            return std::string(info.param.name);
                          });
+
+// The save of a beaten record, whatever the drive holds: each case starts
+// from a record of 10 (or what stands in its place), and a game that beats
+// it. Afterwards the old record is there byte for byte, or the new one where
+// the save could succeed; no temporary file is left; the errorlevel is a
+// finished game's.
+enum class Drive { Full, ReadOnlyRecord, UndeletableRecord, RecordIsAFolder, LeftoverTemporary };
+
+struct SaveCase {
+  const char *name;
+  Drive drive;
+  bool saved;  // the new record replaced the old one
+};
+
+void PrintTo(const SaveCase &c, std::ostream *os) { *os << c.name; }
+
+std::string record_bytes(uint32_t score) {
+  HighScoreRecord record;
+  make_record(record, score);
+  return std::string(reinterpret_cast<const char *>(&record), sizeof record);
+}
+
+uint32_t score_in(const std::string &bytes) {
+  HighScoreRecord record;
+  if (bytes.size() != sizeof record) return 0;
+  std::memcpy(&record, bytes.data(), sizeof record);
+  return verify_record(record) ? record_score(record) : 0;
+}
+
+// The drive as a tmpfs of 128 KB of its own, filled up (in a mount
+// namespace of this test process, which DOSBox inherits); the reason when
+// it cannot be had.
+std::string fill_a_drive_of_its_own(const fs::path &drive) {
+  if (geteuid() != 0) return "needs root for a tmpfs of its own";
+  std::vector<std::pair<fs::path, std::string>> files;
+  for (const auto &e : fs::directory_iterator(drive))
+    files.emplace_back(e.path().filename(), read_text(e.path()));
+  if (unshare(CLONE_NEWNS) != 0) return std::string("unshare: ") + std::strerror(errno);
+  if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      mount("tmpfs", drive.c_str(), "tmpfs", 0, "size=128k") != 0)
+    return std::string("mount: ") + std::strerror(errno);
+  for (const auto &[name, bytes] : files) std::ofstream(drive / name, std::ios::binary) << bytes;
+  // Room for the batch file's note of the errorlevel, which it writes over
+  // this once the program has ended.
+  std::ofstream(drive / "RUN1.TXT", std::ios::binary) << std::string(4096, '-');
+  std::ofstream fill(drive / "FILL.DAT", std::ios::binary);
+  const std::string block(4096, 'x');
+  while (fill.write(block.data(), block.size())) {
+  }
+  return "";
+}
+
+class DosBoxSave : public DosBox, public testing::WithParamInterface<SaveCase> {};
+
+TEST_P(DosBoxSave, KeepsTheRecordOrSavesTheNewOneAndLeavesNoTemporaryFile) {
+  const SaveCase c = GetParam();
+  const std::string old = record_bytes(10);
+  std::string skip;
+  auto prepare = [&](DosBoxMachine &dos) {
+    const fs::path record = dos.drive() / "KRAMBOLO.HIG";
+    switch (c.drive) {
+      case Drive::Full:
+        std::ofstream(record, std::ios::binary) << old;
+        skip = fill_a_drive_of_its_own(dos.drive());
+        break;
+      case Drive::ReadOnlyRecord:
+        // DOSBox shows no read-only attribute; a file without write
+        // permission only fails to open for writing, which root may do.
+        if (geteuid() == 0) skip = "DOSBox shows read-only files only to a user who is not root";
+        std::ofstream(record, std::ios::binary) << old;
+        fs::permissions(record,
+                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        break;
+      case Drive::UndeletableRecord:
+        std::ofstream(record, std::ios::binary) << old;
+        if (std::system(("chattr +i '" + record.string() + "' 2>/dev/null").c_str()) != 0)
+          skip = "no immutable files (chattr +i) here";
+        break;
+      case Drive::RecordIsAFolder:
+        fs::create_directory(record);
+        break;
+      case Drive::LeftoverTemporary:
+        std::ofstream(record, std::ios::binary) << old;
+        std::ofstream(dos.drive() / "KRAMBOLO.$$$", std::ios::binary) << "left from before";
+        break;
+    }
+  };
+  ASSERT_NO_FATAL_FAILURE(start({}, [&](DosBoxMachine &dos) {
+    prepare(dos);
+    if (!skip.empty()) GTEST_SKIP() << skip;
+  }));
+  if (IsSkipped()) return;
+  DosBoxMachine *dos = dos_.get();
+  dos->keys(SetupFastNone);
+  dos->keys("space");
+  ASSERT_NO_FATAL_FAILURE(wait_for_game(*dos));
+  ASSERT_EQ(play_scoring_pieces(
+                [&](const std::string &names, int pause_ms) { dos->keys(names, pause_ms); },
+                [&] { return look(*dos); }, game_picture(), DosBoxMachine::LongWaitMs),
+            "")
+      << dos->log();
+  dos->keys("q", 500);
+  dos->keys("y");
+  EXPECT_EQ(dos->exit_code(1), 0) << dos->log();
+
+  const fs::path record = dos->drive() / "KRAMBOLO.HIG";
+  if (c.drive == Drive::UndeletableRecord) [[maybe_unused]]
+    const int unlocked = std::system(("chattr -i '" + record.string() + "'").c_str());
+  if (c.drive == Drive::RecordIsAFolder) {
+    EXPECT_TRUE(fs::is_directory(record));
+  } else if (c.saved) {
+    EXPECT_GT(score_in(read_text(record)), 10u);
+  } else {
+    EXPECT_EQ(read_text(record), old);
+  }
+  EXPECT_FALSE(dos->drive_file("KRAMBOLO.$$$")) << "the temporary file was left";
+  if (c.drive == Drive::Full) {
+    EXPECT_TRUE(dos->finished());
+    umount2(record.parent_path().c_str(), MNT_DETACH);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drives, DosBoxSave,
+    testing::Values(SaveCase{"Full", Drive::Full, false},
+                    SaveCase{"ReadOnlyRecord", Drive::ReadOnlyRecord, false},
+                    SaveCase{"UndeletableRecord", Drive::UndeletableRecord, false},
+                    SaveCase{"RecordIsAFolder", Drive::RecordIsAFolder, false},
+                    SaveCase{"LeftoverTemporary", Drive::LeftoverTemporary, true}),
+    [](const testing::TestParamInfo<SaveCase> &info) { return std::string(info.param.name); });
+
+// The machine's time of day keeps its pace while the game runs: the BIOS's
+// tick count, read before and after half a minute of the program, went on
+// at its own 18.2065 Hz (1,193,182 / 65,536) within 1% of the host's time
+// between the two readings.
+TEST_F(DosBox, TheBiosTimeOfDayKeepsItsPace) {
+  DosBoxOptions options;
+  options.tick_probe = KRAMBOLO_TICK_PROBE;
+  ASSERT_NO_FATAL_FAILURE(start(options));
+  DosBoxMachine *dos = dos_.get();
+  const auto first = dos->drive_file("TICKA.DAT");
+  ASSERT_TRUE(first) << "the probe did not run before the program\n" << dos->log();
+  // Half a minute of the title screen with its music, counted from the
+  // first reading.
+  dos->keys(SetupAdlib);
+  const auto since = [&] { return std::chrono::file_clock::now() - fs::last_write_time(*first); };
+  while (since() < std::chrono::seconds(30)) sleep_ms(200);
+  dos->keys("q");
+  EXPECT_EQ(dos->exit_code(1), 1) << dos->log();
+  std::optional<fs::path> second;
+  for (int waited = 0; !(second = dos->drive_file("TICKB.DAT")) && waited < 60000; waited += 50)
+    sleep_ms(50);
+  ASSERT_TRUE(second) << "the probe did not run after the program\n" << dos->log();
+  const auto count = [](const fs::path &file) {
+    const std::string bytes = read_text(file);
+    uint32_t ticks = 0;
+    std::memcpy(&ticks, bytes.data(), bytes.size() < 4 ? bytes.size() : 4);
+    return ticks;
+  };
+  const double seconds =
+      std::chrono::duration<double>(fs::last_write_time(*second) - fs::last_write_time(*first))
+          .count();
+  ASSERT_GT(seconds, 29.0);
+  const double hz = (count(*second) - count(*first)) / seconds;
+  std::printf("BIOS ticks: %u in %.2f s, %.3f Hz\n", count(*second) - count(*first), seconds, hz);
+  EXPECT_NEAR(hz, 1193182.0 / 65536.0, 0.01 * 1193182.0 / 65536.0)
+      << (count(*second) - count(*first)) << " ticks in " << seconds << " s";
+}
 
 }  // namespace
