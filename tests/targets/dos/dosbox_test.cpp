@@ -5,9 +5,11 @@
 // missing.
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -512,6 +514,27 @@ TEST_F(DosBox, TheBiosTimeOfDayKeepsItsPace) {
   std::printf("BIOS ticks: %u in %.2f s, %.3f Hz\n", count(*second) - count(*first), seconds, hz);
   EXPECT_NEAR(hz, 1193182.0 / 65536.0, 0.01 * 1193182.0 / 65536.0)
       << (count(*second) - count(*first)) << " ticks in " << seconds << " s";
+}
+
+// The players' script starts DOSBox quietly: on a machine without a MIDI
+// sequencer or a sound device, one line says what is silent, and nothing
+// else comes on its error output.
+TEST_F(DosBox, ThePlayersScriptStartsWithAtMostOneLine) {
+  TempFolder home("krambolo-run-dos");
+  const std::string errors = (home.path() / "stderr").string();
+  const pid_t script = spawn(
+      {std::string(KRAMBOLO_SOURCE_DIR) + "/scripts/run-dos.sh", std::string(KRAMBOLO_BUILD_DIR)},
+      {"DISPLAY=" + xvfb_->display(), "HOME=" + home.path().string(),
+       "XDG_DATA_HOME=" + (home.path() / "data").string(),
+       "PATH=" + std::string(std::getenv("PATH"))},
+      KRAMBOLO_SOURCE_DIR, errors);
+  // The script becomes DOSBox; its window shows once DOSBox is up.
+  const std::string window = window_of(xvfb_->display(), script, DosBoxMachine::LongWaitMs);
+  kill(script, SIGKILL);
+  wait_exit(script, 10000);
+  ASSERT_FALSE(window.empty()) << "DOSBox showed no window\n" << read_text(errors);
+  const std::string said = read_text(errors);
+  EXPECT_LE(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
 }  // namespace
