@@ -4,7 +4,8 @@
 //                                     passes per second of the title screen
 //                                     and the game, at each machine speed
 //                                     (0 Fast, 1 Medium, 2 Slow), on a
-//                                     386-class and a 486-class DOSBox
+//                                     386SX-class, 386-class and 486-class
+//                                     DOSBox
 //   dos_bench cpu [SECONDS]           CPU time: DOSBox against the desktop
 //                                     target for the same game, and DOSBox
 //                                     at the setup menu and in the pause,
@@ -32,6 +33,7 @@
 
 namespace {
 
+constexpr int Cycles386Sx = 3000;  // a 386SX-16, the slowest that runs it
 constexpr int Cycles386 = 8000;
 constexpr int Cycles486 = 26000;
 const char *const Speeds[3] = {"Fast (486+)", "Medium (386)", "Slow (286)"};
@@ -101,9 +103,10 @@ void play(DosBoxMachine &dos, int seconds) {
 int passes(XvfbServer &x, int game_seconds, int only_cycles, int only_speed) {
   std::printf(
       "| DOSBox cycles | machine speed | title passes/s | game passes/s | slowest game second "
-      "| game passes over a frame | stack bytes |\n|---|---|---|---|---|---|---|\n");
+      "| game passes over a frame | stack bytes | timer interrupt, cycles |\n"
+      "|---|---|---|---|---|---|---|---|\n");
   std::fflush(stdout);  // before a child process inherits the buffer
-  for (int cycles : {Cycles386, Cycles486}) {
+  for (int cycles : {Cycles386Sx, Cycles386, Cycles486}) {
     for (int speed = 0; speed < 3; ++speed) {
       if ((only_cycles && cycles != only_cycles) || (only_speed >= 0 && speed != only_speed))
         continue;
@@ -121,17 +124,22 @@ int passes(XvfbServer &x, int game_seconds, int only_cycles, int only_speed) {
       }
       std::istringstream in(read_text(*dos->drive_file("KRAMPASS.TXT")));
       std::string word;
-      double title = 0, game = 0, title_s = 1, game_s = 1, slowest = 0, missed = 0, stack = 0;
+      double title = 0, game = 0, title_s = 1, game_s = 1, slowest = 0, missed = 0, stack = 0,
+             spin = 0;
       while (in >> word) {
         if (word == "title") in >> title >> title_s;
         if (word == "game") in >> game >> game_s;
         if (word == "game_slowest") in >> slowest;
         if (word == "game_long_passes") in >> missed;
         if (word == "stack") in >> stack;
+        if (word == "spin") in >> spin;
       }
-      std::printf("| %d | %s | %.1f | %.1f | %.0f | %.0f | %.0f |\n", cycles, Speeds[speed],
+      // A second's cycles less the loop's three a turn, over its 1000
+      // interrupts (DOSBox counts an instruction as a cycle).
+      const double handler = (cycles * 1000.0 - 3 * spin) / 1000.0;
+      std::printf("| %d | %s | %.1f | %.1f | %.0f | %.0f | %.0f | %.1f |\n", cycles, Speeds[speed],
                   title / (title_s > 0 ? title_s : 1), game / (game_s > 0 ? game_s : 1), slowest,
-                  missed, stack);
+                  missed, stack, handler);
       std::fflush(stdout);
     }
   }

@@ -8,6 +8,8 @@
 //     game_slowest <passes>       the fewest passes in one of them
 //     game_long_passes <count>    passes in them that missed a retrace
 //     stack <bytes>               the deepest the stack ever was
+//     spin <count>                turns of a three-instruction loop in one
+//                                 second of the clock, at the first frame
 //
 // A screen's first two seconds and its last are cut off, since it began or
 // ended in them, and so are seconds of fewer than ten passes (a pause or a
@@ -23,6 +25,7 @@
 extern "C" {
 extern char __bss_end[];
 extern uint16_t initial_stack_pointer;  // set by start.S
+extern volatile uint32_t tick_count;    // the timer handler's count
 }
 
 namespace {
@@ -42,6 +45,20 @@ constexpr uint16_t MaxLongPasses = 64;
 uint32_t long_pass_at[MaxLongPasses];
 uint16_t long_passes = 0;
 uint32_t previous_call = 0;
+uint32_t spin = 0;
+
+// Turns of a loop of three instructions while the clock counts 1000 ms: on
+// an emulator that counts cycles as instructions, the cycles of a second
+// less three a turn are what the 1000 timer interrupts took.
+uint32_t spin_a_second() {
+  const uint32_t edge = tick_count + 1;
+  while (tick_count < edge) {
+  }
+  const uint32_t end = edge + 1000;
+  uint32_t turns = 0;
+  asm volatile("1:\n\tincl %0\n\tcmpl %2, %1\n\tjb 1b" : "+r"(turns) : "m"(tick_count), "r"(end));
+  return turns;
+}
 uint8_t phase_of[MaxSeconds];
 Phase phase = Setup;
 
@@ -111,6 +128,7 @@ uint16_t deepest_stack_address() {
 }  // namespace
 
 void probe_retrace() {
+  if (spin == 0) spin = spin_a_second();
   const uint32_t second = read_ticks() / 1000;
   if (second >= MaxSeconds) return;
   if (run_state().field != nullptr) phase = Game;
@@ -134,5 +152,6 @@ void probe_exit() {
   out = put_value(out, "game_slowest ", game.slowest);
   out = put_value(out, "stack ", uint32_t(initial_stack_pointer - deepest_stack_address()));
   out = put_value(out, "game_long_passes ", game.long_passes);
+  out = put_value(out, "spin ", spin);
   write_whole_file("KRAMPASS.TXT", text, static_cast<uint16_t>(out - text));
 }

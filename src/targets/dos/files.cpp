@@ -99,17 +99,20 @@ void remove(const char *name) {
 // written may not have reached the disk (a full drive in an emulator).
 bool holds(const char *name, const void *bytes, uint16_t count) {
   static uint8_t read_back[64];
-  if (count > sizeof read_back) return false;
   uint16_t handle, got;
   if (!call(OpenForReading, 0, 0, name, handle)) return false;
-  // One byte more than expected shows a longer file.
-  const bool read = call(ReadFile, handle, count + 1, read_back, got);
-  close(handle);
-  if (!read || got != count) return false;
   const auto *expected = static_cast<const uint8_t *>(bytes);
-  for (uint16_t i = 0; i < count; ++i)
-    if (read_back[i] != expected[i]) return false;
-  return true;
+  bool same = true;
+  for (uint16_t at = 0; same && at < count; at = static_cast<uint16_t>(at + got)) {
+    const uint16_t left = static_cast<uint16_t>(count - at);
+    const uint16_t part = left < sizeof read_back ? left : uint16_t{sizeof read_back};
+    same = call(ReadFile, handle, part, read_back, got) && got == part;
+    for (uint16_t i = 0; same && i < part; ++i) same = read_back[i] == expected[at + i];
+  }
+  // Nothing after them: a longer file is another one.
+  same = same && call(ReadFile, handle, 1, read_back, got) && got == 0;
+  close(handle);
+  return same;
 }
 
 }  // namespace
