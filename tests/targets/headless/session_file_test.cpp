@@ -208,24 +208,23 @@ TEST_F(SessionFile, AStreamThatInflatesBeyondAnySessionIsRefused) {
   std::string bomb = valid_.substr(0, size_t(session::HeaderLength));
   z_stream zip{};
   ASSERT_EQ(deflateInit(&zip, Z_BEST_SPEED), Z_OK);
-  static uint8_t zeros[1 << 20];  // NoKey would be 2; zeros are as good
+  // Zeros: the bound comes before any event is read.
+  static uint8_t zeros[1 << 20];
   uint8_t out[1 << 16];
-  for (uint64_t fed = 0; fed <= session::MaxEventBytes; fed += sizeof zeros) {
-    zip.next_in = zeros;
-    zip.avail_in = sizeof zeros;
+  const auto drain = [&](int flush) {
     do {
       zip.next_out = out;
       zip.avail_out = sizeof out;
-      deflate(&zip, Z_NO_FLUSH);
+      deflate(&zip, flush);
       bomb.append(reinterpret_cast<char *>(out), sizeof out - zip.avail_out);
     } while (zip.avail_out == 0);
+  };
+  for (uint64_t fed = 0; fed <= session::MaxEventBytes; fed += sizeof zeros) {
+    zip.next_in = zeros;
+    zip.avail_in = sizeof zeros;
+    drain(Z_NO_FLUSH);
   }
-  do {
-    zip.next_out = out;
-    zip.avail_out = sizeof out;
-    deflate(&zip, Z_FINISH);
-    bomb.append(reinterpret_cast<char *>(out), sizeof out - zip.avail_out);
-  } while (zip.avail_out == 0);
+  drain(Z_FINISH);
   deflateEnd(&zip);
   ASSERT_LT(bomb.size(), 2u << 20);
   put(run_.file("bomb.rec"), bomb);
