@@ -36,20 +36,29 @@ tests() {
   fi
 }
 
-if stage "build" cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null &&
+if stage "build" cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRAMBOLO_WERROR=ON >/dev/null &&
   stage "build" cmake --build build -j "$jobs"; then
   tests "tests" build
 fi
 
-if stage "sanitizer build" cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug \
+if stage "sanitizer build" cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKRAMBOLO_WERROR=ON \
   -DKRAMBOLO_SANITIZE=ON -DKRAMBOLO_BENCH=OFF -DKRAMBOLO_DOS=OFF >/dev/null &&
   stage "sanitizer build" cmake --build build-asan -j "$jobs"; then
   tests "sanitizer tests" build-asan ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 fi
 
+# A build as Debian packages it: no build type of ours, dpkg-buildflags'
+# flags (-O2, _FORTIFY_SOURCE, the stack protector, RELRO).
+if stage "packaging build" cmake -S . -B build-release -DCMAKE_BUILD_TYPE=None -DKRAMBOLO_WERROR=ON \
+  -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+  -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+  -DKRAMBOLO_TESTS=OFF -DKRAMBOLO_BENCH=OFF -DKRAMBOLO_WEB=OFF >/dev/null; then
+  stage "packaging build" cmake --build build-release -j "$jobs"
+fi
+
 # The fuzz targets (clang, libFuzzer, the sanitizers): a short smoke run each.
-if stage "fuzz build" cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+if stage "fuzz build" cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRAMBOLO_WERROR=ON \
   -DCMAKE_CXX_COMPILER=clang++-14 -DKRAMBOLO_FUZZ=ON -DKRAMBOLO_TESTS=OFF -DKRAMBOLO_BENCH=OFF \
   -DKRAMBOLO_DOS=OFF >/dev/null &&
   stage "fuzz build" cmake --build build-fuzz -j "$jobs"; then

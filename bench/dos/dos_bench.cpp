@@ -185,9 +185,8 @@ int cpu(XvfbServer &x, int seconds) {
   }
   // The desktop has no parallel port, so OPL-2 needs no options step.
   const auto desktop_keys = [&](const std::string &keys) {
-    std::system(("DISPLAY=" + x.display() + " xdotool key --window " + window + " --delay 40 " +
-                 keys + " 2>/dev/null")
-                    .c_str());
+    run_shell("DISPLAY=" + x.display() + " xdotool key --window " + window + " --delay 40 " + keys +
+              " 2>/dev/null");
   };
   dos->keys(setup_keys(0));
   desktop_keys("Return Down Return y");  // no parallel port: no options step

@@ -74,6 +74,10 @@ int wait_exit(pid_t pid, int timeout_ms) {
   return -1;
 }
 
+void run_shell(const std::string &command) {
+  [[maybe_unused]] const int status = std::system(command.c_str());
+}
+
 std::string output_of(const std::string &command) {
   std::string out;
   if (FILE *p = popen(command.c_str(), "r")) {

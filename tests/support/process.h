@@ -28,6 +28,10 @@ pid_t spawn(const std::vector<std::string> &args, const std::vector<std::string>
 // The exit code, or -1 (after killing it) if it has not ended in time.
 int wait_exit(pid_t pid, int timeout_ms);
 
+// A shell command whose outcome the caller looks for elsewhere (a key sent
+// shows on the screen it waits for).
+void run_shell(const std::string &command);
+
 // What a shell command printed, trailing newlines and blanks cut.
 std::string output_of(const std::string &command);
 

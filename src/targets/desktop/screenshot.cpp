@@ -64,7 +64,9 @@ std::string save_screenshot(const std::string &folder, const uint8_t *pixels,
   std::string path;
   struct stat st;
   for (int n = 1;; ++n) {
-    path = folder + "/krambolo-" + stamp + (n > 1 ? "-" + std::to_string(n) : "") + ".png";
+    path = folder + "/krambolo-" + stamp;
+    if (n > 1) path += '-' + std::to_string(n);
+    path += ".png";
     if (::stat(path.c_str(), &st) != 0) break;
   }
   if (!write_indexed_png(path, pixels, dac, error)) return "";

@@ -157,9 +157,8 @@ void XvfbDesktop::keys(const std::string &window, const std::string &names, int 
   std::istringstream in(names);
   std::string key;
   while (in >> key) {
-    std::system(
-        ("DISPLAY=" + display_ + " xdotool key --window " + window + " " + key + " 2>/dev/null")
-            .c_str());
+    run_shell("DISPLAY=" + display_ + " xdotool key --window " + window + " " + key +
+              " 2>/dev/null");
     sleep_ms(pause_ms);
   }
 }

@@ -158,9 +158,8 @@ void DosBoxMachine::keys(const std::string &names, int pause_ms) {
     // One xdotool, so the X server takes the focus before the key. While
     // SDL still sets the window up, a key may find it gone: a lost
     // screenshot key is sent again by the waits that need it.
-    std::system(
-        ("DISPLAY=" + display_ + " xdotool windowfocus " + window_ + " key " + key + " 2>/dev/null")
-            .c_str());
+    run_shell("DISPLAY=" + display_ + " xdotool windowfocus " + window_ + " key " + key +
+              " 2>/dev/null");
     sleep_ms(pause_ms);
   }
 }
