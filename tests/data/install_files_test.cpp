@@ -21,13 +21,20 @@ namespace {
 const fs::path Data = fs::path(KRAMBOLO_SOURCE_DIR) / "data";
 
 TEST(InstallFiles, TheMetainfoAndTheDesktopEntryValidate) {
-  EXPECT_EQ(std::system(("appstreamcli validate --no-net '" +
-                         (Data / "krambolo.metainfo.xml").string() + "' >/dev/null")
+  EXPECT_EQ(std::system(("appstreamcli validate --no-net '" + std::string(KRAMBOLO_BUILD_DIR) +
+                         "/krambolo.metainfo.xml' >/dev/null")
                             .c_str()),
             0);
   EXPECT_EQ(
       std::system(("desktop-file-validate '" + (Data / "krambolo.desktop").string() + "'").c_str()),
       0);
+}
+
+// One version: the man page's is the project's.
+TEST(InstallFiles, TheManPageNamesTheProjectsVersion) {
+  const std::string page = read_text(Data / "krambolo.6");
+  EXPECT_NE(page.find(std::string("\"krambolo ") + KRAMBOLO_VERSION + "\""), std::string::npos)
+      << page.substr(0, page.find('\n'));
 }
 
 // The page renders without a warning and names every option of --help.

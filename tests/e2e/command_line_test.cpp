@@ -5,6 +5,8 @@
 #include <sstream>
 
 #include "support/headless_run.h"
+#include "support/process.h"
+#include "targets/host/build_id.h"
 
 namespace {
 
@@ -44,6 +46,17 @@ TEST(CommandLine, BadOptionsAndTokensExitWithTwoNamingTheToken) {
 TEST(CommandLine, HelpPrintsTheUsageAndExitsWithZero) {
   HeadlessRun run;
   EXPECT_EQ(run.run({"--help"}), 0);
+}
+
+// The version is the project's, with the build id recordings carry, on
+// both targets' command lines.
+TEST(CommandLine, VersionPrintsTheProjectsVersionAndTheBuildId) {
+  const std::string expected =
+      std::string("krambolo ") + KRAMBOLO_VERSION + " (build " + BuildId + ")";
+  for (const char *args : {"--version", "--headless --version", "--scale 2 --version"}) {
+    SCOPED_TRACE(args);
+    EXPECT_EQ(output_of(std::string(KRAMBOLO_BINARY) + " " + args + "; echo $?"), expected + "\n0");
+  }
 }
 
 TEST(CommandLine, AShotThatCannotBeWrittenIsReportedAndTheRunGoesOn) {

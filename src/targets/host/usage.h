@@ -9,6 +9,7 @@ inline constexpr const char Usage[] =
     "                [--shot T:FILE.png]... [--state FILE] [--ports FILE] [--wav FILE]\n"
     "                [--trace FILE] [--lpt1 HEX] [--lpt2 HEX] [--soundfont FILE]\n"
     "                [--devices LIST] [--tick-base N]\n"
+    "       krambolo --help | --version\n"
     "\n"
     "Desktop (the default):\n"
     "  --fullscreen       start in fullscreen (Alt+Enter toggles)\n"
@@ -38,7 +39,9 @@ inline constexpr const char Usage[] =
     "  --wav FILE         the sound of the run, 48 kHz 16-bit stereo\n"
     "  --trace FILE       ticks, key, retrace and idle calls with their times\n"
     "  --devices LIST     adlib,mpu401,sb (default all), or none\n"
-    "  --tick-base N      start value of the millisecond clock\n";
+    "  --tick-base N      start value of the millisecond clock\n"
+    "\n"
+    "  --version          the version, and the build id that recordings carry\n";
 
 // Where the headless synopsis begins: the desktop's is what comes before.
 inline constexpr const char HeadlessSynopsis[] = "       krambolo --headless";
