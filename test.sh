@@ -36,7 +36,8 @@ tests() {
   fi
 }
 
-if stage "build" cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRAMBOLO_WERROR=ON >/dev/null &&
+if stage "build" cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRAMBOLO_WERROR=ON \
+  -DKRAMBOLO_TESTS=ON -DKRAMBOLO_BENCH=ON -DKRAMBOLO_DOS=ON -DKRAMBOLO_WEB=ON >/dev/null &&
   stage "build" cmake --build build -j "$jobs"; then
   tests "tests" build
 fi

@@ -1,32 +1,55 @@
 #!/usr/bin/env bash
-# Installs every Debian package that the build, the tests and the game need.
+# Installs the Debian packages that a use of the project needs, in groups:
+#
+#     scripts/install-deps.sh [GROUP...]     (no group: all of them)
+#
+#   play   building and playing the desktop game (./run.sh)
+#   dos    the DOS program and DOSBox to run it in (./run.sh --dos)
+#   web    the web page: Node.js and npm, python3 to serve it (./run.sh --web)
+#   test   everything the tests, benchmarks, fuzzers and release checks use
+#
 # Quick when everything is present: apt runs only for what is missing.
 set -euo pipefail
 
-packages=(
-  # toolchain (g++-multilib: libstdc++'s freestanding headers for g++ -m16)
-  build-essential g++ g++-multilib binutils cmake pkg-config clang-format git
-  # libraries of the game
+play=(
+  build-essential g++ binutils cmake pkg-config git
   libsdl2-dev libadplug-dev libbinio-dev libfluidsynth-dev timgm6mb-soundfont
   libasound2-dev libpng-dev zlib1g-dev libcli11-dev nlohmann-json3-dev
+)
+# g++-multilib: libstdc++'s freestanding headers for g++ -m16
+dos=(g++-multilib dosbox)
+web=(python3)
+# The web page's build: Node.js and npm, Debian's unless the machine already
+# has its own (a Node.js from elsewhere ships npm inside, and Debian's npm
+# would clash with it).
+command -v node >/dev/null || web+=(nodejs)
+command -v npm >/dev/null || web+=(npm)
+test=(
+  clang-format
   # the desktop tests read their windows from the X server
   libx11-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev sox xvfb xauth xdotool imagemagick time
-  # checks of the installed files
-  appstream desktop-file-utils man-db
-  # the DOS program in an emulated PC
-  dosbox
+  # checks of the installed files and of the release's packages
+  appstream desktop-file-utils man-db lintian dpkg-dev mtools
   # the fuzz targets: clang's libFuzzer and sanitizer runtimes
   clang-14 libclang-rt-14-dev
-  # the web page: a browser for its tests, python3 to serve it as the README does
-  chromium python3
+  # the web page's tests: a browser
+  chromium
 )
-# The web page's build: Node.js and npm, Debian's unless the machine already
-# has its own (a Node.js from elsewhere ships npm inside, and Debian's npm
-# would clash with it).
-command -v node >/dev/null || packages+=(nodejs)
-command -v npm >/dev/null || packages+=(npm)
+
+groups=("$@")
+[ ${#groups[@]} -eq 0 ] && groups=(play dos web test)
+packages=()
+for group in "${groups[@]}"; do
+  case $group in
+    play) packages+=("${play[@]}") ;;
+    dos) packages+=("${dos[@]}") ;;
+    web) packages+=("${web[@]}") ;;
+    test) packages+=("${play[@]}" "${dos[@]}" "${web[@]}" "${test[@]}") ;;
+    *) echo "install-deps: no group '$group' (play, dos, web, test)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
