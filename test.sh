@@ -51,11 +51,14 @@ fi
 
 # A build as Debian packages it: no build type of ours, dpkg-buildflags'
 # flags (-O2, _FORTIFY_SOURCE, the stack protector, RELRO).
+# The release's artefacts come from it, and are checked.
 if stage "packaging build" cmake -S . -B build-release -DCMAKE_BUILD_TYPE=None -DKRAMBOLO_WERROR=ON \
   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
   -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
-  -DKRAMBOLO_TESTS=OFF -DKRAMBOLO_BENCH=OFF -DKRAMBOLO_WEB=OFF >/dev/null; then
-  stage "packaging build" cmake --build build-release -j "$jobs"
+  -DKRAMBOLO_TESTS=OFF -DKRAMBOLO_BENCH=OFF >/dev/null &&
+  stage "packaging build" cmake --build build-release -j "$jobs" &&
+  stage "release" cmake --build build-release --target release >/dev/null; then
+  stage "release checks" ./scripts/check-release.sh build-release
 fi
 
 # The fuzz targets (clang, libFuzzer, the sanitizers): a short smoke run each.

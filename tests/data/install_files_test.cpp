@@ -59,9 +59,11 @@ TEST(InstallFiles, CmakeInstallPutsEverythingInItsPlace) {
                          prefix.string() + "' >/dev/null")
                             .c_str()),
             0);
-  std::vector<std::string> expected = {"bin/krambolo", "share/applications/krambolo.desktop",
+  std::vector<std::string> expected = {"games/krambolo", "share/applications/krambolo.desktop",
                                        "share/metainfo/io.github.krambolo.Krambolo.metainfo.xml",
-                                       "share/man/man6/krambolo.6"};
+                                       "share/man/man6/krambolo.6.gz",
+                                       "share/doc/krambolo/copyright",
+                                       "share/doc/krambolo/changelog.gz"};
   for (int size : {16, 24, 32, 48, 64, 128, 256}) {
     const std::string s = std::to_string(size);
     expected.push_back("share/icons/hicolor/" + s + "x" + s + "/apps/krambolo.png");

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Checks the release's artefacts in RELEASE_BUILD/release against the build
+# they came from and against the rules of their kind (./test.sh runs it):
+#
+#     scripts/check-release.sh RELEASE_BUILD
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=$(cd "$1" && pwd)
+version=$(sed -n 's/^project(krambolo VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+release=$build/release
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+  echo "check-release: $*" >&2
+  exit 1
+}
+
+# The Debian package: lintian finds no error (nor warning), it holds the
+# game's files, and its program plays a headless game as the build's does.
+deb=$release/krambolo_${version}_amd64.deb
+[ -f "$deb" ] || fail "no $deb"
+lint=$(lintian --fail-on error "$deb" 2>&1 | grep -v 'running with root privileges' || true)
+[ -z "$lint" ] || fail "lintian: $lint"
+listing=$(dpkg-deb -c "$deb" | awk '{print $6}')
+for file in usr/games/krambolo usr/share/applications/krambolo.desktop \
+  usr/share/metainfo/io.github.krambolo.Krambolo.metainfo.xml usr/share/man/man6/krambolo.6.gz \
+  usr/share/doc/krambolo/copyright usr/share/doc/krambolo/changelog.gz \
+  usr/share/icons/hicolor/256x256/apps/krambolo.png; do
+  grep -qx "./$file" <<<"$listing" || fail "the package lacks /$file"
+done
+dpkg-deb -f "$deb" Depends | grep -q soundfont || fail "the package needs no soundfont"
+dpkg-deb -x "$deb" "$work/deb"
+keys="100:Enter 200:Down 300:Enter 400:Enter 500:y 1000:Space 1500:Left 2000:Space 5000:q 5100:y"
+play() {
+  mkdir -p "$work/$2"
+  (cd "$work/$2" && "$1" --headless --keys "$keys" --state state.json >/dev/null)
+}
+play "$work/deb/usr/games/krambolo" packaged
+play "$build/krambolo" built
+cmp -s "$work/packaged/state.json" "$work/built/state.json" ||
+  fail "the packaged program plays another game than the build's"
+
+# The DOS zip: 8.3 upper-case names, the build's KRAMBOLO.COM, and texts in
+# plain ASCII with CRLF line ends (README.TXT at most 80 columns,
+# FILE_ID.DIZ at most 10 lines of 45).
+zip=$release/krambolo-dos-$version.zip
+[ -f "$zip" ] || fail "no $zip"
+names=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
+[ "$names" = "FILE_ID.DIZ KRAMBOLO.COM LICENSE.TXT README.TXT " ] || fail "the zip holds $names"
+unzip -q "$zip" -d "$work/zip"
+cmp -s "$work/zip/KRAMBOLO.COM" "$build/dos/KRAMBOLO.COM" || fail "the zip's KRAMBOLO.COM differs"
+for text in README.TXT FILE_ID.DIZ LICENSE.TXT; do
+  f=$work/zip/$text
+  LC_ALL=C grep -q $'[^\r\t -~]' <(tr -d '\n' <"$f") && fail "$text is not plain ASCII"
+  [ "$(grep -c $'\r$' "$f")" = "$(wc -l <"$f")" ] || fail "$text has lines without CRLF"
+done
+[ "$(awk '{ sub(/\r$/, ""); if (length($0) > 80) n++ } END { print n + 0 }' "$work/zip/README.TXT")" = 0 ] ||
+  fail "README.TXT has lines over 80 columns"
+[ "$(wc -l <"$work/zip/FILE_ID.DIZ")" -le 10 ] || fail "FILE_ID.DIZ has over 10 lines"
+[ "$(awk '{ sub(/\r$/, ""); if (length($0) > 45) n++ } END { print n + 0 }' "$work/zip/FILE_ID.DIZ")" = 0 ] ||
+  fail "FILE_ID.DIZ has lines over 45 columns"
+
+# The floppy image: 1.44 MB of FAT12 with the zip's files, byte for byte.
+image=$release/krambolo-dos-$version.img
+[ "$(stat -c %s "$image")" = 1474560 ] || fail "the floppy image is not 1.44 MB"
+for f in KRAMBOLO.COM README.TXT FILE_ID.DIZ LICENSE.TXT; do
+  mcopy -n -i "$image" "::$f" "$work/$f.img" || fail "the floppy image lacks $f"
+  cmp -s "$work/$f.img" "$work/zip/$f" || fail "the floppy image's $f differs from the zip's"
+done
+
+# The web page: the build's page, without the tests' tooling.
+tarball=$release/krambolo-web-$version.tar.gz
+tar -tzf "$tarball" | grep -q node_modules && fail "the web tarball holds node_modules"
+tar -xzf "$tarball" -C "$work"
+[ -f "$work/krambolo-web-$version/README.md" ] || fail "the web tarball has no README.md"
+rm "$work/krambolo-web-$version/README.md"
+diff -r "$work/krambolo-web-$version" "$build/web" >/dev/null || fail "the web tarball is not build/web"
+echo "check-release: the .deb, the DOS zip and floppy image and the web tarball are as they should be"
