@@ -46,3 +46,18 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "timgm6mb-soundfont | fluid-soundfont-gm | musescore-general-soundfont | sf2-soundfont-gm")
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 include(CPack)
+
+# The DOS player's files and their floppy image (build/dos/package), for the
+# release and for the tests that run the image in DOSBox.
+if(KRAMBOLO_DOS)
+  get_property(dos_program GLOBAL PROPERTY KRAMBOLO_DOS_PROGRAM)
+  set(dos_package ${CMAKE_BINARY_DIR}/dos/package)
+  add_custom_command(OUTPUT ${dos_package}/KRAMBOLO.IMG
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/make-dos-package.sh ${dos_program} ${dos_package}
+    DEPENDS ${dos_program} krambolo_dos ${CMAKE_SOURCE_DIR}/scripts/make-dos-package.sh
+            ${CMAKE_SOURCE_DIR}/packaging/dos/README.TXT ${CMAKE_SOURCE_DIR}/packaging/dos/FILE_ID.DIZ
+            ${CMAKE_SOURCE_DIR}/LICENSE
+    COMMENT "Making the DOS package and its floppy image"
+    VERBATIM)
+  add_custom_target(krambolo_dos_package ALL DEPENDS ${dos_package}/KRAMBOLO.IMG)
+endif()

@@ -49,6 +49,8 @@ names=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
 [ "$names" = "FILE_ID.DIZ KRAMBOLO.COM LICENSE.TXT README.TXT " ] || fail "the zip holds $names"
 unzip -q "$zip" -d "$work/zip"
 cmp -s "$work/zip/KRAMBOLO.COM" "$build/dos/KRAMBOLO.COM" || fail "the zip's KRAMBOLO.COM differs"
+cmp -s "$release/krambolo-dos-$version.img" "$build/dos/package/KRAMBOLO.IMG" ||
+  fail "the release's floppy image is not the one the tests ran"
 for text in README.TXT FILE_ID.DIZ LICENSE.TXT; do
   f=$work/zip/$text
   LC_ALL=C grep -q $'[^\r\t -~]' <(tr -d '\n' <"$f") && fail "$text is not plain ASCII"

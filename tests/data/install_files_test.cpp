@@ -59,7 +59,8 @@ TEST(InstallFiles, CmakeInstallPutsEverythingInItsPlace) {
                          prefix.string() + "' >/dev/null")
                             .c_str()),
             0);
-  std::vector<std::string> expected = {"games/krambolo", "share/applications/krambolo.desktop",
+  std::vector<std::string> expected = {"games/krambolo",
+                                       "share/applications/krambolo.desktop",
                                        "share/metainfo/io.github.krambolo.Krambolo.metainfo.xml",
                                        "share/man/man6/krambolo.6.gz",
                                        "share/doc/krambolo/copyright",

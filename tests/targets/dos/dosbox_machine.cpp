@@ -56,24 +56,26 @@ std::string configuration(const fs::path &dir, int cycles) {
 
 // Runs the program `runs` times; RUNn.TXT says "code 0", "code 1" or
 // "code other" for run n.
-std::string batch_file(int runs, bool tick_probe) {
+// The errorlevels go to drive C whichever drive the program runs from.
+std::string batch_file(int runs, bool tick_probe, bool from_a) {
   std::ostringstream bat;
   bat << "@echo off\r\n";
+  if (from_a) bat << "A:\r\n";
   for (int n = 1; n <= runs; ++n) {
-    if (tick_probe && n == 1) bat << "TICKS.COM\r\n";
+    if (tick_probe && n == 1) bat << "C:\\TICKS.COM\r\n";
     bat << "KRAMBOLO.COM\r\n"
         << "if errorlevel 2 goto other" << n << "\r\n"
         << "if errorlevel 1 goto one" << n << "\r\n"
-        << "echo code 0 > RUN" << n << ".TXT\r\n"
+        << "echo code 0 > C:\\RUN" << n << ".TXT\r\n"
         << "goto done" << n << "\r\n"
         << ":one" << n << "\r\n"
-        << "echo code 1 > RUN" << n << ".TXT\r\n"
+        << "echo code 1 > C:\\RUN" << n << ".TXT\r\n"
         << "goto done" << n << "\r\n"
         << ":other" << n << "\r\n"
-        << "echo code other > RUN" << n << ".TXT\r\n"
+        << "echo code other > C:\\RUN" << n << ".TXT\r\n"
         << ":done" << n << "\r\n";
     // After the errorlevel is noted, which the probe's own would replace.
-    if (tick_probe && n == 1) bat << "TICKS.COM\r\n";
+    if (tick_probe && n == 1) bat << "C:\\TICKS.COM\r\n";
   }
   // DOSBox ran this from its own start-up batch, which does not go on
   // after it, so the exit must come from here.
@@ -115,7 +117,8 @@ DosBoxMachine::DosBoxMachine(const std::string &display, const DosBoxOptions &op
   fs::create_directories(dir_ / "captures");
   if (options_.program.empty()) options_.program = KRAMBOLO_COM;
   fs::copy_file(options_.program, drive_ / "KRAMBOLO.COM");
-  write_file(drive_ / "RUN.BAT", batch_file(options_.runs, !options_.tick_probe.empty()));
+  const bool from_a = !options_.floppy_image.empty() || !options_.floppy_folder.empty();
+  write_file(drive_ / "RUN.BAT", batch_file(options_.runs, !options_.tick_probe.empty(), from_a));
   if (!options_.tick_probe.empty()) fs::copy_file(options_.tick_probe, drive_ / "TICKS.COM");
   write_file(dir_ / "dosbox.conf", configuration(dir_, options_.cycles));
   write_file(dir_ / "keys.map", key_map());
@@ -131,8 +134,19 @@ DosBoxMachine::~DosBoxMachine() {
 bool DosBoxMachine::start() {
   // stdbuf: DOSBox's messages reach its log as they come, so a test that
   // fails can show them.
-  pid_ = spawn({"stdbuf", "-oL", "dosbox", "-conf", (dir_ / "dosbox.conf").string(), "-c",
-                "mount c " + drive_.string(), "-c", "c:", "-c", "RUN.BAT"},
+  std::vector<std::string> args = {"stdbuf",
+                                   "-oL",
+                                   "dosbox",
+                                   "-conf",
+                                   (dir_ / "dosbox.conf").string(),
+                                   "-c",
+                                   "mount c " + drive_.string()};
+  if (!options_.floppy_image.empty())
+    args.insert(args.end(), {"-c", "imgmount a " + options_.floppy_image + " -t floppy"});
+  if (!options_.floppy_folder.empty())
+    args.insert(args.end(), {"-c", "mount a " + options_.floppy_folder + " -t floppy"});
+  args.insert(args.end(), {"-c", "c:", "-c", "RUN.BAT"});
+  pid_ = spawn(args,
                {"DISPLAY=" + display_, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
                 "HOME=" + dir_.string()},
                dir_.string(), (dir_ / "dosbox.log").string());

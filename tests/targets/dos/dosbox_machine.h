@@ -25,6 +25,10 @@ struct DosBoxOptions {
   // which puts the BIOS's tick count into TICKA.DAT and TICKB.DAT); empty
   // for none.
   std::string tick_probe;
+  // Drive A: a floppy image (imgmount) or a folder mounted as a floppy;
+  // with either, the program runs from A: (RUN.BAT stays on C:).
+  std::string floppy_image;
+  std::string floppy_folder;
 };
 
 class DosBoxMachine {

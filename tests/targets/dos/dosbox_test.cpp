@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -535,6 +536,76 @@ TEST_F(DosBox, ThePlayersScriptStartsWithAtMostOneLine) {
   ASSERT_FALSE(window.empty()) << "DOSBox showed no window\n" << read_text(errors);
   const std::string said = read_text(errors);
   EXPECT_LE(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
+// The release's floppy image, mounted as drive A: the program on it runs
+// and shows its setup menu.
+TEST_F(DosBox, TheFloppyImageRunsFromDriveA) {
+  TempFolder copy("krambolo-floppy");
+  const fs::path image = copy.path() / "KRAMBOLO.IMG";
+  fs::copy_file(KRAMBOLO_FLOPPY, image);
+  DosBoxOptions options;
+  options.floppy_image = image.string();
+  ASSERT_NO_FATAL_FAILURE(start(options));
+  dos_->keys("Escape");
+  EXPECT_EQ(dos_->exit_code(1), 1) << dos_->log();
+}
+
+// On a write-protected medium (the image's files in a folder mounted read
+// only: DOSBox 0.74 mounts no image it may not write) a game that beats the
+// record there ends as usual, and the medium is as it was.
+TEST_F(DosBox, AWriteProtectedFloppyKeepsItsRecordAndTheGameEnds) {
+  TempFolder outside("krambolo-floppy");
+  const fs::path medium = outside.path() / "a";
+  fs::create_directory(medium);
+  for (const char *name : {"KRAMBOLO.COM", "README.TXT", "FILE_ID.DIZ", "LICENSE.TXT"}) {
+    ASSERT_EQ(std::system(("mcopy -n -i '" + std::string(KRAMBOLO_FLOPPY) + "' ::" + name + " '" +
+                           (medium / name).string() + "'")
+                              .c_str()),
+              0);
+  }
+  std::ofstream(medium / "KRAMBOLO.HIG", std::ios::binary) << record_bytes(10);
+  std::map<std::string, std::string> before;
+  for (const auto &e : fs::directory_iterator(medium))
+    before[e.path().filename().string()] = read_text(e.path());
+  if (geteuid() == 0) {
+    // Root writes whatever the modes say: a read-only bind mount in a mount
+    // namespace of this test process, which DOSBox inherits.
+    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) ||
+        mount(medium.c_str(), medium.c_str(), nullptr, MS_BIND, nullptr) ||
+        mount(nullptr, medium.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr))
+      GTEST_SKIP() << "no read-only mount here: " << std::strerror(errno);
+  } else {
+    for (const auto &e : fs::directory_iterator(medium))
+      fs::permissions(e.path(),
+                      fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(medium, fs::perms::owner_read | fs::perms::owner_exec);
+  }
+  DosBoxOptions options;
+  options.floppy_folder = medium.string();
+  ASSERT_NO_FATAL_FAILURE(start(options));
+  DosBoxMachine *dos = dos_.get();
+  dos->keys(SetupFastNone);
+  dos->keys("space");
+  ASSERT_NO_FATAL_FAILURE(wait_for_game(*dos));
+  ASSERT_EQ(play_scoring_pieces(
+                [&](const std::string &names, int pause_ms) { dos->keys(names, pause_ms); },
+                [&] { return look(*dos); }, game_picture(), DosBoxMachine::LongWaitMs),
+            "")
+      << dos->log();
+  dos->keys("q", 500);
+  dos->keys("y");
+  EXPECT_EQ(dos->exit_code(1), 0) << dos->log();
+  std::map<std::string, std::string> after;
+  for (const auto &e : fs::directory_iterator(medium))
+    after[e.path().filename().string()] = read_text(e.path());
+  EXPECT_TRUE(after == before) << "the medium changed";
+  if (geteuid() == 0) {
+    EXPECT_TRUE(dos->finished());
+    umount2(medium.c_str(), MNT_DETACH);
+  } else {
+    fs::permissions(medium, fs::perms::owner_all);
+  }
 }
 
 }  // namespace
