@@ -49,16 +49,16 @@ if stage "sanitizer build" cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DK
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 fi
 
-# A build as Debian packages it: no build type of ours, dpkg-buildflags'
-# flags (-O2, _FORTIFY_SOURCE, the stack protector, RELRO).
-# The release's artefacts come from it, and are checked.
-if stage "packaging build" cmake -S . -B build-release -DCMAKE_BUILD_TYPE=None -DKRAMBOLO_WERROR=ON \
+# A Release build with Debian's packaging flags (dpkg-buildflags:
+# _FORTIFY_SOURCE, the stack protector, RELRO) and warnings as errors; the
+# release's artefacts come from it, and are checked.
+if stage "packaging build" cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DKRAMBOLO_WERROR=ON \
   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
   -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
   -DKRAMBOLO_TESTS=OFF -DKRAMBOLO_BENCH=OFF >/dev/null &&
   stage "packaging build" cmake --build build-release -j "$jobs" &&
   stage "release" cmake --build build-release --target release >/dev/null; then
-  stage "release checks" ./scripts/check-release.sh build-release
+  stage "release checks" ./scripts/check-release.sh build-release build
 fi
 
 # The fuzz targets (clang, libFuzzer, the sanitizers): a short smoke run each.

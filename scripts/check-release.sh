@@ -2,10 +2,14 @@
 # Checks the release's artefacts in RELEASE_BUILD/release against the build
 # they came from and against the rules of their kind (./test.sh runs it):
 #
-#     scripts/check-release.sh RELEASE_BUILD
+#     scripts/check-release.sh RELEASE_BUILD [TEST_BUILD]
+#
+# With TEST_BUILD (a build with the tests), the unpacked web tarball also
+# passes the page's setup-menu test in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(cd "$1" && pwd)
+tests=${2:+$(cd "$2" && pwd)}
 version=$(sed -n 's/^project(krambolo VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 release=$build/release
 work=$(mktemp -d)
@@ -77,4 +81,15 @@ tar -xzf "$tarball" -C "$work"
 [ -f "$work/krambolo-web-$version/README.md" ] || fail "the web tarball has no README.md"
 rm "$work/krambolo-web-$version/README.md"
 diff -r "$work/krambolo-web-$version" "$build/web" >/dev/null || fail "the web tarball is not build/web"
+if [ -n "$tests" ]; then
+  # The tarball's page itself, served, as a player's host would.
+  tar -xzf "$tarball" -C "$work/krambolo-web-$version/.." --one-top-level=page
+  page=$work/page/krambolo-web-$version
+  if ! KRAMBOLO_WEB_DIR=$page KRAMBOLO_WEB_NPM_DIR=$tests/web-test-npm \
+    KRAMBOLO_BINARY=$tests/krambolo node --test tests/web/setup_menu.test.mjs >"$work/page.log" 2>&1; then
+    cat "$work/page.log" >&2
+    fail "the web tarball's page failed the setup-menu test"
+  fi
+  grep -E "^# (pass|skipped)|krambolo-web-skip:" "$work/page.log" | tr "\n" " " | sed "s/^/check-release: the page: /"; echo
+fi
 echo "check-release: the .deb, the DOS zip and floppy image and the web tarball are as they should be"
