@@ -152,6 +152,21 @@ class DosBox : public testing::Test {
         << dos.log();
   }
 
+  // From the setup menu: no sound, a game that scores, a confirmed quit.
+  static void play_a_game_that_scores(DosBoxMachine &dos) {
+    dos.keys(SetupFastNone);
+    dos.keys("space");
+    ASSERT_NO_FATAL_FAILURE(wait_for_game(dos));
+    ASSERT_EQ(play_scoring_pieces(
+                  [&](const std::string &names, int pause_ms) { dos.keys(names, pause_ms); },
+                  [&] { return look(dos); }, game_picture(), DosBoxMachine::LongWaitMs),
+              "")
+        << dos.log();
+    dos.keys("q", 500);
+    dos.keys("y");
+    EXPECT_EQ(dos.exit_code(1), 0) << dos.log();
+  }
+
   // DOSBox's picture now, as a frame; empty if none came.
   static Frame look(DosBoxMachine &dos) {
     const std::optional<Picture> shot = dos.screenshot();
@@ -441,17 +456,7 @@ TEST_P(DosBoxSave, KeepsTheRecordOrSavesTheNewOneAndLeavesNoTemporaryFile) {
   }));
   if (IsSkipped()) return;
   DosBoxMachine *dos = dos_.get();
-  dos->keys(SetupFastNone);
-  dos->keys("space");
-  ASSERT_NO_FATAL_FAILURE(wait_for_game(*dos));
-  ASSERT_EQ(play_scoring_pieces(
-                [&](const std::string &names, int pause_ms) { dos->keys(names, pause_ms); },
-                [&] { return look(*dos); }, game_picture(), DosBoxMachine::LongWaitMs),
-            "")
-      << dos->log();
-  dos->keys("q", 500);
-  dos->keys("y");
-  EXPECT_EQ(dos->exit_code(1), 0) << dos->log();
+  ASSERT_NO_FATAL_FAILURE(play_a_game_that_scores(*dos));
 
   const fs::path record = dos->drive() / "KRAMBOLO.HIG";
   if (c.drive == Drive::UndeletableRecord) [[maybe_unused]]
@@ -585,17 +590,7 @@ TEST_F(DosBox, AWriteProtectedFloppyKeepsItsRecordAndTheGameEnds) {
   options.floppy_folder = medium.string();
   ASSERT_NO_FATAL_FAILURE(start(options));
   DosBoxMachine *dos = dos_.get();
-  dos->keys(SetupFastNone);
-  dos->keys("space");
-  ASSERT_NO_FATAL_FAILURE(wait_for_game(*dos));
-  ASSERT_EQ(play_scoring_pieces(
-                [&](const std::string &names, int pause_ms) { dos->keys(names, pause_ms); },
-                [&] { return look(*dos); }, game_picture(), DosBoxMachine::LongWaitMs),
-            "")
-      << dos->log();
-  dos->keys("q", 500);
-  dos->keys("y");
-  EXPECT_EQ(dos->exit_code(1), 0) << dos->log();
+  ASSERT_NO_FATAL_FAILURE(play_a_game_that_scores(*dos));
   std::map<std::string, std::string> after;
   for (const auto &e : fs::directory_iterator(medium))
     after[e.path().filename().string()] = read_text(e.path());
