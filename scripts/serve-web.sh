@@ -7,9 +7,26 @@
 set -euo pipefail
 folder=${1:-build/web}
 port=${2:-8000}
+case $port in
+  '' | *[!0-9]*) echo "serve-web: the port must be a number, not '$port'" >&2; exit 2 ;;
+esac
 [ -f "$folder/index.html" ] || {
   echo "serve-web: no page in $folder (cmake --build build --target krambolo_web)" >&2
   exit 1
 }
-echo "Krambolo: open http://127.0.0.1:$port/ (Ctrl-C stops the server)"
-exec python3 -m http.server --bind 127.0.0.1 --directory "$folder" "$port"
+# python3's http.server, with a port in use said in one line.
+exec python3 -c '
+import functools, http.server, sys
+folder, port = sys.argv[1], int(sys.argv[2])
+handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=folder)
+try:
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
+except OSError as e:
+    sys.exit(f"serve-web: cannot serve on port {port}: {e.strerror}; "
+             "./run.sh --web PORT (or scripts/serve-web.sh FOLDER PORT) picks another")
+print(f"Krambolo: open http://127.0.0.1:{port}/ (Ctrl-C stops the server)", flush=True)
+try:
+    server.serve_forever()
+except KeyboardInterrupt:
+    pass
+' "$folder" "$port"
