@@ -27,6 +27,7 @@ const pageConf = `
 disney=false
 
 [autoexec]
+@echo off
 mount c .
 c:
 KRAMBOLO.COM
@@ -164,10 +165,14 @@ async function fetchable(url) {
   }
 }
 
+// The end view covers the emulator, whose DOS prompt is no part of the game.
 function programEnded(ci, line) {
   const exitCode = Number(line.match(/krambolo-exit-(\d)/)[1]);
   document.body.dataset.exitCode = String(exitCode);
   keepRecord(ci).catch((e) => console.error('keeping the high score failed', e)).finally(() => {
+    const record = loadStoredRecord();
+    document.getElementById('ended-text').textContent =
+        'Krambolo has ended. High score: ' + (record ? scoreOf(record) : 0);
     document.body.dataset.state = 'ended';
     ended.hidden = false;
     document.getElementById('again').focus();

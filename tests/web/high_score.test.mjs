@@ -38,6 +38,9 @@ test('a beaten high score is shown again after a reload', {timeout: 400000}, asy
   const record = storedRecord(ended.stored);
   assert.deepEqual(record, recordOf(record.readUInt32LE(0)));
   assert.ok(record.readUInt32LE(0) > 0);
+  // The end view covers the emulator (no DOS prompt shows) and names the score.
+  assert.ok(ended.endViewShown, 'the emulator shows where the end view should');
+  assert.equal(ended.endText, `Krambolo has ended. High score: ${record.readUInt32LE(0)}`);
 
   await page.reload();
   const reference = gameStart(record);

@@ -223,8 +223,15 @@ export async function press(page, keys, pauseMs = 150) {
 // page kept of the high score.
 export async function waitForEnd(page, timeoutMs = 60000) {
   await waitFor(page, () => document.body.dataset.state === 'ended', {timeoutMs, what: 'the end'});
-  return run(page, () => ({
-                     exitCode: Number(document.body.dataset.exitCode),
-                     stored: localStorage.getItem('krambolo.hig'),
-                   }));
+  return run(page, () => {
+    // What shows where the emulator's picture was: the end view, over it.
+    const box = document.getElementById('frame').getBoundingClientRect();
+    const shown = document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2);
+    return {
+      exitCode: Number(document.body.dataset.exitCode),
+      stored: localStorage.getItem('krambolo.hig'),
+      endViewShown: Boolean(shown && shown.closest('#ended')),
+      endText: document.getElementById('ended-text').textContent,
+    };
+  });
 }
