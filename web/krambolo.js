@@ -62,23 +62,21 @@ function tellNotServed() {
       serveCommand, ', and open the address it prints.');
 }
 
-// The largest whole multiple of 320×240 device pixels that fits the frame,
-// so every column of the 320×200 picture is the same width and the rows
-// 6/5 of it; a frame too small for one gets the largest 4:3 box instead.
+// The picture as large as the frame allows at 4:3. The largest whole
+// multiple of 320×240 device pixels keeps every column of the 320×200
+// picture the same width and the rows 6/5 of it; it is taken when it fills
+// at least 90% of the largest 4:3 box that fits. Otherwise (a frame between
+// two multiples, or smaller than one) the picture is that box, drawn with
+// hard-edged, nearest-neighbour pixels all the same.
 function fitScreen() {
   const ratio = window.devicePixelRatio || 1;
   const width = frame.clientWidth;
   const height = frame.clientHeight;
+  const boxWidth = Math.min(width, (height * 4) / 3);
   const k = Math.floor(Math.min((width * ratio) / 320, (height * ratio) / 240));
-  let w;
-  let h;
-  if (k >= 1) {
-    w = (k * 320) / ratio;
-    h = (k * 240) / ratio;
-  } else {
-    w = Math.min(width, (height * 4) / 3);
-    h = (w * 3) / 4;
-  }
+  let w = boxWidth;
+  if (k >= 1 && (k * 320) / ratio >= 0.9 * boxWidth) w = (k * 320) / ratio;
+  const h = (w * 3) / 4;
   screen.style.width = w + 'px';
   screen.style.height = h + 'px';
 }

@@ -29,32 +29,37 @@ function measure() {
   };
 }
 
+// Laptops, a desktop, a phone upright and on its side, a tiny window.
 const viewports = [
   {width: 1280, height: 900, deviceScaleFactor: 1},
+  {width: 1366, height: 768, deviceScaleFactor: 1},
   {width: 800, height: 600, deviceScaleFactor: 1},
   {width: 1024, height: 768, deviceScaleFactor: 2},
   {width: 1920, height: 1080, deviceScaleFactor: 1.5},
+  {width: 390, height: 844, deviceScaleFactor: 3},
+  {width: 844, height: 390, deviceScaleFactor: 3},
   {width: 300, height: 260, deviceScaleFactor: 1},
 ];
 
 for (const viewport of viewports) {
   const name = `${viewport.width}×${viewport.height} at ${viewport.deviceScaleFactor}×`;
-  test(`${name}: the largest whole 4:3 scale that fits, sharp`, {timeout: 300000}, async () => {
+  test(`${name}: 4:3, nearly the largest box that fits, sharp`, {timeout: 300000}, async () => {
     const page =
         await game.openPage(suite.browser, suite.server, {requests: suite.requests, viewport});
     await game.waitForEmulator(page);
     const m = await game.waitFor(page, measure, {what: 'the canvas'});
     const [w, h] = m.box;
-    const k = Math.round(w / 320);
     assert.ok(Math.abs(w * 3 - h * 4) < 1, `not 4:3: ${w}×${h}`);
     assert.ok(w <= m.frame[0] + 0.5 && h <= m.frame[1] + 0.5, `${w}×${h} overflows ${m.frame}`);
-    if (m.frame[0] >= 320 && m.frame[1] >= 240) {
-      assert.ok(Math.abs(w - k * 320) < 0.5, `width ${w} is no multiple of 320`);
-      assert.ok(
-          (k + 1) * 320 > m.frame[0] || (k + 1) * 240 > m.frame[1], `${k}× leaves room for more`);
+    // At least 90% of the largest 4:3 box in the frame; a whole multiple of
+    // 320×240 where that is as large as the box or nearly.
+    const largest = Math.min(m.frame[0], (m.frame[1] * 4) / 3);
+    assert.ok(w >= 0.9 * largest - 0.5, `${w} wide where ${largest} fits`);
+    const k = Math.floor(Math.min(m.frame[0] / 320, m.frame[1] / 240));
+    if (k >= 1 && k * 320 >= 0.9 * largest) {
+      assert.ok(Math.abs(w - k * 320) < 0.5, `width ${w} is not ${k} × 320`);
     } else {
-      assert.ok(
-          Math.abs(w - m.frame[0]) < 1 || Math.abs(h - m.frame[1]) < 1, 'the box does not fill');
+      assert.ok(Math.abs(w - largest) < 1, `width ${w}: the box ${largest} does not fill`);
     }
     assert.ok(Math.abs(m.canvas[0] - w) < 1 && Math.abs(m.canvas[1] - h) < 1, `canvas ${m.canvas}`);
     assert.equal(m.rendering, 'pixelated');
