@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "support/in_process_run.h"
-#include "targets/host/build_id.h"
 #include "targets/host/session_format.h"
+#include "targets/host/session_record.h"
 #include "targets/host/session_replay.h"
 
 namespace {
@@ -28,14 +28,10 @@ namespace {
 constexpr uint64_t LongestRunMs = 30000;
 
 std::vector<uint8_t> header() {
-  std::vector<uint8_t> h(session::Magic, session::Magic + sizeof session::Magic);
-  h.push_back(session::Version);
-  h.insert(h.end(), BuildId, BuildId + session::BuildIdLength);
-  const uint8_t machine[5] = {0x78, 0x03, 0, 0, session::AllDevices};
-  h.insert(h.end(), machine, machine + sizeof machine);
-  const uLong check = crc32(crc32(0, nullptr, 0), h.data(), static_cast<uInt>(h.size()));
-  for (int i = 0; i < 4; ++i) h.push_back(static_cast<uint8_t>(check >> (8 * i)));
-  return h;
+  VirtualPcConfig pc;
+  pc.lpt_base[0] = 0x378;
+  const auto bytes = session_header(pc);
+  return {bytes.begin(), bytes.end()};
 }
 
 void deflate_into(std::vector<uint8_t> &out, const std::vector<uint8_t> &in) {

@@ -8,11 +8,12 @@
 #   krambolo-dos-VERSION.img     the same on a 1.44 MB FAT12 floppy image
 #   krambolo-web-VERSION.tar.gz  the web page, for any static host
 #
-#     scripts/make-release.sh BUILD VERSION
+#     scripts/make-release.sh BUILD VERSION DAY      (DAY: the release's, YYYY-MM-DD)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(cd "$1" && pwd)
 version=$2
+day=$3
 out=$build/release
 rm -rf "$out"
 mkdir -p "$out"
@@ -34,7 +35,6 @@ cp "$build/dos/package/KRAMBOLO.IMG" "$out/krambolo-dos-$version.img"
 page="$staging/krambolo-web-$version"
 cp -r "$build/web" "$page"
 cp packaging/web/README.md "$page/README.md"
-day=$(sed -n 's/^set(KRAMBOLO_RELEASE_DATE \(.*\))$/\1/p' CMakeLists.txt)
 tar --sort=name --mtime="$day 00:00:00 UTC" --owner=0 --group=0 --numeric-owner \
   -C "$staging" -czf "$out/krambolo-web-$version.tar.gz" "krambolo-web-$version"
 ls -l "$out"

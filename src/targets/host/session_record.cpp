@@ -1,5 +1,6 @@
 #include "targets/host/session_record.h"
 
+#include <array>
 #include <cstring>
 
 #include "targets/host/build_id.h"
@@ -14,14 +15,9 @@ SessionRecord::~SessionRecord() {
   if (file_) deflateEnd(&zip_);
 }
 
-bool SessionRecord::open(const std::string &path, const VirtualPcConfig &pc, std::string &error) {
-  if (!output_.open(path)) {
-    error = output_.error();
-    return false;
-  }
-  file_ = output_.stream();
-  uint8_t header[session::HeaderLength];
-  uint8_t *h = header;
+std::array<uint8_t, session::HeaderLength> session_header(const VirtualPcConfig &pc) {
+  std::array<uint8_t, session::HeaderLength> header{};
+  uint8_t *h = header.data();
   std::memcpy(h, session::Magic, sizeof session::Magic);
   h += sizeof session::Magic;
   *h++ = session::Version;
@@ -33,9 +29,19 @@ bool SessionRecord::open(const std::string &path, const VirtualPcConfig &pc, std
   }
   *h++ = (pc.adlib ? session::HasAdlib : 0) | (pc.mpu401 ? session::HasMpu401 : 0) |
          (pc.sb ? session::HasSb : 0);
-  const uLong check = crc32(crc32(0, nullptr, 0), header, session::CheckedLength);
+  const uLong check = crc32(crc32(0, nullptr, 0), header.data(), session::CheckedLength);
   for (int i = 0; i < 4; ++i) *h++ = static_cast<uint8_t>(check >> (8 * i));
-  ok_ = std::fwrite(header, 1, sizeof header, file_) == sizeof header &&
+  return header;
+}
+
+bool SessionRecord::open(const std::string &path, const VirtualPcConfig &pc, std::string &error) {
+  if (!output_.open(path)) {
+    error = output_.error();
+    return false;
+  }
+  file_ = output_.stream();
+  const std::array<uint8_t, session::HeaderLength> header = session_header(pc);
+  ok_ = std::fwrite(header.data(), 1, header.size(), file_) == header.size() &&
         deflateInit(&zip_, Z_BEST_COMPRESSION) == Z_OK;
   if (!ok_) error = "cannot write the header";
   return ok_;

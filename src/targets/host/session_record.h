@@ -5,13 +5,18 @@
 
 #include <zlib.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "targets/host/output_file.h"
+#include "targets/host/session_format.h"
 #include "virtual_pc/virtual_pc.h"
+
+// The header of a recording made by this build on the machine pc.
+std::array<uint8_t, session::HeaderLength> session_header(const VirtualPcConfig &pc);
 
 class SessionRecord {
  public:

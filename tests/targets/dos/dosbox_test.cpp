@@ -392,17 +392,30 @@ uint32_t score_in(const std::string &bytes) {
   return verify_record(record) ? record_score(record) : 0;
 }
 
-// The drive as a tmpfs of 128 KB of its own, filled up (in a mount
-// namespace of this test process, which DOSBox inherits); the reason when
-// it cannot be had.
+// Every file of a folder by name, with its bytes.
+std::map<std::string, std::string> files_in(const fs::path &folder) {
+  std::map<std::string, std::string> files;
+  for (const auto &e : fs::directory_iterator(folder))
+    files[e.path().filename().string()] = read_text(e.path());
+  return files;
+}
+
+// A mount namespace of this test process's own, which DOSBox inherits, its
+// mounts private to it; the reason when none can be had.
+std::string own_mount_namespace() {
+  if (unshare(CLONE_NEWNS) != 0) return std::string("unshare: ") + std::strerror(errno);
+  if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    return std::string("mount: ") + std::strerror(errno);
+  return "";
+}
+
+// The drive as a tmpfs of 128 KB of its own, filled up; the reason when it
+// cannot be had.
 std::string fill_a_drive_of_its_own(const fs::path &drive) {
   if (geteuid() != 0) return "needs root for a tmpfs of its own";
-  std::vector<std::pair<fs::path, std::string>> files;
-  for (const auto &e : fs::directory_iterator(drive))
-    files.emplace_back(e.path().filename(), read_text(e.path()));
-  if (unshare(CLONE_NEWNS) != 0) return std::string("unshare: ") + std::strerror(errno);
-  if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-      mount("tmpfs", drive.c_str(), "tmpfs", 0, "size=128k") != 0)
+  const std::map<std::string, std::string> files = files_in(drive);
+  if (const std::string why = own_mount_namespace(); !why.empty()) return why;
+  if (mount("tmpfs", drive.c_str(), "tmpfs", 0, "size=128k") != 0)
     return std::string("mount: ") + std::strerror(errno);
   for (const auto &[name, bytes] : files) std::ofstream(drive / name, std::ios::binary) << bytes;
   // Room for the batch file's note of the errorlevel, which it writes over
@@ -570,13 +583,11 @@ TEST_F(DosBox, AWriteProtectedFloppyKeepsItsRecordAndTheGameEnds) {
               0);
   }
   std::ofstream(medium / "KRAMBOLO.HIG", std::ios::binary) << record_bytes(10);
-  std::map<std::string, std::string> before;
-  for (const auto &e : fs::directory_iterator(medium))
-    before[e.path().filename().string()] = read_text(e.path());
+  const std::map<std::string, std::string> before = files_in(medium);
   if (geteuid() == 0) {
     // Root writes whatever the modes say: a read-only bind mount in a mount
     // namespace of this test process, which DOSBox inherits.
-    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) ||
+    if (!own_mount_namespace().empty() ||
         mount(medium.c_str(), medium.c_str(), nullptr, MS_BIND, nullptr) ||
         mount(nullptr, medium.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr))
       GTEST_SKIP() << "no read-only mount here: " << std::strerror(errno);
@@ -591,10 +602,7 @@ TEST_F(DosBox, AWriteProtectedFloppyKeepsItsRecordAndTheGameEnds) {
   ASSERT_NO_FATAL_FAILURE(start(options));
   DosBoxMachine *dos = dos_.get();
   ASSERT_NO_FATAL_FAILURE(play_a_game_that_scores(*dos));
-  std::map<std::string, std::string> after;
-  for (const auto &e : fs::directory_iterator(medium))
-    after[e.path().filename().string()] = read_text(e.path());
-  EXPECT_TRUE(after == before) << "the medium changed";
+  EXPECT_TRUE(files_in(medium) == before) << "the medium changed";
   if (geteuid() == 0) {
     EXPECT_TRUE(dos->finished());
     umount2(medium.c_str(), MNT_DETACH);
