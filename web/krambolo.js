@@ -39,6 +39,22 @@ echo krambolo-exit-1
 :end
 `;
 
+// js-dos's key codes for the keys the touch buttons hold down.
+const keyCodes = {
+  left: 263,
+  right: 262,
+  up: 265,
+  down: 264,
+  enter: 257,
+  esc: 256,
+  space: 32,
+  y: 89,
+  n: 78,
+  p: 80,
+  s: 83,
+};
+
+const stage = document.getElementById('stage');
 const frame = document.getElementById('frame');
 const screen = document.getElementById('screen');
 const problem = document.getElementById('problem');
@@ -61,6 +77,86 @@ function tellNotServed() {
       'The game\'s files did not load: serve the whole build/web folder over http, for example with ',
       serveCommand, ', and open the address it prints.');
 }
+
+// js-dos's command interface once the emulator is up.
+let commands = null;
+
+// Every audio context js-dos makes, so that the page can start the sound on
+// the first tap: js-dos itself tries only on the first pointerdown, which a
+// touch screen does not count as the player's gesture.
+const audioContexts = [];
+if (typeof window.AudioContext === 'function') {
+  window.AudioContext = class extends window.AudioContext {
+    constructor(...args) {
+      super(...args);
+      audioContexts.push(this);
+    }
+  };
+}
+
+function startAudio() {
+  if (document.hidden) return;
+  for (const context of audioContexts) {
+    if (context.state === 'suspended') context.resume().catch(() => {});
+  }
+}
+
+// The touch buttons: a button held is its key held, so DOSBox repeats a
+// held direction as it repeats a held key. A press from a screen reader or
+// a keyboard (a click with no pointer) is one key stroke.
+const heldKeys = new Set();
+
+function holdKey(button) {
+  if (!commands || heldKeys.has(button)) return;
+  heldKeys.add(button);
+  button.classList.add('held');
+  commands.sendKeyEvent(keyCodes[button.dataset.key], true);
+}
+
+function releaseKey(button) {
+  if (!heldKeys.has(button)) return;
+  heldKeys.delete(button);
+  button.classList.remove('held');
+  if (commands) commands.sendKeyEvent(keyCodes[button.dataset.key], false);
+}
+
+function releaseHeldKeys() {
+  for (const button of [...heldKeys]) releaseKey(button);
+}
+
+for (const button of document.querySelectorAll('.pad button')) {
+  button.addEventListener('pointerdown', (event) => {
+    event.preventDefault();
+    button.setPointerCapture(event.pointerId);
+    holdKey(button);
+  });
+  for (const type of ['pointerup', 'pointercancel', 'lostpointercapture'])
+    button.addEventListener(type, () => releaseKey(button));
+  // No focus moves to the button (keys keep going to the game), and a long
+  // press opens no menu.
+  button.addEventListener('mousedown', (event) => event.preventDefault());
+  button.addEventListener('contextmenu', (event) => event.preventDefault());
+  button.addEventListener('click', (event) => {
+    if (event.detail !== 0 || !commands) return;
+    commands.simulateKeyPress(keyCodes[button.dataset.key]);
+  });
+}
+
+// The buttons show on touch screens and give way once a keyboard is used.
+function useTouch(touch) {
+  if (document.body.classList.contains('touch') === touch) return;
+  document.body.classList.toggle('touch', touch);
+  if (!touch) releaseHeldKeys();
+}
+useTouch(window.matchMedia('(pointer: coarse)').matches);
+document.addEventListener('pointerdown', (event) => {
+  if (event.pointerType === 'touch') useTouch(true);
+}, true);
+window.addEventListener('keydown', (event) => {
+  if (event.isTrusted) useTouch(false);
+  startAudio();
+}, true);
+document.addEventListener('pointerup', startAudio, true);
 
 // The picture as large as the frame allows at 4:3. The largest whole
 // multiple of 320×240 device pixels keeps every column of the 320×200
@@ -233,6 +329,7 @@ async function start() {
       clearTimeout(startTimer);
       problem.hidden = true;
       document.body.dataset.state = 'running';
+      commands = ci;
       let output = '';
       ci.events().onStdout((text) => {
         output += text;
@@ -252,7 +349,7 @@ document.getElementById('fullscreen').addEventListener('click', () => {
   if (document.fullscreenElement)
     document.exitFullscreen();
   else
-    frame.requestFullscreen().catch(() => {});
+    stage.requestFullscreen().catch(() => {});
   screen.focus();
 });
 const again = document.getElementById('again');
@@ -265,11 +362,10 @@ again.addEventListener('keydown', (event) => {
   event.preventDefault();
   location.reload();
 });
-window.addEventListener('resize', fitScreen);
-document.addEventListener('fullscreenchange', () => {
-  fitScreen();
-  screen.focus();
-});
+// The frame changes with the window, fullscreen and the buttons coming and
+// going.
+new ResizeObserver(fitScreen).observe(frame);
+document.addEventListener('fullscreenchange', () => screen.focus());
 fitScreen();
 screen.focus();
 start().catch((e) => {

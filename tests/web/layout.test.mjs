@@ -26,10 +26,16 @@ function measure() {
     frame: [frame.clientWidth * ratio, frame.clientHeight * ratio],
     rendering: getComputedStyle(canvasElement).imageRendering,
     focused: document.activeElement.id,
+    buttons: [...document.querySelectorAll('.pad button')].some((b) => b.checkVisibility()),
   };
 }
 
-// Laptops, a desktop, a phone upright and on its side, a tiny window.
+// Laptops, a desktop, a phone upright and on its side (with a keyboard, and
+// with touch, where the buttons take their room first), a tiny window.
+const touch = {
+  isMobile: true,
+  hasTouch: true
+};
 const viewports = [
   {width: 1280, height: 900, deviceScaleFactor: 1},
   {width: 1366, height: 768, deviceScaleFactor: 1},
@@ -38,11 +44,14 @@ const viewports = [
   {width: 1920, height: 1080, deviceScaleFactor: 1.5},
   {width: 390, height: 844, deviceScaleFactor: 3},
   {width: 844, height: 390, deviceScaleFactor: 3},
+  {width: 390, height: 844, deviceScaleFactor: 3, ...touch},
+  {width: 844, height: 390, deviceScaleFactor: 3, ...touch},
   {width: 300, height: 260, deviceScaleFactor: 1},
 ];
 
 for (const viewport of viewports) {
-  const name = `${viewport.width}×${viewport.height} at ${viewport.deviceScaleFactor}×`;
+  const name = `${viewport.width}×${viewport.height} at ${viewport.deviceScaleFactor}×${
+      viewport.hasTouch ? ' with touch' : ''}`;
   test(`${name}: 4:3, nearly the largest box that fits, sharp`, {timeout: 300000}, async () => {
     const page =
         await game.openPage(suite.browser, suite.server, {requests: suite.requests, viewport});
@@ -64,6 +73,7 @@ for (const viewport of viewports) {
     assert.ok(Math.abs(m.canvas[0] - w) < 1 && Math.abs(m.canvas[1] - h) < 1, `canvas ${m.canvas}`);
     assert.equal(m.rendering, 'pixelated');
     assert.equal(m.focused, 'screen');
+    assert.equal(m.buttons, Boolean(viewport.hasTouch), 'the touch buttons show without touch');
     await page.close();
   });
 }
@@ -77,7 +87,7 @@ test(
           await game.run(page, () => document.hasFocus() && document.activeElement.id), 'screen');
       await page.click('#fullscreen');
       await game.waitFor(
-          page, () => document.fullscreenElement?.id === 'frame', {what: 'fullscreen'});
+          page, () => document.fullscreenElement?.id === 'stage', {what: 'fullscreen'});
       const m = await game.waitFor(page, measure, {what: 'the canvas'});
       assert.equal(m.focused, 'screen');
       assert.ok(Math.abs(m.box[0] * 3 - m.box[1] * 4) < 1);

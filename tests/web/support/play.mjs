@@ -57,13 +57,15 @@ const titleHeader = {
 
 // Through the setup menu and the title into a game, whose top rows (which
 // name the screen) must match `reference`; gives the game's first frame.
-export async function startGame(page, setup, reference = gameStartPicture(setup)) {
+// `pressKeys(page, keys)` gives the keys, by default from the keyboard.
+export async function startGame(
+    page, setup, reference = gameStartPicture(setup), pressKeys = press) {
   await waitForSetupMenu(page);
-  await press(page, setup.keys);
+  await pressKeys(page, setup.keys);
   const title = titlePicture(setup);
   const titled = await waitForFrame(page, (f) => differingFixedPixels(f, title, titleHeader) === 0);
   assert.ok(titled.matched, 'the title screen never appeared');
-  await press(page, ['Space']);
+  await pressKeys(page, ['Space']);
   const started =
       await waitForFrame(page, (f) => differingPixels(f, reference, {height: 21}) === 0);
   assert.ok(started.matched, 'the game screen never appeared');
