@@ -81,9 +81,10 @@ function tellNotServed() {
 // js-dos's command interface once the emulator is up.
 let commands = null;
 
-// Every audio context js-dos makes, so that the page can start the sound on
-// the first tap: js-dos itself tries only on the first pointerdown, which a
-// touch screen does not count as the player's gesture.
+// Every audio context js-dos makes, so that the page can hold the sound
+// while it is hidden and start it on the first tap: js-dos itself tries only
+// on the first pointerdown, which a touch screen does not count as the
+// player's gesture.
 const audioContexts = [];
 if (typeof window.AudioContext === 'function') {
   window.AudioContext = class extends window.AudioContext {
@@ -93,11 +94,32 @@ if (typeof window.AudioContext === 'function') {
     }
   };
 }
+// The contexts that were playing when the page was hidden.
+let silenced = [];
 
 function startAudio() {
   if (document.hidden) return;
   for (const context of audioContexts) {
     if (context.state === 'suspended') context.resume().catch(() => {});
+  }
+}
+
+// Hidden (another tab, a minimised window, a locked phone), the emulator
+// stands still: DOSBox's clock is the emulator's, so a game loses no time.
+// Shown again, it and the sound go on where they were. js-dos 8 pauses a
+// hidden page's emulator by itself too, but not its sound, and that is its
+// own player's choice rather than its interface's promise.
+function followVisibility() {
+  if (!commands) return;
+  if (document.hidden) {
+    releaseHeldKeys();
+    commands.pause();
+    silenced = audioContexts.filter((context) => context.state === 'running');
+    for (const context of silenced) context.suspend().catch(() => {});
+  } else {
+    commands.resume();
+    for (const context of silenced) context.resume().catch(() => {});
+    silenced = [];
   }
 }
 
@@ -157,6 +179,7 @@ window.addEventListener('keydown', (event) => {
   startAudio();
 }, true);
 document.addEventListener('pointerup', startAudio, true);
+document.addEventListener('visibilitychange', followVisibility);
 
 // The picture as large as the frame allows at 4:3. The largest whole
 // multiple of 320×240 device pixels keeps every column of the 320×200
@@ -330,6 +353,8 @@ async function start() {
       problem.hidden = true;
       document.body.dataset.state = 'running';
       commands = ci;
+      // A page opened in the background starts paused.
+      followVisibility();
       let output = '';
       ci.events().onStdout((text) => {
         output += text;

@@ -16,6 +16,7 @@ import zlib from 'node:zlib';
 
 import {launchBrowser} from '../../tests/web/support/browser.mjs';
 import {config} from '../../tests/web/support/config.mjs';
+import {treeCpuSeconds} from '../../tests/web/support/cpu.mjs';
 import * as game from '../../tests/web/support/page.mjs';
 import {fastOpl2, setupMenuPicture, startGame, waitForSetupMenu} from '../../tests/web/support/play.mjs';
 import {startServer} from '../../tests/web/support/server.mjs';
@@ -89,34 +90,6 @@ function size() {
   const kb = (n) => (n / 1024).toFixed(0) + ' KB';
   console.log(`build/web: ${raw} bytes (${kb(raw)}), gzipped file by file ${gzipped} bytes (${
       kb(gzipped)})`);
-}
-
-// CPU seconds used so far by a process and every process below it.
-function treeCpuSeconds(root) {
-  const ticks = new Map();
-  const parents = new Map();
-  for (const name of fs.readdirSync('/proc')) {
-    if (!/^\d+$/.test(name)) continue;
-    try {
-      const stat = fs.readFileSync(`/proc/${name}/stat`, 'latin1');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      parents.set(Number(name), Number(fields[1]));
-      ticks.set(Number(name), Number(fields[11]) + Number(fields[12]));
-    } catch {
-      // Gone meanwhile.
-    }
-  }
-  const inTree = (pid) => {
-    for (let p = pid; p > 1; p = parents.get(p)) {
-      if (p === root) return true;
-    }
-    return false;
-  };
-  let total = 0;
-  for (const [pid, t] of ticks) {
-    if (inTree(pid)) total += t;
-  }
-  return total / Number(execFileSync('getconf', ['CLK_TCK']).toString());
 }
 
 // A piece every 1.5 s at one of eight places, so the board keeps changing.
