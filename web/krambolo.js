@@ -282,6 +282,15 @@ async function fetchable(url) {
   }
 }
 
+// After the first visit the page starts without its server. The worker is
+// asked for once the emulator runs, so that its download of the page's
+// files does not slow the first start.
+function keepOffline() {
+  if (!('serviceWorker' in navigator)) return;
+  navigator.serviceWorker.register('service-worker.js')
+      .catch((e) => console.warn('the page cannot be kept for offline use:', e.message));
+}
+
 // The end view covers the emulator, whose DOS prompt is no part of the game.
 function programEnded(ci, line) {
   const exitCode = Number(line.match(/krambolo-exit-(\d)/)[1]);
@@ -355,6 +364,7 @@ async function start() {
       commands = ci;
       // A page opened in the background starts paused.
       followVisibility();
+      keepOffline();
       let output = '';
       ci.events().onStdout((text) => {
         output += text;

@@ -9,4 +9,5 @@ export const config = {
   webDir: process.env.KRAMBOLO_WEB_DIR || path.join(build, 'web'),
   npmDir: process.env.KRAMBOLO_WEB_NPM_DIR || path.join(build, 'web-test-npm'),
   binary: process.env.KRAMBOLO_BINARY || path.join(build, 'krambolo'),
+  cmake: process.env.KRAMBOLO_CMAKE || 'cmake',
 };

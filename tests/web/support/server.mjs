@@ -12,11 +12,13 @@ const types = {
   '.css': 'text/css',
   '.wasm': 'application/wasm',
   '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // `missing`: paths under the root answered with 404, as if not deployed;
-// `stalled`: paths never answered at all.
-export async function startServer(root, {missing = [], stalled = []} = {}) {
+// `stalled`: paths never answered at all; `port`: the port to listen on (by
+// default one that is free).
+export async function startServer(root, {missing = [], stalled = [], port = 0} = {}) {
   const log = [];
   const server = http.createServer(async (req, res) => {
     // A proxy request names its host in an absolute URL.
@@ -57,7 +59,7 @@ export async function startServer(root, {missing = [], stalled = []} = {}) {
   server.on('upgrade', refuse);
   // The browser may drop a refused connection before it is answered.
   server.on('clientError', (error, socket) => socket.destroy());
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  await new Promise((resolve) => server.listen(port, '127.0.0.1', resolve));
   const host = `127.0.0.1:${server.address().port}`;
   return {
     host,

@@ -1,0 +1,121 @@
+// The page as an app: after one visit it starts with its server gone, its
+// manifest installs it, and a new release replaces every file of the old
+// one at the next visit.
+import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {fileURLToPath} from 'node:url';
+
+import {config} from './support/config.mjs';
+import * as game from './support/page.mjs';
+import {waitForSetupMenu} from './support/play.mjs';
+import {startServer} from './support/server.mjs';
+import {browserSuite} from './support/suite.mjs';
+
+const suite = browserSuite();
+const {test} = suite;
+const hosts = [];
+
+const source = (file) => fileURLToPath(new URL(`../../web/${file}`, import.meta.url));
+
+// The worker's cache, once it has taken the page over.
+function waitForWorker(page) {
+  return game.waitFor(page, async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    if (!registration?.active || registration.active.state !== 'activated') return null;
+    return await caches.keys();
+  }, {what: 'the offline worker'});
+}
+
+function cacheNameOf(folder) {
+  const worker = fs.readFileSync(path.join(folder, 'service-worker.js'), 'utf8');
+  return worker.match(/const cacheName = '([^']+)'/)[1];
+}
+
+test('after one visit the page starts without its server', {timeout: 300000}, async () => {
+  const server = await startServer(config.webDir);
+  hosts.push(server.host);
+  // A context of its own: no worker from another test.
+  const context = await suite.browser.createBrowserContext();
+  const page = await game.openPage(context, server, {requests: suite.requests});
+  await waitForSetupMenu(page);
+  assert.deepEqual(await waitForWorker(page), [cacheNameOf(config.webDir)]);
+  await server.close();
+  await page.reload();
+  await waitForSetupMenu(page);
+  assert.deepEqual(page.kramboloErrors, []);
+  await context.close();
+});
+
+test('the manifest makes the page an app of its own', {timeout: 300000}, async () => {
+  const context = await suite.browser.createBrowserContext();
+  const page = await game.openPage(context, suite.server, {requests: suite.requests});
+  await waitForSetupMenu(page);
+  const {errors, data} = await page.kramboloSession.send('Page.getAppManifest');
+  assert.deepEqual(errors, []);
+  const manifest = JSON.parse(data);
+  assert.equal(manifest.name, 'Krambolo');
+  assert.equal(manifest.display, 'standalone');
+  assert.equal(manifest.orientation, 'landscape');
+  assert.equal(manifest.theme_color, '#000000');
+  // Icons for a home screen and a splash screen, each a PNG of its size.
+  for (const size of [192, 512]) {
+    const icon = manifest.icons.find((i) => i.sizes === `${size}x${size}`);
+    assert.ok(icon, `no ${size} px icon`);
+    const png = fs.readFileSync(path.join(config.webDir, icon.src));
+    assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [size, size]);
+  }
+  assert.deepEqual(page.kramboloErrors, []);
+  await context.close();
+});
+
+// Release b: release a with a changed script, its worker written by the
+// build's own rule.
+function makeReleases() {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'krambolo-releases-'));
+  const a = path.join(work, 'a');
+  const b = path.join(work, 'b');
+  fs.cpSync(config.webDir, a, {recursive: true});
+  fs.cpSync(config.webDir, b, {recursive: true});
+  fs.appendFileSync(path.join(b, 'krambolo.js'), 'window.kramboloRelease = "b";\n');
+  execFileSync(config.cmake, [
+    `-DWEB_DIR=${b}`, '-DVERSION=9.9', `-DTEMPLATE=${source('service-worker.js.in')}`, '-P',
+    source('service_worker.cmake')
+  ]);
+  return {work, a, b};
+}
+
+test('a new release replaces the old one whole at the next visit', {timeout: 300000}, async () => {
+  const {work, a, b} = makeReleases();
+  assert.notEqual(cacheNameOf(a), cacheNameOf(b));
+  const context = await suite.browser.createBrowserContext();
+  const serverA = await startServer(a);
+  hosts.push(serverA.host);
+  const page = await game.openPage(context, serverA, {requests: suite.requests});
+  await waitForSetupMenu(page);
+  assert.deepEqual(await waitForWorker(page), [cacheNameOf(a)]);
+  await serverA.close();
+
+  // The same address now serves release b. One visit brings its worker,
+  // which takes over and leaves nothing of release a behind.
+  const serverB = await startServer(b, {port: Number(serverA.host.split(':')[1])});
+  await page.reload();
+  const cacheB = cacheNameOf(b);
+  await game.waitFor(page, async (name) => {
+    const keys = await caches.keys();
+    return keys.length === 1 && keys[0] === name;
+  }, {arg: cacheB, what: 'release b\'s files alone in the cache'});
+  // And the visit after that is release b's, from its cache.
+  await serverB.close();
+  await page.reload();
+  await waitForSetupMenu(page);
+  assert.equal(await game.run(page, () => window.kramboloRelease), 'b');
+  assert.deepEqual(await game.run(page, () => caches.keys()), [cacheB]);
+  assert.deepEqual(page.kramboloErrors, []);
+  await context.close();
+  fs.rmSync(work, {recursive: true, force: true});
+});
+
+suite.testOwnHostOnly(() => [suite.server.host, ...hosts]);
