@@ -291,6 +291,13 @@ function keepOffline() {
       .catch((e) => console.warn('the page cannot be kept for offline use:', e.message));
 }
 
+// The program draws only in the VGA's 320×200 mode; any other picture is
+// DOS's text screen, before the program starts or after it has ended, and
+// is never shown. js-dos gives a new size before the first frame of it.
+function showGameOnly(width, height) {
+  frame.dataset.picture = width === 320 && height === 200 ? 'game' : 'dos';
+}
+
 // The end view covers the emulator, whose DOS prompt is no part of the game.
 function programEnded(ci, line) {
   const exitCode = Number(line.match(/krambolo-exit-(\d)/)[1]);
@@ -362,6 +369,8 @@ async function start() {
       problem.hidden = true;
       document.body.dataset.state = 'running';
       commands = ci;
+      showGameOnly(ci.width(), ci.height());
+      ci.events().onFrameSize(showGameOnly);
       // A page opened in the background starts paused.
       followVisibility();
       keepOffline();

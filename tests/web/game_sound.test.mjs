@@ -35,9 +35,21 @@ test(
       }
       assert.ok(loudest >= 0.02, `the game's music is silent (peak ${loudest})`);
 
+      // The record read slowly, as on a slow phone: DOS's screen, back once
+      // the program has ended, would show until the end view does.
+      await game.run(page, () => {
+        const ci = window.kramboloCi;
+        const tree = ci.fsTree.bind(ci);
+        ci.fsTree = async () => {
+          await new Promise((resolve) => setTimeout(resolve, 1000));
+          return tree();
+        };
+      });
       await game.press(page, ['q', 'y']);
       const ended = await game.waitForEnd(page);
       assert.equal(ended.exitCode, 0);
+      // Not one frame of DOS's text screen, before the program or after it.
+      assert.equal(ended.dosShown, 0, `DOS's screen showed in ${ended.dosShown} frames`);
       assert.ok(
           await game.run(page, () => !document.getElementById('again').closest('[hidden]')),
           'no offer to play again');

@@ -40,6 +40,8 @@ test('a beaten high score is shown again after a reload', {timeout: 400000}, asy
   assert.ok(record.readUInt32LE(0) > 0);
   // The end view covers the emulator (no DOS prompt shows) and names the score.
   assert.ok(ended.endViewShown, 'the emulator shows where the end view should');
+  // Not one frame of DOS's text screen, before the program or after it.
+  assert.equal(ended.dosShown, 0, `DOS's screen showed in ${ended.dosShown} frames`);
   assert.equal(ended.endText, `Krambolo has ended. High score: ${record.readUInt32LE(0)}`);
 
   await page.reload();

@@ -15,10 +15,10 @@ function measure() {
   const ratio = window.devicePixelRatio;
   const box = document.getElementById('screen').getBoundingClientRect();
   const canvasElement = document.querySelector('#screen canvas');
-  if (!canvasElement) return null;
+  // Until js-dos has the program's first frame (320×200) the canvas is the
+  // browser's default one, 300×150, and js-dos has not sized it yet.
+  if (!canvasElement || canvasElement.width !== 320) return null;
   const canvas = canvasElement.getBoundingClientRect();
-  // js-dos sizes the canvas once it has the emulator's first frame.
-  if (canvas.width === 0) return null;
   const frame = document.getElementById('frame');
   return {
     box: [box.width * ratio, box.height * ratio],
@@ -100,6 +100,8 @@ test(
       await game.press(page, ['Escape']);
       const ended = await game.waitForEnd(page);
       assert.equal(ended.exitCode, 1);
+      // Not one frame of DOS's text screen, before the program or after it.
+      assert.equal(ended.dosShown, 0, `DOS's screen showed in ${ended.dosShown} frames`);
       assert.equal(await game.run(page, () => document.activeElement.id), 'again');
       // Enter on the focused "Play again" starts the program anew.
       await game.run(page, () => {

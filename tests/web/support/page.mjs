@@ -48,6 +48,33 @@ function catchCommandInterface() {
   });
 }
 
+// Before any script of the page runs, a watch on every picture the browser
+// paints: window.kramboloDosShown counts the animation frames in which the
+// emulator's canvas shows while the emulator's picture is one of DOS's
+// (any size but the program's 320×200; 0×0 is none yet).
+function watchForDosScreen() {
+  window.kramboloDosShown = 0;
+  let size = null;
+  const check = () => {
+    const ci = window.kramboloCi;
+    if (ci && size === null) {
+      size = [ci.width(), ci.height()];
+      ci.events().onFrameSize((width, height) => {
+        size = [width, height];
+      });
+    }
+    const canvas = document.querySelector('#screen canvas');
+    if (size && canvas && size[0] > 0 && (size[0] !== 320 || size[1] !== 200)) {
+      const box = canvas.getBoundingClientRect();
+      const top = document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2);
+      if (getComputedStyle(canvas).visibility === 'visible' && top === canvas)
+        ++window.kramboloDosShown;
+    }
+    requestAnimationFrame(check);
+  };
+  requestAnimationFrame(check);
+}
+
 // Every URL the page asks for, from its frames and its workers, into `log`.
 function logRequests(page, log) {
   page.on('request', (request) => log.push(request.url()));
@@ -83,6 +110,7 @@ export async function openPage(browser, server, {
   if (viewport) await page.setViewport(viewport);
   await page.evaluateOnNewDocument(catchCommandInterface);
   if (audioTap) await page.evaluateOnNewDocument(installAudioTap);
+  await page.evaluateOnNewDocument(watchForDosScreen);
   if (storage) {
     await page.evaluateOnNewDocument((items) => {
       if (sessionStorage.getItem('kramboloSeeded')) return;
@@ -231,6 +259,7 @@ export async function waitForEnd(page, timeoutMs = 60000) {
       exitCode: Number(document.body.dataset.exitCode),
       stored: localStorage.getItem('krambolo.hig'),
       endViewShown: Boolean(shown && shown.closest('#ended')),
+      dosShown: window.kramboloDosShown,
       endText: document.getElementById('ended-text').textContent,
     };
   });
