@@ -1,10 +1,11 @@
 // Figures of the web page (build/web), in headless Chromium:
 //
-//   node bench/web/web_bench.mjs first-frame [RUNS]   navigation to the setup menu's first frame
+//   node bench/web/web_bench.mjs first-frame [RUNS]   navigation to the setup menu's first frame,
+//                                                     the first visit and the next, offline one
 //   node bench/web/web_bench.mjs size                 build/web, raw and gzipped
-//   node bench/web/web_bench.mjs cpu [SECONDS]        CPU of the browser at the setup menu, then
-//                                                     beside the desktop target, both playing
-//                                                     the same game
+//   node bench/web/web_bench.mjs cpu [SECONDS]        CPU of the browser at the setup menu shown
+//                                                     and hidden, then beside the desktop
+//                                                     target, both playing the same game
 //
 // KRAMBOLO_BUILD_DIR names the build folder (default: build).
 import {execFileSync, spawn} from 'node:child_process';
@@ -49,25 +50,44 @@ function watchForMenu(referenceBase64) {
   requestAnimationFrame(check);
 }
 
+// The page's worker, once it has every file of the page in its cache.
+function workerReady(page) {
+  return game.waitFor(page, async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    return registration?.active?.state === 'activated';
+  }, {what: 'the offline worker'});
+}
+
+function summary(times) {
+  const sorted = [...times].sort((a, b) => a - b);
+  const ms = (t) => t.toFixed(0) + ' ms';
+  return `median ${ms(sorted[sorted.length >> 1])}, fastest ${ms(sorted[0])}, slowest ${
+      ms(sorted[sorted.length - 1])}`;
+}
+
+// Each run: a first visit with nothing cached, then the next visit, whose
+// files come from the page's worker.
 async function firstFrame(runs) {
   const server = await startServer(config.webDir);
   const browser = await launchBrowser(server);
   const reference = Buffer.from(setupMenuPicture().rgb).toString('base64');
-  const times = [];
+  const first = [];
+  const next = [];
   for (let i = 0; i < runs; ++i) {
     // A context of its own each time: nothing cached from the run before.
     const context = await browser.createBrowserContext();
     const page = await game.openPage(context, server, {init: {fn: watchForMenu, arg: reference}});
-    times.push(await game.waitFor(page, () => window.kramboloFirstMenu, {what: 'the setup menu'}));
+    first.push(await game.waitFor(page, () => window.kramboloFirstMenu, {what: 'the setup menu'}));
+    await workerReady(page);
+    await page.reload();
+    next.push(await game.waitFor(page, () => window.kramboloFirstMenu, {what: 'the setup menu'}));
     await context.close();
   }
   await browser.close();
   await server.close();
-  times.sort((a, b) => a - b);
-  const ms = (t) => t.toFixed(0) + ' ms';
-  console.log(`navigation to the setup menu's first frame, ${runs} uncached visits: median ${
-      ms(times[times.length >> 1])}, fastest ${ms(times[0])}, slowest ${
-      ms(times[times.length - 1])}`);
+  console.log(`navigation to the setup menu's first frame, ${runs} runs:`);
+  console.log(`  first visit (nothing cached): ${summary(first)}`);
+  console.log(`  next visit (from the page's worker): ${summary(next)}`);
 }
 
 function size() {
@@ -132,12 +152,22 @@ async function cpu(seconds) {
   const browser = await launchBrowser(server);
   const page = await game.openPage(browser, server);
   await waitForSetupMenu(page);
-  // The setup menu first, where the program halts waiting for a key.
-  const menuSeconds = Math.max(5, Math.round(seconds / 3));
-  const menuBefore = treeCpuSeconds(browser.process().pid);
-  await sleep(menuSeconds * 1000);
-  console.log(`the setup menu for ${menuSeconds} s: the browser ${
-      (treeCpuSeconds(browser.process().pid) - menuBefore).toFixed(2)} CPU s`);
+  // The setup menu first, where the program halts waiting for a key, shown
+  // and then hidden behind another tab.
+  const browserCpu = async (what) => {
+    const before = treeCpuSeconds(browser.process().pid);
+    await sleep(seconds * 1000);
+    console.log(`${what} for ${seconds} s: the browser ${
+        (treeCpuSeconds(browser.process().pid) - before).toFixed(2)} CPU s`);
+  };
+  await browserCpu('the setup menu shown');
+  const other = await browser.newPage();
+  await other.bringToFront();
+  await game.waitFor(page, () => document.hidden, {what: 'the page hidden'});
+  await browserCpu('the setup menu hidden');
+  await other.close();
+  await page.bringToFront();
+  await game.waitFor(page, () => !document.hidden, {what: 'the page shown'});
   // OPL-2 on both; the desktop has no parallel port, so its menu does not
   // ask which OPL-2 to use.
   desktopKeys('Return', 'Down', 'Return', 'y');
@@ -155,11 +185,11 @@ async function cpu(seconds) {
     desktopKeys(...Array(count).fill(direction), 'space');
     await sleep(Math.max(0, start + (i + 1) * 1500 - Date.now()));
   }
-  const browserCpu = treeCpuSeconds(browserPid) - browserBefore;
+  const gameCpu = treeCpuSeconds(browserPid) - browserBefore;
   const desktopCpu = treeCpuSeconds(desktop.pid) - desktopBefore;
   const ended = await game.run(page, () => document.body.dataset.state);
   console.log(`the same game for ${seconds} s: the browser ${
-      browserCpu.toFixed(2)} CPU s, the desktop target ${desktopCpu.toFixed(2)} CPU s${
+      gameCpu.toFixed(2)} CPU s, the desktop target ${desktopCpu.toFixed(2)} CPU s${
       ended === 'running' ? '' : ' (the page\'s game ended early)'}`);
   await browser.close();
   await server.close();
@@ -174,7 +204,7 @@ if (what === 'first-frame') {
 } else if (what === 'size') {
   size();
 } else if (what === 'cpu') {
-  await cpu(Number(count || 60));
+  await cpu(Number(count || 20));
 } else {
   console.error('usage: node bench/web/web_bench.mjs first-frame [RUNS] | size | cpu [SECONDS]');
   process.exit(2);
