@@ -106,9 +106,9 @@ function startAudio() {
 
 // Hidden (another tab, a minimised window, a locked phone), the emulator
 // stands still: DOSBox's clock is the emulator's, so a game loses no time.
-// Shown again, it and the sound go on where they were. js-dos 8 pauses a
-// hidden page's emulator by itself too, but not its sound, and that is its
-// own player's choice rather than its interface's promise.
+// Shown again, it and the sound go on where they were. js-dos 8's player
+// pauses a hidden page's emulator too, but leaves its sound running, and
+// that pause is the player's own behaviour, not part of its interface.
 function followVisibility() {
   if (!commands) return;
   if (document.hidden) {
