@@ -33,8 +33,8 @@ const reference = gameStartPicture(fastOpl2);
 await startGame(page, fastOpl2, reference);
 await playScoringPieces(page, reference);
 // The keys above came from a keyboard, which puts the touch buttons away;
-// a touch brings them back.
-if (touch) await page.touchscreen.tap(width / 2, 10);
+// a touch in a bare corner brings them back.
+if (touch) await page.touchscreen.tap(1, 1);
 await page.screenshot({path: out});
 await browser.close();
 await server.close();
