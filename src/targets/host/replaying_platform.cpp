@@ -16,45 +16,40 @@ void ReplayingPlatform::passing() {
   }
 }
 
-void ReplayingPlatform::answered() {
+// Every read the recording answers: the machine is told it begins, and once
+// answered the replay moves on to the next event, or ends where it went
+// another way.
+template <typename Read>
+auto ReplayingPlatform::answer(Read read) {
+  passing();
+  machine_.read_begins();
+  const auto value = read();
   calls_ = 0;
   if (replay_.diverged()) machine_.exit_program(3);
+  return value;
 }
 
 uint32_t ReplayingPlatform::read_ticks() {
-  passing();
-  machine_.read_begins();
-  const uint32_t ticks = replay_.ticks();
-  answered();
+  const uint32_t ticks = answer([this] { return replay_.ticks(); });
   machine_.answered_ticks(ticks);
   return ticks;
 }
 
 uint16_t ReplayingPlatform::key_ready() {
-  passing();
-  machine_.read_begins();
-  const uint16_t ready = replay_.key_ready();
-  answered();
+  const uint16_t ready = answer([this] { return replay_.key_ready(); });
   machine_.answered_key_ready(ready);
   return ready;
 }
 
 KeyCode ReplayingPlatform::read_key() {
-  passing();
-  machine_.read_begins();
   uint64_t at_ms = 0;
-  const KeyCode key = replay_.key(at_ms);
-  answered();
+  const KeyCode key = answer([this, &at_ms] { return replay_.key(at_ms); });
   machine_.answered_key(key, at_ms);
   return key;
 }
 
 bool ReplayingPlatform::read_whole_file(const char *, void *buffer, uint16_t count) {
-  passing();
-  machine_.read_begins();
-  const bool ok = replay_.file_read(buffer, count);
-  answered();
-  return ok;
+  return answer([this, buffer, count] { return replay_.file_read(buffer, count); });
 }
 
 void ReplayingPlatform::write_whole_file(const char *, const void *, uint16_t) {

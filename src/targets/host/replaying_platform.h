@@ -27,8 +27,8 @@ class ReplayingPlatform : public PlatformLayer, SessionMachine::EndWatcher {
 
  private:
   void passing() override;
-  // After each answer: on to the next event, or the end where it diverged.
-  void answered();
+  template <typename Read>
+  auto answer(Read read);
   uint64_t session_ms_at_end(uint64_t own_ms) override;
   int exit_code_at_end(int exit_code) override;
 
