@@ -139,7 +139,7 @@ function releaseKey(button) {
   if (!heldKeys.has(button)) return;
   heldKeys.delete(button);
   button.classList.remove('held');
-  if (commands) commands.sendKeyEvent(keyCodes[button.dataset.key], false);
+  commands.sendKeyEvent(keyCodes[button.dataset.key], false);
 }
 
 function releaseHeldKeys() {
@@ -407,10 +407,9 @@ again.addEventListener('keydown', (event) => {
   location.reload();
 });
 // The frame changes with the window, fullscreen and the buttons coming and
-// going.
+// going; the observer also sizes the picture at the start.
 new ResizeObserver(fitScreen).observe(frame);
 document.addEventListener('fullscreenchange', () => screen.focus());
-fitScreen();
 screen.focus();
 start().catch((e) => {
   console.error(e);

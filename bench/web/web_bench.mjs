@@ -17,7 +17,7 @@ import zlib from 'node:zlib';
 
 import {launchBrowser} from '../../tests/web/support/browser.mjs';
 import {config} from '../../tests/web/support/config.mjs';
-import {treeCpuSeconds} from '../../tests/web/support/cpu.mjs';
+import {treeCpuSeconds, treeCpuSecondsOver} from '../../tests/web/support/cpu.mjs';
 import * as game from '../../tests/web/support/page.mjs';
 import {fastOpl2, setupMenuPicture, startGame, waitForSetupMenu} from '../../tests/web/support/play.mjs';
 import {startServer} from '../../tests/web/support/server.mjs';
@@ -50,14 +50,6 @@ function watchForMenu(referenceBase64) {
   requestAnimationFrame(check);
 }
 
-// The page's worker, once it has every file of the page in its cache.
-function workerReady(page) {
-  return game.waitFor(page, async () => {
-    const registration = await navigator.serviceWorker.getRegistration();
-    return registration?.active?.state === 'activated';
-  }, {what: 'the offline worker'});
-}
-
 function summary(times) {
   const sorted = [...times].sort((a, b) => a - b);
   const ms = (t) => t.toFixed(0) + ' ms';
@@ -78,7 +70,7 @@ async function firstFrame(runs) {
     const context = await browser.createBrowserContext();
     const page = await game.openPage(context, server, {init: {fn: watchForMenu, arg: reference}});
     first.push(await game.waitFor(page, () => window.kramboloFirstMenu, {what: 'the setup menu'}));
-    await workerReady(page);
+    await game.waitForWorker(page);
     await page.reload();
     next.push(await game.waitFor(page, () => window.kramboloFirstMenu, {what: 'the setup menu'}));
     await context.close();
@@ -155,19 +147,13 @@ async function cpu(seconds) {
   // The setup menu first, where the program halts waiting for a key, shown
   // and then hidden behind another tab.
   const browserCpu = async (what) => {
-    const before = treeCpuSeconds(browser.process().pid);
-    await sleep(seconds * 1000);
-    console.log(`${what} for ${seconds} s: the browser ${
-        (treeCpuSeconds(browser.process().pid) - before).toFixed(2)} CPU s`);
+    const used = await treeCpuSecondsOver(browser.process().pid, seconds);
+    console.log(`${what} for ${seconds} s: the browser ${used.toFixed(2)} CPU s`);
   };
   await browserCpu('the setup menu shown');
-  const other = await browser.newPage();
-  await other.bringToFront();
-  await game.waitFor(page, () => document.hidden, {what: 'the page hidden'});
+  const show = await game.hideBehindTab(page);
   await browserCpu('the setup menu hidden');
-  await other.close();
-  await page.bringToFront();
-  await game.waitFor(page, () => !document.hidden, {what: 'the page shown'});
+  await show();
   // OPL-2 on both; the desktop has no parallel port, so its menu does not
   // ask which OPL-2 to use.
   desktopKeys('Return', 'Down', 'Return', 'y');

@@ -2,9 +2,8 @@
 // uses a small part of the CPU it uses for the page shown, the sound is
 // held, and the game goes on from where it was when the page is shown again.
 import assert from 'node:assert/strict';
-import {setTimeout as sleep} from 'node:timers/promises';
 
-import {treeCpuSeconds} from './support/cpu.mjs';
+import {treeCpuSecondsOver} from './support/cpu.mjs';
 import * as game from './support/page.mjs';
 import {fastOpl2, gameStartPicture, startGame} from './support/play.mjs';
 import {blocksInRows, readBoard} from './support/scoring.mjs';
@@ -13,12 +12,7 @@ import {browserSuite} from './support/suite.mjs';
 const suite = browserSuite();
 const {test} = suite;
 
-async function cpuOver(seconds) {
-  const pid = suite.browser.process().pid;
-  const before = treeCpuSeconds(pid);
-  await sleep(seconds * 1000);
-  return treeCpuSeconds(pid) - before;
-}
+const cpuOver = (seconds) => treeCpuSecondsOver(suite.browser.process().pid, seconds);
 
 const sameBoard = (a, b) => JSON.stringify(a) === JSON.stringify(b);
 
@@ -32,9 +26,7 @@ test(
       const shownCpu = await cpuOver(10);
       assert.ok((await game.audioLevel(page)).states.includes('running'), 'no sound while shown');
 
-      const other = await suite.browser.newPage();
-      await other.bringToFront();
-      await game.waitFor(page, () => document.visibilityState === 'hidden', {what: 'hidden'});
+      const show = await game.hideBehindTab(page);
       const hiddenBoard = readBoard(await game.frame(page), reference);
       const hiddenCpu = await cpuOver(10);
       const {states} = await game.audioLevel(page);
@@ -47,8 +39,7 @@ test(
           `hidden, the browser used ${hiddenCpu.toFixed(2)} CPU s in 10 s; shown, ${
               shownCpu.toFixed(2)}`);
 
-      await page.bringToFront();
-      await game.waitFor(page, () => document.visibilityState === 'visible', {what: 'shown'});
+      await show();
       // Where it was: the pieces on the floor those it had (10 s would have
       // landed the falling one), and then it moves on.
       const back = readBoard(await game.frame(page), reference);
@@ -59,7 +50,6 @@ test(
       assert.ok(
           (await game.audioLevel(page)).states.includes('running'), 'the sound did not resume');
       assert.deepEqual(page.kramboloErrors, []);
-      await other.close();
       await page.close();
     });
 

@@ -20,15 +20,6 @@ const hosts = [];
 
 const source = (file) => fileURLToPath(new URL(`../../web/${file}`, import.meta.url));
 
-// The worker's cache, once it has taken the page over.
-function waitForWorker(page) {
-  return game.waitFor(page, async () => {
-    const registration = await navigator.serviceWorker.getRegistration();
-    if (!registration?.active || registration.active.state !== 'activated') return null;
-    return await caches.keys();
-  }, {what: 'the offline worker'});
-}
-
 function cacheNameOf(folder) {
   const worker = fs.readFileSync(path.join(folder, 'service-worker.js'), 'utf8');
   return worker.match(/const cacheName = '([^']+)'/)[1];
@@ -41,7 +32,7 @@ test('after one visit the page starts without its server', {timeout: 300000}, as
   const context = await suite.browser.createBrowserContext();
   const page = await game.openPage(context, server, {requests: suite.requests});
   await waitForSetupMenu(page);
-  assert.deepEqual(await waitForWorker(page), [cacheNameOf(config.webDir)]);
+  assert.deepEqual(await game.waitForWorker(page), [cacheNameOf(config.webDir)]);
   await server.close();
   await page.reload();
   await waitForSetupMenu(page);
@@ -95,7 +86,7 @@ test('a new release replaces the old one whole at the next visit', {timeout: 300
   hosts.push(serverA.host);
   const page = await game.openPage(context, serverA, {requests: suite.requests});
   await waitForSetupMenu(page);
-  assert.deepEqual(await waitForWorker(page), [cacheNameOf(a)]);
+  assert.deepEqual(await game.waitForWorker(page), [cacheNameOf(a)]);
   await serverA.close();
 
   // The same address now serves release b. One visit brings its worker,

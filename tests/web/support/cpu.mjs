@@ -2,6 +2,7 @@
 // own process and every renderer, GPU and utility process below it.
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
+import {setTimeout as sleep} from 'node:timers/promises';
 
 let ticksPerSecond = null;
 
@@ -32,4 +33,11 @@ export function treeCpuSeconds(root) {
     if (inTree(pid)) total += t;
   }
   return total / ticksPerSecond;
+}
+
+// CPU seconds the tree of `root` uses over the next `seconds`.
+export async function treeCpuSecondsOver(root, seconds) {
+  const before = treeCpuSeconds(root);
+  await sleep(seconds * 1000);
+  return treeCpuSeconds(root) - before;
 }

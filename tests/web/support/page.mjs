@@ -264,3 +264,26 @@ export async function waitForEnd(page, timeoutMs = 60000) {
     };
   });
 }
+
+// The page's worker, once it has taken the page over (its files all in its
+// cache); gives the names of the origin's caches.
+export function waitForWorker(page) {
+  return waitFor(page, async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    if (registration?.active?.state !== 'activated') return null;
+    return await caches.keys();
+  }, {what: 'the offline worker'});
+}
+
+// The page hidden behind a new tab of its browser until the function this
+// gives is called, which brings it to the front again.
+export async function hideBehindTab(page) {
+  const other = await page.browser().newPage();
+  await other.bringToFront();
+  await waitFor(page, () => document.visibilityState === 'hidden', {what: 'the page hidden'});
+  return async () => {
+    await other.close();
+    await page.bringToFront();
+    await waitFor(page, () => document.visibilityState === 'visible', {what: 'the page shown'});
+  };
+}

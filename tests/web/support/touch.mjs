@@ -27,12 +27,12 @@ export function layout(page) {
       const r = element.getBoundingClientRect();
       return {x: r.x, y: r.y, width: r.width, height: r.height};
     };
-    const buttons = [...document.querySelectorAll('.pad button')].map(
-        (button) => ({
-          name: button.getAttribute('aria-label'),
-          box: box(button),
-          shown: button.checkVisibility() && button.getClientRects().length > 0,
-        }));
+    const buttons =
+        [...document.querySelectorAll('.pad button')].map((button) => ({
+                                                            name: button.getAttribute('aria-label'),
+                                                            box: box(button),
+                                                            shown: button.checkVisibility(),
+                                                          }));
     return {
       buttons,
       screen: box(document.getElementById('screen')),
