@@ -19,8 +19,7 @@
 #include <vector>
 
 #include "support/in_process_run.h"
-#include "targets/host/session_format.h"
-#include "targets/host/session_record.h"
+#include "targets/host/session_codec.h"
 #include "targets/host/session_replay.h"
 
 namespace {
@@ -30,7 +29,7 @@ constexpr uint64_t LongestRunMs = 30000;
 std::vector<uint8_t> header() {
   VirtualPcConfig pc;
   pc.lpt_base[0] = 0x378;
-  const auto bytes = session_header(pc);
+  const auto bytes = session::header(pc);
   return {bytes.begin(), bytes.end()};
 }
 
@@ -44,9 +43,12 @@ void deflate_into(std::vector<uint8_t> &out, const std::vector<uint8_t> &in) {
 
 // An end that the loader takes: exit code 0, a length, a state, a picture.
 void append_end(std::vector<uint8_t> &events) {
-  const uint8_t end[] = {session::End, 0, 100, 2, '{', '}'};
-  events.insert(events.end(), end, end + sizeof end);
-  events.resize(events.size() + 320 * 200 + 768);
+  static const uint8_t picture[session::PictureBytes + session::DacBytes] = {};
+  session::EventWriter(events).write(session::End{0,
+                                                  100,
+                                                  {reinterpret_cast<const uint8_t *>("{}"), 2},
+                                                  {picture, session::PictureBytes},
+                                                  {picture, session::DacBytes}});
 }
 
 }  // namespace

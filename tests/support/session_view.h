@@ -1,5 +1,5 @@
 // What a test looks at in a recorded session: the readings the game got, in
-// order, read from a copy so the recording itself stays where it is.
+// order.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,6 @@
 #include "targets/host/session_replay.h"
 
 // Every clock reading of the session (for looking at its pace).
-std::vector<uint32_t> clock_readings(SessionReplay session);
+std::vector<uint32_t> clock_readings(const SessionReplay &session);
 // Every key the game read.
-std::vector<uint16_t> keys_read(SessionReplay session);
+std::vector<uint16_t> keys_read(const SessionReplay &session);

@@ -1,6 +1,7 @@
-// The file of a recorded desktop session (--record, --replay): what the game
-// read from the machine, in the order it read it, so that the same program
-// given the same answers plays the same session again.
+// The file of a recorded session (--record, --replay): what the game read
+// from the machine, in the order it read it, so that the same program given
+// the same answers plays the same session again. session_codec.h is the one
+// place that writes and reads it.
 //
 //   header   "KRAMBOLO SESSION" (16 bytes), format version (1 byte), build id
 //            (32 hexadecimal digits), the parallel port bases (2 x 2 bytes,
@@ -9,19 +10,21 @@
 //            the CRC-32 of all of that (4 bytes, little-endian), so that no
 //            byte of the header goes unchecked
 //   events   one zlib stream to the end of the file; each event a code byte
-//            and its operands, numbers as LEB128:
+//            and its fields, numbers as LEB128 (session_codec.h lists them):
 //              Ticks   the clock reading minus the one before (mod 2^32)
 //              NoKey   key_ready answered 0; KeyWaiting: it answered 1
 //              Key     a key read: its KeyCode and the session's time then
 //                      (ms since the program started)
-//              File    a file read: whether it could be read (1 byte), the
-//                      number of bytes it gave, the bytes
+//              File    a file read: whether it could be read (1 byte), then
+//                      the game's buffer as the read left it, whole: its
+//                      size and its bytes
 //              Break   the run was ended from outside (a signal, the window
 //                      closed) in the n-th call of the machine interface
 //                      since the event before (n as a number)
 //              End     then the exit code (1 byte), the session's length in
 //                      ms, the state record as JSON (length, text) and the
-//                      last picture: 64000 pixels and 768 DAC components
+//                      last picture: PictureBytes pixels and DacBytes DAC
+//                      components; nothing after it
 //
 // The clock is read a few times a pass and keys rarely, so zlib makes an
 // hour of play a few hundred kilobytes at most, and the events of an hour
@@ -29,6 +32,7 @@
 // over MaxEventBytes, more than a day of play would need.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace session {
@@ -41,8 +45,10 @@ inline constexpr int CheckedLength = 16 + 1 + BuildIdLength + 4 + 1;  // what th
 inline constexpr int HeaderLength = CheckedLength + 4;
 inline constexpr uint64_t MaxFileBytes = 32u << 20;
 inline constexpr uint64_t MaxEventBytes = 128u << 20;
+inline constexpr size_t PictureBytes = 320 * 200;
+inline constexpr size_t DacBytes = 256 * 3;
 
-enum Event : uint8_t {
+enum class Code : uint8_t {
   Ticks = 1,
   NoKey = 2,
   KeyWaiting = 3,

@@ -5,18 +5,14 @@
 
 #include <zlib.h>
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "targets/host/output_file.h"
-#include "targets/host/session_format.h"
+#include "targets/host/session_codec.h"
 #include "virtual_pc/virtual_pc.h"
-
-// The header of a recording made by this build on the machine pc.
-std::array<uint8_t, session::HeaderLength> session_header(const VirtualPcConfig &pc);
 
 class SessionRecord {
  public:
@@ -28,7 +24,9 @@ class SessionRecord {
   // False with a reason when the file cannot be made.
   bool open(const std::string &path, const VirtualPcConfig &pc, std::string &error);
 
-  void ticks(uint32_t value);
+  void write(const session::Event &event);
+  // The events as the machine interface gives them.
+  void ticks(uint32_t reading);
   void key_ready(uint16_t answer);
   void key(uint16_t code, uint64_t session_ms);
   void file_read(bool ok, const void *bytes, uint16_t count);
@@ -40,14 +38,13 @@ class SessionRecord {
               const uint8_t *pixels, const uint8_t (*dac)[3]);
 
  private:
-  void put(const void *bytes, size_t count);
-  void number(uint64_t value);
   void drain(int flush);
 
   OutputFile output_;
   std::FILE *file_ = nullptr;  // output_'s stream while recording
   z_stream zip_{};
   bool ok_ = true;
-  uint32_t last_ticks_ = 0;
-  std::vector<uint8_t> pending_;
+  session::ClockSteps clock_;
+  std::vector<uint8_t> pending_;  // events not yet through zlib
+  session::EventWriter writer_{pending_};
 };

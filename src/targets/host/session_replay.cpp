@@ -5,10 +5,12 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <variant>
 
-#include "targets/host/build_id.h"
 #include "targets/host/session_format.h"
 
 namespace {
@@ -74,37 +76,6 @@ bool read_file(const std::string &path, std::vector<uint8_t> &bytes, std::string
   return ok;
 }
 
-// Walks the events once to find End and to check that every event is whole.
-class Walk {
- public:
-  explicit Walk(const std::vector<uint8_t> &e) : e_(e) {}
-  bool byte(uint8_t &b) {
-    if (at_ >= e_.size()) return false;
-    b = e_[at_++];
-    return true;
-  }
-  bool number(uint64_t &v) {
-    v = 0;
-    for (int shift = 0; shift < 64; shift += 7) {
-      uint8_t b;
-      if (!byte(b)) return false;
-      v |= uint64_t{b & 0x7Fu} << shift;
-      if (!(b & 0x80)) return true;
-    }
-    return false;
-  }
-  bool skip(uint64_t n) {
-    if (n > e_.size() - at_) return false;
-    at_ += n;
-    return true;
-  }
-  size_t at() const { return at_; }
-
- private:
-  const std::vector<uint8_t> &e_;
-  size_t at_ = 0;
-};
-
 }  // namespace
 
 bool SessionReplay::load(const std::string &path, std::string &error) {
@@ -115,33 +86,21 @@ bool SessionReplay::load(const std::string &path, std::string &error) {
     return false;
   }
   const std::string not_one = path + " is not a recorded session of krambolo";
-  if (file.size() < size_t(session::HeaderLength) ||
-      std::memcmp(file.data(), session::Magic, sizeof session::Magic) != 0) {
-    error = not_one;
-    return false;
-  }
-  const uint8_t *h = file.data() + sizeof session::Magic;
-  if (*h++ != session::Version || std::memcmp(h, BuildId, session::BuildIdLength) != 0) {
-    error = path + " was recorded by another build of krambolo";
-    return false;
-  }
-  h += session::BuildIdLength;
   const std::string cut = path + " is cut short or damaged";
-  uLong stored = 0;
-  for (int i = 0; i < 4; ++i) stored |= uLong{file[session::CheckedLength + i]} << (8 * i);
-  if (crc32(crc32(0, nullptr, 0), file.data(), session::CheckedLength) != stored ||
-      (h[4] & ~session::AllDevices) != 0) {
-    error = cut;
-    return false;
-  }
   // The machine the session was recorded on is the one it replays on.
-  for (uint16_t &base : pc_.lpt_base) {
-    base = static_cast<uint16_t>(h[0] | h[1] << 8);
-    h += 2;
+  switch (session::read_header(file.data(), file.size(), pc_)) {
+    case session::HeaderIs::Ours:
+      break;
+    case session::HeaderIs::NotOne:
+      error = not_one;
+      return false;
+    case session::HeaderIs::AnotherBuild:
+      error = path + " was recorded by another build of krambolo";
+      return false;
+    case session::HeaderIs::Damaged:
+      error = cut;
+      return false;
   }
-  pc_.adlib = *h & session::HasAdlib;
-  pc_.mpu401 = *h & session::HasMpu401;
-  pc_.sb = *h & session::HasSb;
 
   switch (inflate_all(file, session::HeaderLength, events_)) {
     case Inflated::Whole:
@@ -153,114 +112,79 @@ bool SessionReplay::load(const std::string &path, std::string &error) {
       error = path + " holds more than any recorded session";
       return false;
   }
-  Walk walk(events_);
+  // Every event whole, up to an End that closes the stream.
+  session::EventReader walk(events_.data(), events_.size());
   for (;;) {
-    uint8_t code;
-    uint64_t n;
-    if (!walk.byte(code)) {
-      error = cut;
-      return false;
+    const size_t at = events_.size() - walk.left();
+    session::Event event;
+    switch (walk.next(event)) {
+      case session::EventReader::Whole:
+        break;
+      case session::EventReader::NoMore:
+        error = cut;
+        return false;
+      case session::EventReader::Broken:
+        error = walk.code() == session::Code::End ? cut : not_one;
+        return false;
     }
-    bool whole = true;
-    switch (code) {
-      case session::Ticks:
-      case session::Break:
-        whole = walk.number(n);
-        break;
-      case session::Key:
-        whole = walk.number(n) && walk.number(n);
-        break;
-      case session::NoKey:
-      case session::KeyWaiting:
-        break;
-      case session::File: {
-        uint8_t ok;
-        whole = walk.byte(ok) && walk.number(n) && n <= 0xFFFF && walk.skip(n);
-        break;
+    if (const auto *e = std::get_if<session::End>(&event)) {
+      if (!walk.at_end()) {
+        error = cut;
+        return false;
       }
-      case session::End: {
-        end_ = walk.at() - 1;
-        uint8_t code_byte;
-        uint64_t length;
-        if (!walk.byte(code_byte) || !walk.number(session_ms_) || !walk.number(length) ||
-            !walk.skip(length) || events_.size() - walk.at() != 320 * 200 + 768) {
-          error = cut;
-          return false;
-        }
-        exit_code_ = code_byte;
-        const size_t json = walk.at() - length;
-        state_json_.assign(events_.begin() + json, events_.begin() + walk.at());
-        pixels_.assign(events_.begin() + walk.at(), events_.begin() + walk.at() + 320 * 200);
-        dac_.assign(events_.begin() + walk.at() + 320 * 200, events_.end());
-        return true;
-      }
-      default:
-        whole = false;
-    }
-    if (!whole) {
-      error = not_one;
-      return false;
+      end_ = at;
+      exit_code_ = e->exit_code;
+      session_ms_ = e->session_ms;
+      state_json_.assign(e->state_json.data, e->state_json.data + e->state_json.size);
+      pixels_.assign(e->pixels.data, e->pixels.data + e->pixels.size);
+      dac_.assign(e->dac.data, e->dac.data + e->dac.size);
+      break;
     }
   }
-}
-
-uint8_t SessionReplay::next_event() const {
-  return at_ < end_ ? events_[at_] : uint8_t{session::End};
-}
-
-bool SessionReplay::next(uint8_t code) {
-  if (at_ >= end_ || events_[at_] != code) {
-    diverged_ = true;
-    return false;
-  }
-  ++at_;
+  reader_ = session::EventReader(events());
+  at_end_ = reader_.next(next_) != session::EventReader::Whole;
   return true;
 }
 
-uint64_t SessionReplay::number() {
-  uint64_t v = 0;
-  for (int shift = 0; at_ < end_; shift += 7) {
-    const uint8_t b = events_[at_++];
-    v |= uint64_t{b & 0x7Fu} << shift;
-    if (!(b & 0x80)) break;
-  }
-  return v;
+template <typename E>
+std::optional<E> SessionReplay::take() {
+  const E *e = at_end_ ? nullptr : std::get_if<E>(&next_);
+  if (!e) return std::nullopt;
+  const E taken = *e;
+  at_end_ = reader_.next(next_) != session::EventReader::Whole;
+  return taken;
 }
 
 bool SessionReplay::break_at(uint64_t call) {
-  if (at_ >= end_ || events_[at_] != session::Break) return false;
-  const size_t event = at_++;
-  if (number() == call) return true;
-  at_ = event;
-  return false;
+  const auto *b = at_end_ ? nullptr : std::get_if<session::Break>(&next_);
+  return b && b->call == call && take<session::Break>();
 }
 
 uint32_t SessionReplay::ticks() {
-  if (next(session::Ticks)) ticks_ += static_cast<uint32_t>(number());
-  return ticks_;
+  const auto t = take<session::Ticks>();
+  diverged_ |= !t;
+  return t ? clock_.reading_after(*t) : clock_.reading_after({0});
 }
 
 uint16_t SessionReplay::key_ready() {
-  if (at_ < end_ && events_[at_] == session::KeyWaiting) {
-    ++at_;
-    return 1;
-  }
-  next(session::NoKey);
+  if (take<session::KeyWaiting>()) return 1;
+  diverged_ |= !take<session::NoKey>();
   return 0;
 }
 
 uint16_t SessionReplay::key(uint64_t &session_ms) {
-  if (!next(session::Key)) return 0;
-  const uint16_t code = static_cast<uint16_t>(number());
-  session_ms = number();
-  return code;
+  const auto k = take<session::Key>();
+  diverged_ |= !k;
+  if (!k) return 0;
+  session_ms = k->at_ms;
+  return k->key;
 }
 
 bool SessionReplay::file_read(void *buffer, uint16_t count) {
-  if (!next(session::File)) return false;
-  const bool ok = events_[at_++] != 0;
-  const uint64_t n = number();
-  std::memcpy(buffer, events_.data() + at_, n < count ? n : count);
-  at_ += n;
-  return ok;
+  const auto f = take<session::File>();
+  diverged_ |= !f;
+  if (!f) return false;
+  if (f->buffer.size != 0)
+    std::memcpy(buffer, f->buffer.data, std::min<size_t>(f->buffer.size, count));
+  return f->ok;
 }

@@ -1,12 +1,15 @@
 // Reads a recorded session (session_format.h) whole and checks it before
-// anything runs: another build's recording, a cut-off file and garbage are
-// each refused with one line. Then it answers the game's reads in order.
+// anything runs: another build's recording, a cut-off file, garbage and a
+// session no machine could have recorded are each refused with one line.
+// Then it answers the game's reads in order.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "targets/host/session_codec.h"
 #include "virtual_pc/virtual_pc.h"
 
 class SessionReplay {
@@ -28,10 +31,10 @@ class SessionReplay {
   // the call-th call since the event before.
   bool break_at(uint64_t call);
   bool diverged() const { return diverged_; }
-  bool at_end() const { return at_ == end_; }
-  // The code of the event the recording has next (session_format.h), End
-  // once every read has been answered.
-  uint8_t next_event() const;
+  bool at_end() const { return at_end_; }
+
+  // The events before the End, for a walk of their own (session::EventReader).
+  session::Bytes events() const { return {events_.data(), end_}; }
 
   // What the recording's end holds.
   int exit_code() const { return exit_code_; }
@@ -41,13 +44,18 @@ class SessionReplay {
   const std::vector<uint8_t> &dac() const { return dac_; }  // 768 components
 
  private:
-  bool next(uint8_t code);
-  uint64_t number();
+  // The answer the recording has next, if it is of kind E; then the one
+  // after it comes next.
+  template <typename E>
+  std::optional<E> take();
 
   VirtualPcConfig pc_;
   std::vector<uint8_t> events_;
-  size_t at_ = 0, end_ = 0;  // the events before End
-  uint32_t ticks_ = 0;
+  size_t end_ = 0;  // the events before End
+  session::EventReader reader_{nullptr, 0};
+  session::Event next_;
+  bool at_end_ = true;
+  session::ClockSteps clock_;
   bool diverged_ = false;
   int exit_code_ = 0;
   uint64_t session_ms_ = 0;

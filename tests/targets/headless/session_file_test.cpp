@@ -17,6 +17,7 @@
 
 #include "platform/key_code.h"
 #include "support/headless_run.h"
+#include "support/session_view.h"
 #include "targets/host/build_id.h"
 #include "targets/host/session_format.h"
 #include "targets/host/session_record.h"
@@ -91,6 +92,23 @@ TEST_F(SessionFile, ReadsBackWhatWasWritten) {
   // A read the recording does not have next.
   EXPECT_EQ(replay.ticks(), 3u);
   EXPECT_TRUE(replay.diverged());
+}
+
+// What a replay reads, written again event by event, is the same file: the
+// reader takes every field the recorder writes.
+TEST_F(SessionFile, ReadAndWrittenAgainItIsTheSameFile) {
+  SessionReplay replay;
+  std::string error;
+  ASSERT_TRUE(replay.load(run_.file("good.rec").string(), error)) << error;
+  SessionRecord again;
+  ASSERT_TRUE(again.open(run_.file("again.rec").string(), replay.pc(), error)) << error;
+  session::EventReader reader(replay.events());
+  session::Event event;
+  while (reader.next(event) == session::EventReader::Whole) again.write(event);
+  ASSERT_TRUE(again.finish(replay.exit_code(), replay.session_ms(), replay.state_json(),
+                           replay.pixels().data(),
+                           reinterpret_cast<const uint8_t(*)[3]>(replay.dac().data())));
+  EXPECT_EQ(bytes_of(run_.file("again.rec")), valid_);
 }
 
 struct BadFile {
@@ -242,6 +260,27 @@ TEST_F(SessionFile, AReplayStopsAtTheFirstReadItCannotAnswer) {
   const Json state = run_.state();
   EXPECT_EQ(state["exit_code"].as_int(), 3);
   EXPECT_LT(state["virtual_ms"].as_int(), 1000);
+}
+
+// The tests' view of a recording walks every kind of event to the End, a
+// Break too: the last event of a session ended from outside.
+TEST_F(SessionFile, TheTestsViewWalksToTheEndPastABreak) {
+  SessionRecord record;
+  std::string error;
+  ASSERT_TRUE(record.open(run_.file("broken.rec").string(), VirtualPcConfig{}, error)) << error;
+  record.file_read(false, nullptr, 0);
+  record.ticks(5);
+  record.key_ready(1);
+  record.key(KeyEnter, 250);
+  record.ticks(9);
+  record.break_at(3);
+  static uint8_t pixels[320 * 200];
+  static uint8_t dac[256][3];
+  ASSERT_TRUE(record.finish(1, 300, "{}", pixels, dac));
+  SessionReplay replay;
+  ASSERT_TRUE(replay.load(run_.file("broken.rec").string(), error)) << error;
+  EXPECT_EQ(clock_readings(replay), (std::vector<uint32_t>{5, 9}));
+  EXPECT_EQ(keys_read(replay), std::vector<uint16_t>{KeyEnter});
 }
 
 }  // namespace
