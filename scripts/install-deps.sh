@@ -30,10 +30,12 @@ test=(
   libx11-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev sox xvfb xauth xdotool imagemagick time
-  # checks of the installed files and of the release's packages
-  appstream desktop-file-utils man-db lintian dpkg-dev mtools
-  # the fuzz targets: clang's libFuzzer and sanitizer runtimes
-  clang-14 libclang-rt-14-dev
+  # checks of the installed files and of the release's packages (the DOS
+  # zip is made and read back)
+  appstream desktop-file-utils man-db lintian dpkg-dev mtools zip unzip
+  # the fuzz targets: clang's libFuzzer and sanitizer runtimes, and clang's
+  # OpenMP (the sound renderer keeps FluidSynth's OpenMP to one thread)
+  clang-14 libclang-rt-14-dev libomp-14-dev
   # the web page's tests: a browser
   chromium
 )

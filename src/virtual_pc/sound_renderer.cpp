@@ -13,6 +13,7 @@
 #include <string>
 
 #include "virtual_pc/midi_parser.h"
+#include "virtual_pc/soundfont_level.h"
 
 namespace {
 constexpr int Chips = 3;
@@ -21,7 +22,8 @@ constexpr int Chips = 3;
 constexpr size_t Chunk = 512;
 // FluidSynth's default gain leaves a piano note at a tenth of the level of a
 // full OPL-2 tone; at 1.5 a full-velocity piano note and that tone both
-// render at an RMS near 3000.
+// render at an RMS near 3000 with TimGM6mb. A louder soundfont plays at a
+// gain lowered to match (virtual_pc/soundfont_level.h).
 constexpr double MidiGain = 1.5;
 
 int16_t saturate(int32_t v) {
@@ -97,7 +99,13 @@ void SoundRenderer::Impl::open_midi(const SoundRendererConfig &config) {
     error = std::string("soundfont ") + path + " could not be loaded";
     delete_fluid_synth(synth);
     synth = nullptr;
+    return;
   }
+  // The same notes play 6 dB louder with FluidR3_GM than with TimGM6mb,
+  // and clipped at this gain.
+  const double level = soundfont_level(fluid_synth_get_sfont_by_id(synth, loaded), SampleRate);
+  if (level > ReferenceSoundfontLevel)
+    fluid_synth_set_gain(synth, static_cast<float>(MidiGain * ReferenceSoundfontLevel / level));
 }
 
 void SoundRenderer::Impl::apply(const SoundEvent &event) {

@@ -1,6 +1,8 @@
 // Each rendition of each song, played with the player's timing into the
 // renderer, is music and not silence or noise at the rails: it sounds from
-// start to end and never clips.
+// start to end and never clips. The General MIDI rendition plays through each
+// soundfont the package accepts, named by its file, so the one the machine
+// ranks first (default-GM.sf2) decides nothing; a missing one is skipped.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -73,8 +75,11 @@ Levels measure(const std::vector<int16_t> &stereo) {
   return {10 * std::log10(total / stereo.size() / (32768.0 * 32768.0) + 1e-12), quietest, peak};
 }
 
-Levels render_song(const SongTable &song, SongRendition rendition) {
-  SoundRenderer r;
+Levels render_song(const SongTable &song, SongRendition rendition, const char *soundfont) {
+  SoundRendererConfig config;
+  config.soundfont = soundfont;
+  SoundRenderer r(config);
+  if (!r.midi_ready() && rendition == RenditionMidi) ADD_FAILURE() << r.midi_error();
   if (rendition == RenditionOpl2) r.sound_event({0, TargetOplAdlib, 0x01, 0x20});  // waveforms on
   const SongStream &s = song.entry[rendition];
   uint32_t ms = queue_pass(r, s, rendition == RenditionOpl2 ? TargetOplAdlib : TargetMidi);
@@ -83,8 +88,8 @@ Levels render_song(const SongTable &song, SongRendition rendition) {
   return measure(out);
 }
 
-bool have_default_soundfont() {
-  std::FILE *f = std::fopen(DefaultSoundfont, "rb");
+bool readable(const char *path) {
+  std::FILE *f = std::fopen(path, "rb");
   if (f) std::fclose(f);
   return f != nullptr;
 }
@@ -93,6 +98,8 @@ struct RenderCase {
   const char *name;
   const SongTable *song;
   SongRendition rendition;
+  const char *soundfont;  // for the MIDI rendition: the file, and its package
+  const char *package;
 };
 // Test output names the case rather than dumping its bytes.
 void PrintTo(const RenderCase &c, std::ostream *out) { *out << c.name; }
@@ -100,20 +107,36 @@ void PrintTo(const RenderCase &c, std::ostream *out) { *out << c.name; }
 class SongRender : public ::testing::TestWithParam<RenderCase> {};
 
 TEST_P(SongRender, SoundsThroughoutWithoutClipping) {
-  if (GetParam().rendition == RenditionMidi && !have_default_soundfont())
-    GTEST_SKIP() << "no soundfont at " << DefaultSoundfont;
-  Levels l = render_song(*GetParam().song, GetParam().rendition);
+  const RenderCase &c = GetParam();
+  if (c.soundfont && !readable(c.soundfont))
+    GTEST_SKIP() << "no " << c.soundfont << " here (Debian's " << c.package << ")";
+  Levels l = render_song(*c.song, c.rendition, c.soundfont);
   EXPECT_GT(l.rms_db, -30.0);
   EXPECT_LT(l.rms_db, -12.0);
   EXPECT_GT(l.quietest_window_db, -40.0) << "a silent gap";
   EXPECT_LT(l.peak, 32767) << "clipped";
 }
 
+#define SF2 "/usr/share/sounds/sf2/"
+#define SF3 "/usr/share/sounds/sf3/"
+#define MIDI(song, name, file, package) \
+  { #song "_midi_" name, &song_##song, RenditionMidi, file, package }
+#define EVERY_SOUNDFONT(song)                                                    \
+  MIDI(song, "TimGM6mb", SF2 "TimGM6mb.sf2", "timgm6mb-soundfont"),              \
+      MIDI(song, "FluidR3_GM", SF2 "FluidR3_GM.sf2", "fluid-soundfont-gm"),      \
+      MIDI(song, "MuseScore_General", SF3 "MuseScore_General_Full.sf3",          \
+           "musescore-general-soundfont"),                                       \
+      MIDI(song, "MuseScore_General_Lite", SF3 "MuseScore_General_Lite.sf3",     \
+           "musescore-general-soundfont-small"),                                 \
+      MIDI(song, "MuseScore_General_Lossless", SF2 "MuseScore_General_Full.sf2", \
+           "musescore-general-soundfont-lossless"),                              \
+      MIDI(song, "OPL3_FM", SF2 "OPL-3_FM_128M.sf2", "opl3-soundfont")
+
 const RenderCase Renders[] = {
-    {"A_opl", &song_a, RenditionOpl2},
-    {"A_midi", &song_a, RenditionMidi},
-    {"B_opl", &song_b, RenditionOpl2},
-    {"B_midi", &song_b, RenditionMidi},
+    {"A_opl", &song_a, RenditionOpl2, nullptr, nullptr},
+    {"B_opl", &song_b, RenditionOpl2, nullptr, nullptr},
+    EVERY_SOUNDFONT(a),
+    EVERY_SOUNDFONT(b),
 };
 
 INSTANTIATE_TEST_SUITE_P(Songs, SongRender, ::testing::ValuesIn(Renders),
