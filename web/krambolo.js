@@ -7,8 +7,10 @@
 
 const serveCommand = 'python3 -m http.server -d build/web';
 
-// The record file's eight bytes as 16 hex digits, kept between visits.
-const recordStorageKey = 'krambolo.hig';
+// The record's format and the rule for keeping it between visits
+// (high_score_store.js, an ES module, imported once the page knows it is
+// served over http).
+let store = null;
 const recordFileName = 'KRAMBOLO.HIG';
 
 // The player's own files, checked before it starts so that a missing one
@@ -200,53 +202,6 @@ function fitScreen() {
   screen.style.height = h + 'px';
 }
 
-function wordAt(bytes, i) {
-  return bytes[i] | (bytes[i + 1] << 8);
-}
-
-// The program's own rule: the third and fourth words are the first and
-// second XORed with fixed constants.
-function isValidRecord(bytes) {
-  return bytes.length === 8 && (wordAt(bytes, 0) ^ 0x4b72) === wordAt(bytes, 4) &&
-      (wordAt(bytes, 2) ^ 0x6d6f) === wordAt(bytes, 6);
-}
-
-function toHex(bytes) {
-  return Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
-}
-
-// The stored record, or null. Anything but a valid record is removed, so a
-// damaged value costs the player the record once and never the page. A
-// browser that refuses storage simply keeps no record.
-function loadStoredRecord() {
-  let text;
-  try {
-    text = window.localStorage.getItem(recordStorageKey);
-  } catch (e) {
-    return null;
-  }
-  if (text === null) return null;
-  if (/^[0-9a-f]{16}$/i.test(text)) {
-    const bytes = new Uint8Array(8);
-    for (let i = 0; i < 8; ++i) bytes[i] = parseInt(text.substr(i * 2, 2), 16);
-    if (isValidRecord(bytes)) return bytes;
-  }
-  try {
-    window.localStorage.removeItem(recordStorageKey);
-  } catch (e) {
-    // Nothing to keep either way.
-  }
-  return null;
-}
-
-function storeRecord(bytes) {
-  try {
-    window.localStorage.setItem(recordStorageKey, toHex(bytes));
-  } catch (e) {
-    // Storage full or refused: this visit's record is not kept.
-  }
-}
-
 // The program keeps its record in its current directory, drive C: the
 // emulator's top folder. DOS writes upper-case names, but match any case.
 async function findRecordName(ci) {
@@ -257,20 +212,13 @@ async function findRecordName(ci) {
   return file ? file.name : null;
 }
 
-function scoreOf(bytes) {
-  return (wordAt(bytes, 0) | (wordAt(bytes, 2) << 16)) >>> 0;
-}
-
-// The drive's record goes into storage only when it beats what storage
-// holds now: another tab may have stored a better one since this one
-// started, and a tab that did not beat it writes nothing.
+// The drive's record goes into storage by the store's rule: only when it
+// beats what storage holds now. Gives the store's answer, or null when the
+// drive holds no record.
 async function keepRecord(ci) {
   const name = await findRecordName(ci);
-  if (name === null) return;
-  const bytes = await ci.fsReadFile(name);
-  if (!isValidRecord(bytes)) return;
-  const stored = loadStoredRecord();
-  if (stored === null || scoreOf(bytes) > scoreOf(stored)) storeRecord(bytes);
+  if (name === null) return null;
+  return store.save(store.pageStorage(), await ci.fsReadFile(name));
 }
 
 async function fetchable(url) {
@@ -303,9 +251,8 @@ function programEnded(ci, line) {
   const exitCode = Number(line.match(/krambolo-exit-(\d)/)[1]);
   document.body.dataset.exitCode = String(exitCode);
   keepRecord(ci).catch((e) => console.error('keeping the high score failed', e)).finally(() => {
-    const record = loadStoredRecord();
     document.getElementById('ended-text').textContent =
-        'Krambolo has ended. High score: ' + (record ? scoreOf(record) : 0);
+        'Krambolo has ended. High score: ' + store.load(store.pageStorage());
     document.body.dataset.state = 'ended';
     ended.hidden = false;
     document.getElementById('again').focus();
@@ -341,6 +288,7 @@ async function start() {
   let program;
   let machine;
   try {
+    store = await import('./high_score_store.js');
     const responses = await Promise.all([fetch('KRAMBOLO.COM'), fetch('dosbox.conf')]);
     if (!responses.every((r) => r.ok) || !present.every(Boolean)) throw new Error('not served');
     program = new Uint8Array(await responses[0].arrayBuffer());
@@ -352,8 +300,8 @@ async function start() {
   }
 
   const initFs = [{path: 'KRAMBOLO.COM', contents: program}];
-  const record = loadStoredRecord();
-  if (record) initFs.push({path: recordFileName, contents: record});
+  const record = store.load(store.pageStorage());
+  if (record > 0) initFs.push({path: recordFileName, contents: store.recordOf(record)});
 
   window.Dos(screen, {
     dosboxConf: machine + pageConf,
