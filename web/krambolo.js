@@ -11,7 +11,6 @@ const serveCommand = 'python3 -m http.server -d build/web';
 // (high_score_store.js, an ES module, imported once the page knows it is
 // served over http).
 let store = null;
-const recordFileName = 'KRAMBOLO.HIG';
 
 // The player's own files, checked before it starts so that a missing one
 // is reported instead of leaving a black screen.
@@ -114,6 +113,7 @@ function startAudio() {
 function followVisibility() {
   if (!commands) return;
   if (document.hidden) {
+    if (driveWatch !== null) checkDrive(commands);
     releaseHeldKeys();
     commands.pause();
     silenced = audioContexts.filter((context) => context.state === 'running');
@@ -182,6 +182,10 @@ window.addEventListener('keydown', (event) => {
 }, true);
 document.addEventListener('pointerup', startAudio, true);
 document.addEventListener('visibilitychange', followVisibility);
+// A page left may still get as far as a look at the drive.
+window.addEventListener('pagehide', () => {
+  if (commands && driveWatch !== null) checkDrive(commands);
+});
 
 // The picture as large as the frame allows at 4:3. The largest whole
 // multiple of 320×240 device pixels keeps every column of the 320×200
@@ -203,22 +207,83 @@ function fitScreen() {
 }
 
 // The program keeps its record in its current directory, drive C: the
-// emulator's top folder. DOS writes upper-case names, but match any case.
-async function findRecordName(ci) {
-  const root = await ci.fsTree();
-  const file =
-      (root.nodes ||
-       []).find((node) => node.nodes === null && node.name.toUpperCase() === recordFileName);
-  return file ? file.name : null;
+// emulator's top folder. It writes a new record to KRAMBOLO.$$$ first, then
+// deletes KRAMBOLO.HIG and renames, so a look in between finds the new
+// record under the other name. DOS writes upper-case names, but match any
+// case.
+const recordFileNames = ['KRAMBOLO.HIG', 'KRAMBOLO.$$$'];
+
+// The program writes its record when a game ends, then waits at "Game over"
+// for a key (or goes on to its end after a quit); a tab closed or reloaded
+// meanwhile, or dropped by a phone while hidden, must not lose it. js-dos
+// says nothing of a file written, so the page looks at the drive four times
+// a second while the program runs (a listing and, when a record is there,
+// its eight bytes: a few messages to the emulator), at once when the page is
+// hidden or left, and after the program has ended.
+const driveCheckMs = 250;
+// The timer of those looks, while the program runs.
+let driveWatch = null;
+
+// js-dos never answers a read of a file that is gone by the time the
+// emulator looks (the program may delete it between the listing and the
+// read), and refuses a second read of the same name until the first is
+// answered. So a read is given up after readTimeoutMs, and from then on the
+// file is read under another spelling of its path ("./" before the name).
+const readTimeoutMs = 2000;
+const abandonedReads = new Map();
+
+async function readDriveFile(ci, name) {
+  const abandoned = abandonedReads.get(name) || 0;
+  let timer;
+  const timeout = new Promise((resolve) => {
+    timer = setTimeout(resolve, readTimeoutMs, null);
+  });
+  const bytes = await Promise.race([ci.fsReadFile('./'.repeat(abandoned) + name), timeout]);
+  clearTimeout(timer);
+  if (bytes === null) abandonedReads.set(name, abandoned + 1);
+  return bytes;
 }
 
-// The drive's record goes into storage by the store's rule: only when it
-// beats what storage holds now. Gives the store's answer, or null when the
-// drive holds no record.
-async function keepRecord(ci) {
-  const name = await findRecordName(ci);
-  if (name === null) return null;
-  return store.save(store.pageStorage(), await ci.fsReadFile(name));
+// The last record the store kept (as text, so an unchanged drive costs no
+// storage access).
+let lastKept = null;
+
+// Each record on the drive goes into storage by the store's rule: only
+// when it beats what storage holds at that moment, so a tab that beat
+// nothing never puts back the record it started from.
+function keepRecord(bytes) {
+  const text = Array.from(bytes).join(',');
+  if (text === lastKept) return;
+  if (store.save(store.pageStorage(), bytes).kept) lastKept = text;
+}
+
+async function keepDriveRecords(ci) {
+  const root = await ci.fsTree();
+  for (const node of root.nodes || []) {
+    if (node.nodes !== null || node.size !== store.recordSize ||
+        !recordFileNames.includes(node.name.toUpperCase()))
+      continue;
+    const bytes = await readDriveFile(ci, node.name);
+    if (bytes) keepRecord(bytes);
+  }
+}
+
+// One look at a time; a look asked for while one runs comes after it, so
+// that it sees what was written before it was asked for.
+let driveCheck = Promise.resolve();
+let checkQueued = false;
+
+function checkDrive(ci) {
+  if (!checkQueued) {
+    checkQueued = true;
+    driveCheck = driveCheck
+                     .then(() => {
+                       checkQueued = false;
+                       return keepDriveRecords(ci);
+                     })
+                     .catch((e) => console.error('keeping the high score failed', e));
+  }
+  return driveCheck;
 }
 
 async function fetchable(url) {
@@ -250,7 +315,9 @@ function showGameOnly(width, height) {
 function programEnded(ci, line) {
   const exitCode = Number(line.match(/krambolo-exit-(\d)/)[1]);
   document.body.dataset.exitCode = String(exitCode);
-  keepRecord(ci).catch((e) => console.error('keeping the high score failed', e)).finally(() => {
+  clearInterval(driveWatch);
+  driveWatch = null;
+  checkDrive(ci).finally(() => {
     document.getElementById('ended-text').textContent =
         'Krambolo has ended. High score: ' + store.load(store.pageStorage());
     document.body.dataset.state = 'ended';
@@ -301,7 +368,7 @@ async function start() {
 
   const initFs = [{path: 'KRAMBOLO.COM', contents: program}];
   const record = store.load(store.pageStorage());
-  if (record > 0) initFs.push({path: recordFileName, contents: store.recordOf(record)});
+  if (record > 0) initFs.push({path: recordFileNames[0], contents: store.recordOf(record)});
 
   window.Dos(screen, {
     dosboxConf: machine + pageConf,
@@ -322,6 +389,7 @@ async function start() {
       // A page opened in the background starts paused.
       followVisibility();
       keepOffline();
+      driveWatch = setInterval(() => checkDrive(ci), driveCheckMs);
       let output = '';
       ci.events().onStdout((text) => {
         output += text;

@@ -1,11 +1,11 @@
-// The high score between visits: kept in the browser's storage when the
-// program ends, put back on the emulated drive on the next visit, and a
-// damaged stored value dropped for a start with 0.
+// The high score between visits: kept in the browser's storage once the
+// program has written it, put back on the emulated drive on the next visit,
+// and a damaged stored value dropped for a start with 0.
 import assert from 'node:assert/strict';
 
 import * as game from './support/page.mjs';
 import {fastNoSound, gameStartPicture, startGame, waitForSetupMenu} from './support/play.mjs';
-import {digitsDiffer, playScoringPieces, recordOf} from './support/scoring.mjs';
+import {digitsDiffer, playScoringPieces, playToGameOver, recordOf} from './support/scoring.mjs';
 import {browserSuite} from './support/suite.mjs';
 
 const suite = browserSuite();
@@ -52,6 +52,35 @@ test('a beaten high score is shown again after a reload', {timeout: 400000}, asy
   assert.deepEqual(page.kramboloErrors, []);
   await page.close();
 });
+
+// The program writes its record when the game ends and then waits at "Game
+// over" for a key; a player who closes or reloads the tab there has not
+// ended the program, and the record must be kept all the same.
+test(
+    'a beaten high score is kept when the page is reloaded at the game over', {timeout: 400000},
+    async () => {
+      const noRecord = gameStart(null);
+      const context = await suite.browser.createBrowserContext();
+      const page = await game.openPage(context, suite.server, {requests: suite.requests});
+      await startGame(page, fastNoSound, noRecord);
+      await playScoringPieces(page, noRecord);
+      await playToGameOver(page, fastNoSound, noRecord);
+      const stored = await game.waitFor(page, () => localStorage.getItem('krambolo.hig'), {
+        timeoutMs: 30000,
+        what: 'the record in storage while "Game over" shows',
+      });
+      assert.equal(await game.run(page, () => document.body.dataset.state), 'running');
+      const record = storedRecord(stored);
+      assert.deepEqual(record, recordOf(record.readUInt32LE(0)));
+      assert.ok(record.readUInt32LE(0) > 0);
+
+      await page.reload();
+      const reference = gameStart(record);
+      const shown = await startGame(page, fastNoSound, reference);
+      assert.equal(digitsDiffer(shown, reference, highScoreBox), 0, 'the HUD lacks the high score');
+      assert.deepEqual(page.kramboloErrors, []);
+      await context.close();
+    });
 
 // Two tabs at once: tab A beats the stored 10 and stores its score; tab B,
 // which started from 10 and beat nothing, leaves A's score in storage.
