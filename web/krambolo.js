@@ -245,8 +245,10 @@ async function readDriveFile(ci, name) {
 }
 
 // The last record the store kept (as text, so an unchanged drive costs no
-// storage access).
+// storage access), and the best score of this visit's that the storage
+// refused (full, or refused to the page), which the end view owns up to.
 let lastKept = null;
+let unkept = null;
 
 // Each record on the drive goes into storage by the store's rule: only
 // when it beats what storage holds at that moment, so a tab that beat
@@ -254,7 +256,22 @@ let lastKept = null;
 function keepRecord(bytes) {
   const text = Array.from(bytes).join(',');
   if (text === lastKept) return;
-  if (store.save(store.pageStorage(), bytes).kept) lastKept = text;
+  const result = store.save(store.pageStorage(), bytes);
+  if (result.reason === 'refused') {
+    unkept = Math.max(unkept || 0, result.high);
+  } else if (result.kept) {
+    lastKept = text;
+    if (unkept !== null && result.high >= unkept) unkept = null;
+  }
+}
+
+// What the end view says of the high score: the stored one, or the one
+// this visit could not store, which goes with the page.
+function highScoreText() {
+  const stored = store.load(store.pageStorage());
+  if (unkept === null || unkept <= stored) return 'High score: ' + stored;
+  return 'High score: ' + unkept +
+      '. This browser would not store it, so it is lost when this page closes.';
 }
 
 async function keepDriveRecords(ci) {
@@ -318,8 +335,7 @@ function programEnded(ci, line) {
   clearInterval(driveWatch);
   driveWatch = null;
   checkDrive(ci).finally(() => {
-    document.getElementById('ended-text').textContent =
-        'Krambolo has ended. High score: ' + store.load(store.pageStorage());
+    document.getElementById('ended-text').textContent = 'Krambolo has ended. ' + highScoreText();
     document.body.dataset.state = 'ended';
     ended.hidden = false;
     document.getElementById('again').focus();

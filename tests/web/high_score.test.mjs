@@ -112,6 +112,57 @@ test(
       await context.close();
     });
 
+// A browser that refuses the page its storage, or whose storage is full:
+// the end view names the game's score and says that it was not kept.
+const refusedStorage = [
+  {
+    what: 'storage full',
+    fn: () => {
+      Storage.prototype.setItem = () => {
+        throw new DOMException('the storage is full', 'QuotaExceededError');
+      };
+    },
+  },
+  {
+    what: 'storage refused to the page',
+    fn: () => {
+      Object.defineProperty(window, 'localStorage', {
+        get: () => {
+          throw new DOMException('storage is off for this site', 'SecurityError');
+        },
+      });
+    },
+  },
+];
+
+for (const {what, fn} of refusedStorage) {
+  test(`${what}: the end view says the high score was not kept`, {timeout: 400000}, async () => {
+    const noRecord = gameStart(null);
+    const context = await suite.browser.createBrowserContext();
+    const page = await game.openPage(context, suite.server, {requests: suite.requests, init: {fn}});
+    await startGame(page, fastNoSound, noRecord);
+    await playScoringPieces(page, noRecord);
+    await game.press(page, ['q', 'y']);
+    const ended = await game.waitForEnd(page);
+    assert.equal(ended.exitCode, 0);
+    assert.equal(ended.stored, null);
+    // The program's own record, read after the page's last look at the drive
+    // (under a spelling of the path of its own, so that no read of the
+    // page's stands in its way).
+    const score = await game.run(page, async () => {
+      const bytes = await window.kramboloCi.fsReadFile('.//KRAMBOLO.HIG');
+      return (bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (bytes[3] << 24)) >>> 0;
+    });
+    assert.ok(score > 0);
+    assert.equal(
+        ended.endText,
+        `Krambolo has ended. High score: ${score}. This browser would not store it, so it ` +
+            'is lost when this page closes.');
+    assert.deepEqual(page.kramboloErrors, []);
+    await context.close();
+  });
+}
+
 // What a visit finds in the storage: a record goes onto the drive, anything
 // else is removed and the game starts with 0.
 const storedValues = [
