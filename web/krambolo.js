@@ -7,9 +7,10 @@
 
 const serveCommand = 'python3 -m http.server -d build/web';
 
-// The record file's eight bytes as 16 hex digits, kept between visits.
-const recordStorageKey = 'krambolo.hig';
-const recordFileName = 'KRAMBOLO.HIG';
+// The record's format and the rule for keeping it between visits
+// (high_score_store.js, an ES module, imported once the page knows it is
+// served over http).
+let store = null;
 
 // The player's own files, checked before it starts so that a missing one
 // is reported instead of leaving a black screen.
@@ -112,6 +113,7 @@ function startAudio() {
 function followVisibility() {
   if (!commands) return;
   if (document.hidden) {
+    if (driveWatch !== null) checkDrive(commands);
     releaseHeldKeys();
     commands.pause();
     silenced = audioContexts.filter((context) => context.state === 'running');
@@ -180,6 +182,10 @@ window.addEventListener('keydown', (event) => {
 }, true);
 document.addEventListener('pointerup', startAudio, true);
 document.addEventListener('visibilitychange', followVisibility);
+// A page left may still get as far as a look at the drive.
+window.addEventListener('pagehide', () => {
+  if (commands && driveWatch !== null) checkDrive(commands);
+});
 
 // The picture as large as the frame allows at 4:3. The largest whole
 // multiple of 320×240 device pixels keeps every column of the 320×200
@@ -200,77 +206,101 @@ function fitScreen() {
   screen.style.height = h + 'px';
 }
 
-function wordAt(bytes, i) {
-  return bytes[i] | (bytes[i + 1] << 8);
-}
-
-// The program's own rule: the third and fourth words are the first and
-// second XORed with fixed constants.
-function isValidRecord(bytes) {
-  return bytes.length === 8 && (wordAt(bytes, 0) ^ 0x4b72) === wordAt(bytes, 4) &&
-      (wordAt(bytes, 2) ^ 0x6d6f) === wordAt(bytes, 6);
-}
-
-function toHex(bytes) {
-  return Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
-}
-
-// The stored record, or null. Anything but a valid record is removed, so a
-// damaged value costs the player the record once and never the page. A
-// browser that refuses storage simply keeps no record.
-function loadStoredRecord() {
-  let text;
-  try {
-    text = window.localStorage.getItem(recordStorageKey);
-  } catch (e) {
-    return null;
-  }
-  if (text === null) return null;
-  if (/^[0-9a-f]{16}$/i.test(text)) {
-    const bytes = new Uint8Array(8);
-    for (let i = 0; i < 8; ++i) bytes[i] = parseInt(text.substr(i * 2, 2), 16);
-    if (isValidRecord(bytes)) return bytes;
-  }
-  try {
-    window.localStorage.removeItem(recordStorageKey);
-  } catch (e) {
-    // Nothing to keep either way.
-  }
-  return null;
-}
-
-function storeRecord(bytes) {
-  try {
-    window.localStorage.setItem(recordStorageKey, toHex(bytes));
-  } catch (e) {
-    // Storage full or refused: this visit's record is not kept.
-  }
-}
-
 // The program keeps its record in its current directory, drive C: the
-// emulator's top folder. DOS writes upper-case names, but match any case.
-async function findRecordName(ci) {
+// emulator's top folder. It writes a new record to KRAMBOLO.$$$ first, then
+// deletes KRAMBOLO.HIG and renames, so a look in between finds the new
+// record under the other name. DOS writes upper-case names, but match any
+// case.
+const recordFileNames = ['KRAMBOLO.HIG', 'KRAMBOLO.$$$'];
+
+// The program writes its record when a game ends, then waits at "Game over"
+// for a key (or goes on to its end after a quit); a tab closed or reloaded
+// meanwhile, or dropped by a phone while hidden, must not lose it. js-dos
+// says nothing of a file written, so the page looks at the drive four times
+// a second while the program runs (a listing and, when a record is there,
+// its eight bytes: a few messages to the emulator), at once when the page is
+// hidden or left, and after the program has ended.
+const driveCheckMs = 250;
+// The timer of those looks, while the program runs.
+let driveWatch = null;
+
+// js-dos never answers a read of a file that is gone by the time the
+// emulator looks (the program may delete it between the listing and the
+// read), and refuses a second read of the same name until the first is
+// answered. So a read is given up after readTimeoutMs, and from then on the
+// file is read under another spelling of its path ("./" before the name).
+const readTimeoutMs = 2000;
+const abandonedReads = new Map();
+
+async function readDriveFile(ci, name) {
+  const abandoned = abandonedReads.get(name) || 0;
+  let timer;
+  const timeout = new Promise((resolve) => {
+    timer = setTimeout(resolve, readTimeoutMs, null);
+  });
+  const bytes = await Promise.race([ci.fsReadFile('./'.repeat(abandoned) + name), timeout]);
+  clearTimeout(timer);
+  if (bytes === null) abandonedReads.set(name, abandoned + 1);
+  return bytes;
+}
+
+// The last record the store kept (as text, so an unchanged drive costs no
+// storage access), and the best score of this visit's that the storage
+// refused (full, or refused to the page), which the end view owns up to.
+let lastKept = null;
+let unkept = null;
+
+// Each record on the drive goes into storage by the store's rule: only
+// when it beats what storage holds at that moment, so a tab that beat
+// nothing never puts back the record it started from.
+function keepRecord(bytes) {
+  const text = Array.from(bytes).join(',');
+  if (text === lastKept) return;
+  const result = store.save(store.pageStorage(), bytes);
+  if (result.reason === 'refused') {
+    unkept = Math.max(unkept || 0, result.high);
+  } else if (result.kept) {
+    lastKept = text;
+    if (unkept !== null && result.high >= unkept) unkept = null;
+  }
+}
+
+// What the end view says of the high score: the stored one, or the one
+// this visit could not store, which goes with the page.
+function highScoreText() {
+  const stored = store.load(store.pageStorage());
+  if (unkept === null || unkept <= stored) return 'High score: ' + stored;
+  return 'High score: ' + unkept +
+      '. This browser would not store it, so it is lost when this page closes.';
+}
+
+async function keepDriveRecords(ci) {
   const root = await ci.fsTree();
-  const file =
-      (root.nodes ||
-       []).find((node) => node.nodes === null && node.name.toUpperCase() === recordFileName);
-  return file ? file.name : null;
+  for (const node of root.nodes || []) {
+    if (node.nodes !== null || node.size !== store.recordSize ||
+        !recordFileNames.includes(node.name.toUpperCase()))
+      continue;
+    const bytes = await readDriveFile(ci, node.name);
+    if (bytes) keepRecord(bytes);
+  }
 }
 
-function scoreOf(bytes) {
-  return (wordAt(bytes, 0) | (wordAt(bytes, 2) << 16)) >>> 0;
-}
+// One look at a time; a look asked for while one runs comes after it, so
+// that it sees what was written before it was asked for.
+let driveCheck = Promise.resolve();
+let checkQueued = false;
 
-// The drive's record goes into storage only when it beats what storage
-// holds now: another tab may have stored a better one since this one
-// started, and a tab that did not beat it writes nothing.
-async function keepRecord(ci) {
-  const name = await findRecordName(ci);
-  if (name === null) return;
-  const bytes = await ci.fsReadFile(name);
-  if (!isValidRecord(bytes)) return;
-  const stored = loadStoredRecord();
-  if (stored === null || scoreOf(bytes) > scoreOf(stored)) storeRecord(bytes);
+function checkDrive(ci) {
+  if (!checkQueued) {
+    checkQueued = true;
+    driveCheck = driveCheck
+                     .then(() => {
+                       checkQueued = false;
+                       return keepDriveRecords(ci);
+                     })
+                     .catch((e) => console.error('keeping the high score failed', e));
+  }
+  return driveCheck;
 }
 
 async function fetchable(url) {
@@ -302,10 +332,10 @@ function showGameOnly(width, height) {
 function programEnded(ci, line) {
   const exitCode = Number(line.match(/krambolo-exit-(\d)/)[1]);
   document.body.dataset.exitCode = String(exitCode);
-  keepRecord(ci).catch((e) => console.error('keeping the high score failed', e)).finally(() => {
-    const record = loadStoredRecord();
-    document.getElementById('ended-text').textContent =
-        'Krambolo has ended. High score: ' + (record ? scoreOf(record) : 0);
+  clearInterval(driveWatch);
+  driveWatch = null;
+  checkDrive(ci).finally(() => {
+    document.getElementById('ended-text').textContent = 'Krambolo has ended. ' + highScoreText();
     document.body.dataset.state = 'ended';
     ended.hidden = false;
     document.getElementById('again').focus();
@@ -341,6 +371,7 @@ async function start() {
   let program;
   let machine;
   try {
+    store = await import('./high_score_store.js');
     const responses = await Promise.all([fetch('KRAMBOLO.COM'), fetch('dosbox.conf')]);
     if (!responses.every((r) => r.ok) || !present.every(Boolean)) throw new Error('not served');
     program = new Uint8Array(await responses[0].arrayBuffer());
@@ -352,8 +383,8 @@ async function start() {
   }
 
   const initFs = [{path: 'KRAMBOLO.COM', contents: program}];
-  const record = loadStoredRecord();
-  if (record) initFs.push({path: recordFileName, contents: record});
+  const record = store.load(store.pageStorage());
+  if (record > 0) initFs.push({path: recordFileNames[0], contents: store.recordOf(record)});
 
   window.Dos(screen, {
     dosboxConf: machine + pageConf,
@@ -374,6 +405,7 @@ async function start() {
       // A page opened in the background starts paused.
       followVisibility();
       keepOffline();
+      driveWatch = setInterval(() => checkDrive(ci), driveCheckMs);
       let output = '';
       ci.events().onStdout((text) => {
         output += text;

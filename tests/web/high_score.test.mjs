@@ -1,11 +1,11 @@
-// The high score between visits: kept in the browser's storage when the
-// program ends, put back on the emulated drive on the next visit, and a
-// damaged stored value dropped for a start with 0.
+// The high score between visits: kept in the browser's storage once the
+// program has written it, put back on the emulated drive on the next visit,
+// and a damaged stored value dropped for a start with 0.
 import assert from 'node:assert/strict';
 
 import * as game from './support/page.mjs';
 import {fastNoSound, gameStartPicture, startGame, waitForSetupMenu} from './support/play.mjs';
-import {digitsDiffer, playScoringPieces, recordOf} from './support/scoring.mjs';
+import {digitsDiffer, playScoringPieces, playToGameOver, recordOf} from './support/scoring.mjs';
 import {browserSuite} from './support/suite.mjs';
 
 const suite = browserSuite();
@@ -53,6 +53,35 @@ test('a beaten high score is shown again after a reload', {timeout: 400000}, asy
   await page.close();
 });
 
+// The program writes its record when the game ends and then waits at "Game
+// over" for a key; a player who closes or reloads the tab there has not
+// ended the program, and the record must be kept all the same.
+test(
+    'a beaten high score is kept when the page is reloaded at the game over', {timeout: 400000},
+    async () => {
+      const noRecord = gameStart(null);
+      const context = await suite.browser.createBrowserContext();
+      const page = await game.openPage(context, suite.server, {requests: suite.requests});
+      await startGame(page, fastNoSound, noRecord);
+      await playScoringPieces(page, noRecord);
+      await playToGameOver(page, fastNoSound, noRecord);
+      const stored = await game.waitFor(page, () => localStorage.getItem('krambolo.hig'), {
+        timeoutMs: 30000,
+        what: 'the record in storage while "Game over" shows',
+      });
+      assert.equal(await game.run(page, () => document.body.dataset.state), 'running');
+      const record = storedRecord(stored);
+      assert.deepEqual(record, recordOf(record.readUInt32LE(0)));
+      assert.ok(record.readUInt32LE(0) > 0);
+
+      await page.reload();
+      const reference = gameStart(record);
+      const shown = await startGame(page, fastNoSound, reference);
+      assert.equal(digitsDiffer(shown, reference, highScoreBox), 0, 'the HUD lacks the high score');
+      assert.deepEqual(page.kramboloErrors, []);
+      await context.close();
+    });
+
 // Two tabs at once: tab A beats the stored 10 and stores its score; tab B,
 // which started from 10 and beat nothing, leaves A's score in storage.
 test(
@@ -82,6 +111,57 @@ test(
       assert.deepEqual(tabB.kramboloErrors, []);
       await context.close();
     });
+
+// A browser that refuses the page its storage, or whose storage is full:
+// the end view names the game's score and says that it was not kept.
+const refusedStorage = [
+  {
+    what: 'storage full',
+    fn: () => {
+      Storage.prototype.setItem = () => {
+        throw new DOMException('the storage is full', 'QuotaExceededError');
+      };
+    },
+  },
+  {
+    what: 'storage refused to the page',
+    fn: () => {
+      Object.defineProperty(window, 'localStorage', {
+        get: () => {
+          throw new DOMException('storage is off for this site', 'SecurityError');
+        },
+      });
+    },
+  },
+];
+
+for (const {what, fn} of refusedStorage) {
+  test(`${what}: the end view says the high score was not kept`, {timeout: 400000}, async () => {
+    const noRecord = gameStart(null);
+    const context = await suite.browser.createBrowserContext();
+    const page = await game.openPage(context, suite.server, {requests: suite.requests, init: {fn}});
+    await startGame(page, fastNoSound, noRecord);
+    await playScoringPieces(page, noRecord);
+    await game.press(page, ['q', 'y']);
+    const ended = await game.waitForEnd(page);
+    assert.equal(ended.exitCode, 0);
+    assert.equal(ended.stored, null);
+    // The program's own record, read after the page's last look at the drive
+    // (under a spelling of the path of its own, so that no read of the
+    // page's stands in its way).
+    const score = await game.run(page, async () => {
+      const bytes = await window.kramboloCi.fsReadFile('.//KRAMBOLO.HIG');
+      return (bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (bytes[3] << 24)) >>> 0;
+    });
+    assert.ok(score > 0);
+    assert.equal(
+        ended.endText,
+        `Krambolo has ended. High score: ${score}. This browser would not store it, so it ` +
+            'is lost when this page closes.');
+    assert.deepEqual(page.kramboloErrors, []);
+    await context.close();
+  });
+}
 
 // What a visit finds in the storage: a record goes onto the drive, anything
 // else is removed and the game starts with 0.

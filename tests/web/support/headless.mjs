@@ -7,7 +7,8 @@ import path from 'node:path';
 import {config} from './config.mjs';
 import {decodeIndexedPng} from './png.mjs';
 
-// `record`: the eight bytes of krambolo.hig in the run's folder, if any.
+// `record`: the eight bytes of krambolo.hig in the run's folder, if any;
+// `shotMs`: a time, or 'end' for the screen as the run ends.
 export function headlessShot({keys = '', shotMs, untilMs, record = null}) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'krambolo-headless-'));
   try {

@@ -248,16 +248,22 @@ export async function press(page, keys, pauseMs = 150) {
 }
 
 // The page's state once the program has ended: its errorlevel and what the
-// page kept of the high score.
+// page kept of the high score (null also where the page may not use storage).
 export async function waitForEnd(page, timeoutMs = 60000) {
   await waitFor(page, () => document.body.dataset.state === 'ended', {timeoutMs, what: 'the end'});
   return run(page, () => {
     // What shows where the emulator's picture was: the end view, over it.
     const box = document.getElementById('frame').getBoundingClientRect();
     const shown = document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2);
+    let stored = null;
+    try {
+      stored = localStorage.getItem('krambolo.hig');
+    } catch (e) {
+      // Refused to this page.
+    }
     return {
       exitCode: Number(document.body.dataset.exitCode),
-      stored: localStorage.getItem('krambolo.hig'),
+      stored,
       endViewShown: Boolean(shown && shown.closest('#ended')),
       dosShown: window.kramboloDosShown,
       endText: document.getElementById('ended-text').textContent,

@@ -2,7 +2,8 @@
 // tests.
 import assert from 'node:assert/strict';
 
-import {press, waitForFrame} from './page.mjs';
+import {headlessShot} from './headless.mjs';
+import {frame, press, waitForFrame} from './page.mjs';
 
 // The eight bytes of a record of `score`.
 export function recordOf(score) {
@@ -123,4 +124,57 @@ export function digitsDiffer(picture, reference, box, tolerance = 4) {
     }
   }
   return differ;
+}
+
+// The message strip under the playfield, and its text's colour (palette
+// entry 9, white, fixed on every screen).
+const messageStrip = {
+  x: 0,
+  y: 180,
+  width: 320,
+  height: 20
+};
+const messageInk = 9;
+
+// Pixels of the strip that are the message's text in one picture and not in
+// the headless `reference`.
+function messageDiffers(picture, reference) {
+  const ink = reference.palette.subarray(messageInk * 3, messageInk * 3 + 3);
+  let differ = 0;
+  for (let row = messageStrip.y; row < messageStrip.y + messageStrip.height; ++row) {
+    for (let column = 0; column < messageStrip.width; ++column) {
+      const p = row * reference.width + column;
+      differ += (reference.indices[p] === messageInk) !== sameColour(picture, p, ink, 4);
+    }
+  }
+  return differ;
+}
+
+// "Game over. Press any key to quit.", as the headless target shows it
+// after `setup` and a game of pieces dropped where they come until the
+// stack reaches the top.
+function gameOverPicture(setup) {
+  const drops = [];
+  for (let t = 1500; t <= 3600; t += 150) drops.push(`${t}:Space`);
+  return headlessShot(
+      {keys: `${setup.script} 1000:Space ${drops.join(' ')}`, shotMs: 'end', untilMs: 6000});
+}
+
+// Drops each piece where it comes, one Space a piece, until the game is
+// over; gives the frame that shows "Game over". A key pressed once the
+// message shows would end the program, so each Space waits for the one
+// before it to be taken (the board changed) and for no message.
+export async function playToGameOver(page, setup, gameStart, timeoutMs = 90000) {
+  const over = gameOverPicture(setup);
+  const blocks = (f) => blocksInRows(readBoard(f, gameStart), 0, 13);
+  for (let drop = 0; drop < 40; ++drop) {
+    const before = await frame(page);
+    if (messageDiffers(before, over) === 0) return before;
+    const count = blocks(before);
+    await press(page, ['Space'], 0);
+    const next = await waitForFrame(
+        page, (f) => messageDiffers(f, over) === 0 || blocks(f) !== count, timeoutMs);
+    assert.ok(next.matched, `drop ${drop + 1}: the board did not change and no game over showed`);
+  }
+  assert.fail('40 pieces dropped and the game is not over');
 }

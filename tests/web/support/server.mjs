@@ -1,7 +1,8 @@
 // The page's web server for the tests, on 127.0.0.1: build/web as static
 // files, and at the same port the browser's HTTP proxy, so that a request for
-// any other host (from the page, a worker or the browser itself) is refused
-// and written into the same log as the page's own.
+// any other host (from the page, a worker or the browser itself) is refused.
+// What the pages asked for is judged from the browser's side (page.mjs's
+// request log), which also sees what a worker asks for.
 import fs from 'node:fs/promises';
 import http from 'node:http';
 import path from 'node:path';
@@ -19,16 +20,13 @@ const types = {
 // `stalled`: paths never answered at all; `port`: the port to listen on (by
 // default one that is free).
 export async function startServer(root, {missing = [], stalled = [], port = 0} = {}) {
-  const log = [];
   const server = http.createServer(async (req, res) => {
     // A proxy request names its host in an absolute URL.
     if (/^[a-z]+:\/\//i.test(req.url)) {
-      log.push({host: new URL(req.url).host, method: req.method, url: req.url, proxied: true});
       res.writeHead(403).end();
       return;
     }
     const url = new URL(req.url, 'http://' + req.headers.host);
-    log.push({host: req.headers.host, method: req.method, url: url.pathname});
     let file = decodeURIComponent(url.pathname);
     if (file.endsWith('/')) file += 'index.html';
     const full = path.join(root, path.normalize(file));
@@ -52,7 +50,6 @@ export async function startServer(root, {missing = [], stalled = [], port = 0} =
   // HTTPS and WebSocket connections through the proxy.
   const refuse = (req, socket) => {
     socket.on('error', () => {});
-    log.push({host: req.url, method: req.method, url: req.url, proxied: true});
     socket.end('HTTP/1.1 403 Forbidden\r\n\r\n');
   };
   server.on('connect', refuse);
@@ -64,9 +61,6 @@ export async function startServer(root, {missing = [], stalled = [], port = 0} =
   return {
     host,
     origin: `http://${host}`,
-    log,
-    // Every host in the log other than this server's.
-    foreignHosts: () => [...new Set(log.map((e) => e.host).filter((h) => h !== host))],
     close: () => new Promise((resolve) => {
       server.close(resolve);
       server.closeAllConnections();
