@@ -48,6 +48,9 @@ test(
           `${differing} of ${native.length} samples differ, the first at frame ${
               firstDiffering >>
               1}: page ${samples[firstDiffering]}, desktop ${native[firstDiffering]}`);
+      // OPL-2 alone needs neither General MIDI's synthesiser nor its soundfont.
+      assert.deepEqual(
+          suite.requests.filter((url) => /libfluidsynth|js-synthesizer|\.sf2$/.test(url)), []);
       assert.deepEqual(page.kramboloErrors, []);
     });
 

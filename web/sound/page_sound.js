@@ -21,6 +21,13 @@ const folder = new URL('./', import.meta.url);
 // an event waits that long at most before the worklet knows of it.
 const DefaultBatchPeriodUs = 14268;
 
+function hasMidi(batch) {
+  const bytes = new Uint8Array(batch);
+  for (let p = 8; p < bytes.length; p += 16)
+    if (bytes[p] === 3) return true;
+  return false;
+}
+
 async function fetchBytes(name) {
   const response = await fetch(new URL(name, folder));
   if (!response.ok) throw new Error(`${name}: ${response.status} ${response.statusText}`);
@@ -30,7 +37,8 @@ async function fetchBytes(name) {
 // options.context: the audio context to play in (by default a new 48 kHz
 // one, started on the player's first key or tap); options.destination: the
 // node to play into (the context's speakers); options.batch_period_us: how
-// often the page posts events.
+// often the page posts events; options.effects: false turns General MIDI's
+// reverb and chorus off (a dry signal).
 export async function open_page_sound(options = {}) {
   const context =
       options.context ?? new AudioContext({sampleRate: SampleRate, latencyHint: 'interactive'});
@@ -50,13 +58,37 @@ export async function open_page_sound(options = {}) {
   });
   node.connect(options.destination ?? context.destination);
 
+  // General MIDI's synthesiser and soundfont (several MB) come only once
+  // the machine sends its first MIDI byte; the worklet keeps the song's
+  // set-up messages that arrive meanwhile. Resolves once it plays.
+  let midi = null;
+  let midiDone = null;
+  const loadMidi = async () => {
+    await context.audioWorklet.addModule(new URL('libfluidsynth-2.4.6.js', folder));
+    await context.audioWorklet.addModule(new URL('js-synthesizer.worklet.min.js', folder));
+    const soundfont = await fetchBytes('TimGM6mb.sf2');
+    const loaded = new Promise((resolve) => midiDone = resolve);
+    node.port.postMessage(
+        {type: 'synth', soundfont, effects: options.effects ?? true}, [soundfont]);
+    const {error} = await loaded;
+    if (error) throw new Error(`General MIDI: ${error}`);
+  };
+
   const sound = {
     context,
     node,
     latency_us: latencyUs,
     // Renderer µs minus machine µs, as the worklet last set it.
     offset_us: null,
+    // null until General MIDI is asked for, then the promise of its start.
+    get midi() {
+      return midi;
+    },
     events(batch, nowUs) {
+      if (!midi && hasMidi(batch)) {
+        midi = loadMidi();
+        midi.catch((e) => console.error(`krambolo: ${e.message}; General MIDI is silent`));
+      }
       node.port.postMessage({type: 'events', batch, nowUs});
     },
     suspend() {
@@ -70,6 +102,7 @@ export async function open_page_sound(options = {}) {
   };
   node.port.onmessage = (event) => {
     if (event.data.type === 'clock') sound.offset_us = event.data.offsetUs;
+    if (event.data.type === 'midi') midiDone?.(event.data);
   };
 
   // Browsers start a page's sound only on the player's gesture; a touch

@@ -3,7 +3,7 @@
 # Emscripten from Nuked OPL3 in AdPlug's Debian source package, which
 # scripts/install-deps.sh fetches into the user's cache (never into the
 # tree). Everything lands in ${sound_outputs}, which web/CMakeLists.txt
-# copies into build/web/sound/.
+# copies into build/web/sound/ (as ${sound_names}).
 find_program(EMCC_EXECUTABLE emcc REQUIRED)
 find_program(EMXX_EXECUTABLE em++ REQUIRED)
 execute_process(COMMAND ${CMAKE_SOURCE_DIR}/scripts/fetch-opl-source.sh --where
@@ -45,7 +45,27 @@ add_custom_command(OUTPUT ${sound_build}/opl.wasm
   COMMENT "Building the page's OPL-2 chips in WebAssembly"
   VERBATIM)
 
-set(sound_scripts page_sound.js sound_processor.js sound_clock.js)
+# General MIDI: FluidSynth in WebAssembly and its worklet side from npm
+# (js-synthesizer, installed with the page's packages), and Debian's
+# TimGM6mb soundfont; the page fetches them only once General MIDI plays.
+set(synth_dir ${npm_dir}/node_modules/js-synthesizer)
+set(synth_files ${synth_dir}/externals/libfluidsynth-2.4.6.js
+    ${synth_dir}/dist/js-synthesizer.worklet.min.js)
+set(soundfont /usr/share/sounds/sf2/TimGM6mb.sf2)
+if(NOT EXISTS ${soundfont})
+  message(FATAL_ERROR "No ${soundfont}: scripts/install-deps.sh play installs timgm6mb-soundfont")
+endif()
+# The soundfont's own name: the system's default GM link may point at
+# another font.
+set(soundfont_name TimGM6mb.sf2)
+
+set(sound_scripts page_sound.js sound_processor.js sound_clock.js midi_synth.js)
 list(TRANSFORM sound_scripts PREPEND ${sound_src}/ OUTPUT_VARIABLE sound_script_files)
-set(sound_outputs ${sound_script_files} ${sound_build}/opl.wasm)
-set(sound_names ${sound_scripts} opl.wasm)
+set(sound_depends ${sound_script_files} ${sound_build}/opl.wasm ${soundfont})
+# The npm files come with the page's npm stamp.
+set(sound_outputs ${sound_depends} ${synth_files})
+set(sound_names ${sound_scripts} opl.wasm libfluidsynth-2.4.6.js js-synthesizer.worklet.min.js
+    ${soundfont_name})
+# What the offline worker keeps only once General MIDI has played.
+set(sound_on_demand sound/libfluidsynth-2.4.6.js sound/js-synthesizer.worklet.min.js
+    sound/${soundfont_name})

@@ -2,6 +2,7 @@
 // SoundRenderer makes it: the virtual PC's timed events, each applied at its
 // own frame, to three emulated OPL-2 chips (opl.wasm) and one General MIDI
 // synthesiser, mixed in 32 bits and saturated to 16, 48 kHz stereo.
+import {MidiSynth} from './midi_synth.js';
 import {SoundClock} from './sound_clock.js';
 
 // Bytes of one event in a batch: float64 machine µs, uint8 target, a, b.
@@ -29,12 +30,19 @@ class SoundProcessor extends AudioWorkletProcessor {
     this.kinds = [];
     this.head = 0;
     this.oplActive = false;
-    this.synth = null;
+    this.synth = new MidiSynth();
     this.port.onmessage = (event) => this.receive(event.data);
   }
 
   receive(message) {
-    if (message.type === 'events') this.take(message.batch, message.nowUs);
+    if (message.type === 'events') {
+      this.take(message.batch, message.nowUs);
+    } else if (message.type === 'synth') {
+      this.synth.load(message.soundfont, message.effects)
+          .then(
+              () => this.port.postMessage({type: 'midi'}),
+              (e) => this.port.postMessage({type: 'midi', error: String(e?.message ?? e)}));
+    }
   }
 
   take(batch, nowUs) {
@@ -55,13 +63,13 @@ class SoundProcessor extends AudioWorkletProcessor {
       this.oplActive = true;
     } else if (target === TargetMidi) {
       const message = this.opl.midi_feed(kind >> 8 & 0xff);
-      if (message !== 0) this.synth?.message(message);
+      if (message !== 0) this.synth.message(message);
     }
   }
 
   // Frames [from, from + count) of the quantum.
   renderSpan(left, right, from, count) {
-    const midi = this.synth?.active ? this.synth.render(count) : null;
+    const midi = this.synth.active ? this.synth.render(count) : null;
     if (!this.oplActive && !midi) return;  // the output starts as silence
     const mix = this.mix;
     if (this.oplActive) {

@@ -70,12 +70,14 @@ export function packEvents(events, shiftUs = 0) {
 }
 
 // The desktop renderer's first `frames` frames for the events, interleaved.
-export function renderNative(events, frames, {shiftUs = 0, soundfont = null} = {}) {
+// dry: General MIDI without reverb and chorus.
+export function renderNative(events, frames, {shiftUs = 0, soundfont = null, dry = false} = {}) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'krambolo-render-'));
   try {
     fs.writeFileSync(path.join(dir, 'events'), packEvents(events, shiftUs));
     const args = [path.join(dir, 'events'), String(frames), path.join(dir, 'out')];
     if (soundfont) args.push('--soundfont', soundfont);
+    if (dry) args.push('--dry');
     execFileSync(config.renderEvents, args, {stdio: 'inherit'});
     const out = fs.readFileSync(path.join(dir, 'out'));
     return new Int16Array(out.buffer, out.byteOffset, out.length / 2);
@@ -99,6 +101,8 @@ export async function renderInPage(page, events, frames, nowUs, options = {}) {
     });
     const bytes = Uint8Array.from(atob(batch), (c) => c.charCodeAt(0));
     sound.events(bytes.buffer, nowUs);
+    // General MIDI's synthesiser loaded before the first frame is made.
+    if (sound.midi) await sound.midi;
     const rendered = await context.startRendering();
     const offsetUs = sound.offset_us ?? await clock;
     const left = rendered.getChannelData(0);
@@ -119,6 +123,27 @@ export async function renderInPage(page, events, frames, nowUs, options = {}) {
     samples: new Int16Array(raw.buffer, raw.byteOffset, raw.length / 2),
     offsetUs: result.offsetUs
   };
+}
+
+// Pearson's correlation of two equally long sample arrays.
+export function correlation(a, b) {
+  let ma = 0;
+  let mb = 0;
+  for (let i = 0; i < a.length; ++i) {
+    ma += a[i];
+    mb += b[i];
+  }
+  ma /= a.length;
+  mb /= b.length;
+  let ab = 0;
+  let aa = 0;
+  let bb = 0;
+  for (let i = 0; i < a.length; ++i) {
+    ab += (a[i] - ma) * (b[i] - mb);
+    aa += (a[i] - ma) ** 2;
+    bb += (b[i] - mb) ** 2;
+  }
+  return ab / Math.sqrt(aa * bb);
 }
 
 export function rms(samples) {
