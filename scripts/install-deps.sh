@@ -5,7 +5,8 @@
 #
 #   play   building and playing the desktop game (./run.sh)
 #   dos    the DOS program and DOSBox to run it in (./run.sh --dos)
-#   web    the web page: Node.js and npm, python3 to serve it (./run.sh --web)
+#   web    the web page: Node.js and npm, python3 to serve it (./run.sh --web),
+#          Emscripten for its WebAssembly, the OPL emulator's Debian source
 #   test   everything the tests, benchmarks, fuzzers and release checks use
 #
 # Quick when everything is present: apt runs only for what is missing.
@@ -18,7 +19,9 @@ play=(
 )
 # g++-multilib: libstdc++'s freestanding headers for g++ -m16
 dos=(g++-multilib dosbox)
-web=(python3)
+# node-acorn: em++ runs on Node and needs it (NODE_PATH=/usr/share/nodejs);
+# dpkg-dev: apt-get source unpacks and checks with dpkg-source.
+web=(python3 emscripten node-acorn dpkg-dev debian-archive-keyring)
 # The web page's build: Node.js and npm, Debian's unless the machine already
 # has its own (a Node.js from elsewhere ships npm inside, and Debian's npm
 # would clash with it).
@@ -59,10 +62,19 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
 
-echo "Installing: ${missing[*]}"
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
-$sudo apt-get update -q
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+# The web page's OPL-2 emulator is built from Debian's source package,
+# fetched into the user's cache (not the tree) as the user, not as root.
+for group in "${groups[@]}"; do
+  if [ "$group" = web ] || [ "$group" = test ]; then
+    "$(dirname "$0")/fetch-opl-source.sh"
+    break
+  fi
+done

@@ -81,6 +81,10 @@ void SoundRenderer::Impl::open_midi(const SoundRendererConfig &config) {
     fluid_settings_setnum(settings, "synth.gain", MidiGain);
     // One thread owns a renderer; FluidSynth's locking would only cost.
     fluid_settings_setint(settings, "synth.threadsafe-api", 0);
+    if (!config.effects) {
+      fluid_settings_setint(settings, "synth.reverb.active", 0);
+      fluid_settings_setint(settings, "synth.chorus.active", 0);
+    }
     synth = new_fluid_synth(settings);
   }
   if (!synth) {

@@ -22,6 +22,9 @@ struct SoundRendererConfig {
   const char *soundfont = nullptr;
   // False: MIDI events are ignored here (an outside synthesiser plays them).
   bool builtin_midi = true;
+  // False: the MIDI synthesiser without its reverb and chorus, a dry signal
+  // (what another FluidSynth, whose effects differ, can be compared with).
+  bool effects = true;
 };
 
 class SoundRenderer : public SoundEventSink {

@@ -10,4 +10,5 @@ export const config = {
   npmDir: process.env.KRAMBOLO_WEB_NPM_DIR || path.join(build, 'web-test-npm'),
   binary: process.env.KRAMBOLO_BINARY || path.join(build, 'krambolo'),
   cmake: process.env.KRAMBOLO_CMAKE || 'cmake',
+  renderEvents: process.env.KRAMBOLO_RENDER_EVENTS || path.join(build, 'tests', 'render_events'),
 };

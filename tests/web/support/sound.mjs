@@ -1,0 +1,153 @@
+// The page's sound beside the desktop's: the sound events of a headless run,
+// in the page's batch format, rendered natively by the desktop's renderer
+// (render_events) and in the browser by the page's worklet through an
+// OfflineAudioContext, so that both give 16-bit samples to compare.
+import {execFileSync} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+
+import {config} from './config.mjs';
+import {run} from './page.mjs';
+
+export const SampleRate = 48000;
+const EventBytes = 16;
+const TargetMidi = 3;
+
+export function frameOf(timeUs) {
+  return Math.floor((timeUs * 6) / 125);
+}
+
+// Every port write of a headless run with these keys: {us, port, value}.
+export function headlessPorts(keys, untilMs) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'krambolo-ports-'));
+  try {
+    try {
+      execFileSync(
+          config.binary,
+          ['--headless', '--keys', keys, '--until', String(untilMs), '--ports', 'ports.log'],
+          {cwd: dir, stdio: 'ignore'});
+    } catch (e) {
+      if (e.status !== 124) throw e;
+    }
+    return fs.readFileSync(path.join(dir, 'ports.log'), 'utf8').trim().split('\n').map((line) => {
+      const [us, port, value] = line.split(' ');
+      return {us: Number(us), port: parseInt(port, 16), value: parseInt(value, 16)};
+    });
+  } finally {
+    fs.rmSync(dir, {recursive: true, force: true});
+  }
+}
+
+// The Adlib card's register writes (an index at 388h, then its value at
+// 389h), as the virtual PC's card makes them: {us, target, a, b}.
+export function adlibEvents(ports) {
+  const events = [];
+  let index = 0;
+  for (const {us, port, value} of ports) {
+    if (port === 0x388) index = value;
+    if (port === 0x389) events.push({us, target: 0, a: index, b: value});
+  }
+  return events;
+}
+
+// The MIDI bytes the MPU-401 passes on in UART mode: every byte written to
+// its data port 330h.
+export function mpuEvents(ports) {
+  return ports.filter((p) => p.port === 0x330)
+      .map(({us, value}) => ({us, target: TargetMidi, a: value, b: 0}));
+}
+
+export function packEvents(events, shiftUs = 0) {
+  const bytes = Buffer.alloc(events.length * EventBytes);
+  events.forEach((e, i) => {
+    bytes.writeDoubleLE(e.us + shiftUs, i * EventBytes);
+    bytes[i * EventBytes + 8] = e.target;
+    bytes[i * EventBytes + 9] = e.a;
+    bytes[i * EventBytes + 10] = e.b;
+  });
+  return bytes;
+}
+
+// The desktop renderer's first `frames` frames for the events, interleaved.
+// dry: General MIDI without reverb and chorus.
+export function renderNative(events, frames, {shiftUs = 0, soundfont = null, dry = false} = {}) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'krambolo-render-'));
+  try {
+    fs.writeFileSync(path.join(dir, 'events'), packEvents(events, shiftUs));
+    const args = [path.join(dir, 'events'), String(frames), path.join(dir, 'out')];
+    if (soundfont) args.push('--soundfont', soundfont);
+    if (dry) args.push('--dry');
+    execFileSync(config.renderEvents, args, {stdio: 'inherit'});
+    const out = fs.readFileSync(path.join(dir, 'out'));
+    return new Int16Array(out.buffer, out.byteOffset, out.length / 2);
+  } finally {
+    fs.rmSync(dir, {recursive: true, force: true});
+  }
+}
+
+// The page's worklet, in an OfflineAudioContext, given the events as one
+// batch posted at machine time nowUs: its first `frames` frames as 16-bit
+// samples, interleaved, and the offset it mapped machine time with.
+// `options` go to open_page_sound.
+export async function renderInPage(page, events, frames, nowUs, options = {}) {
+  const result = await run(page, async ({batch, frames, nowUs, options}) => {
+    const {open_page_sound} = await import('/sound/page_sound.js');
+    const context = new OfflineAudioContext(2, frames, 48000);
+    const sound = await open_page_sound({...options, context});
+    const clock = new Promise((resolve) => {
+      sound.node.port.addEventListener(
+          'message', (e) => e.data.type === 'clock' && resolve(e.data.offsetUs));
+    });
+    const bytes = Uint8Array.from(atob(batch), (c) => c.charCodeAt(0));
+    sound.events(bytes.buffer, nowUs);
+    // General MIDI's synthesiser loaded before the first frame is made.
+    if (sound.midi) await sound.midi;
+    const rendered = await context.startRendering();
+    const offsetUs = sound.offset_us ?? await clock;
+    const left = rendered.getChannelData(0);
+    const right = rendered.getChannelData(1);
+    const samples = new Int16Array(frames * 2);
+    for (let i = 0; i < frames; ++i) {
+      samples[2 * i] = Math.round(left[i] * 32768);
+      samples[2 * i + 1] = Math.round(right[i] * 32768);
+    }
+    let text = '';
+    const raw = new Uint8Array(samples.buffer);
+    for (let i = 0; i < raw.length; i += 0x8000)
+      text += String.fromCharCode(...raw.subarray(i, i + 0x8000));
+    return {samples: btoa(text), offsetUs};
+  }, {batch: packEvents(events).toString('base64'), frames, nowUs, options});
+  const raw = Buffer.from(result.samples, 'base64');
+  return {
+    samples: new Int16Array(raw.buffer, raw.byteOffset, raw.length / 2),
+    offsetUs: result.offsetUs
+  };
+}
+
+// Pearson's correlation of two equally long sample arrays.
+export function correlation(a, b) {
+  let ma = 0;
+  let mb = 0;
+  for (let i = 0; i < a.length; ++i) {
+    ma += a[i];
+    mb += b[i];
+  }
+  ma /= a.length;
+  mb /= b.length;
+  let ab = 0;
+  let aa = 0;
+  let bb = 0;
+  for (let i = 0; i < a.length; ++i) {
+    ab += (a[i] - ma) * (b[i] - mb);
+    aa += (a[i] - ma) ** 2;
+    bb += (b[i] - mb) ** 2;
+  }
+  return ab / Math.sqrt(aa * bb);
+}
+
+export function rms(samples) {
+  let sum = 0;
+  for (const s of samples) sum += s * s;
+  return Math.sqrt(sum / samples.length);
+}

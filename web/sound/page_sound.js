@@ -1,0 +1,124 @@
+// The page's sound: one AudioWorklet (sound_processor.js) that renders the
+// virtual PC's timed sound events as the desktop does. The page hands it
+// batches of events as the machine makes them; the browser lets the sound
+// start only after the player's first key or tap, and the page holds it
+// while it is hidden.
+//
+//   const sound = await open_page_sound();
+//   sound.events(batch, now_us);  // batch: ArrayBuffer of 16-byte events
+//   sound.suspend(); sound.resume();
+//
+// An event is float64 time_us (the machine's virtual µs), uint8 target (0:
+// the OPL-2 at 388h, 1 and 2: an OPL2LPT on LPT1 or LPT2, 3: a MIDI byte),
+// uint8 a (OPL register or MIDI byte), uint8 b (OPL value) and five zero
+// bytes, little-endian; events come in time order, batch after batch, and
+// now_us is the machine's time when the batch is posted.
+import {LatencyMarginUs, SampleRate} from './sound_clock.js';
+
+const folder = new URL('./', import.meta.url);
+
+// How often the page posts a batch, by default once a retrace (70.086 Hz):
+// an event waits that long at most before the worklet knows of it.
+const DefaultBatchPeriodUs = 14268;
+
+function hasMidi(batch) {
+  const bytes = new Uint8Array(batch);
+  for (let p = 8; p < bytes.length; p += 16)
+    if (bytes[p] === 3) return true;
+  return false;
+}
+
+async function fetchBytes(name) {
+  const response = await fetch(new URL(name, folder));
+  if (!response.ok) throw new Error(`${name}: ${response.status} ${response.statusText}`);
+  return response.arrayBuffer();
+}
+
+// options.context: the audio context to play in (by default a new 48 kHz
+// one, started on the player's first key or tap); options.destination: the
+// node to play into (the context's speakers); options.batch_period_us: how
+// often the page posts events; options.effects: false turns General MIDI's
+// reverb and chorus off (a dry signal).
+export async function open_page_sound(options = {}) {
+  const context =
+      options.context ?? new AudioContext({sampleRate: SampleRate, latencyHint: 'interactive'});
+  const [wasm] = await Promise.all([
+    fetchBytes('opl.wasm'), context.audioWorklet.addModule(new URL('sound_processor.js', folder))
+  ]);
+  // The desktop's rule: one buffer of the audio device (an offline context
+  // has none but its render quantum) and a margin, and here also the time
+  // an event can wait for its batch.
+  const deviceUs = Math.round((context.baseLatency ?? 128 / SampleRate) * 1e6);
+  const latencyUs = deviceUs + (options.batch_period_us ?? DefaultBatchPeriodUs) + LatencyMarginUs;
+  const node = new AudioWorkletNode(context, 'krambolo-sound', {
+    numberOfInputs: 0,
+    numberOfOutputs: 1,
+    outputChannelCount: [2],
+    processorOptions: {wasm, latencyUs},
+  });
+  node.connect(options.destination ?? context.destination);
+
+  // General MIDI's synthesiser and soundfont (several MB) come only once
+  // the machine sends its first MIDI byte; the worklet keeps the song's
+  // set-up messages that arrive meanwhile. Resolves once it plays.
+  let midi = null;
+  let midiDone = null;
+  const loadMidi = async () => {
+    await context.audioWorklet.addModule(new URL('libfluidsynth-2.4.6.js', folder));
+    await context.audioWorklet.addModule(new URL('js-synthesizer.worklet.min.js', folder));
+    const soundfont = await fetchBytes('TimGM6mb.sf2');
+    const loaded = new Promise((resolve) => midiDone = resolve);
+    node.port.postMessage(
+        {type: 'synth', soundfont, effects: options.effects ?? true}, [soundfont]);
+    const {error} = await loaded;
+    if (error) throw new Error(`General MIDI: ${error}`);
+  };
+
+  const sound = {
+    context,
+    node,
+    latency_us: latencyUs,
+    // Renderer µs minus machine µs, as the worklet last set it.
+    offset_us: null,
+    // null until General MIDI is asked for, then the promise of its start.
+    get midi() {
+      return midi;
+    },
+    events(batch, nowUs) {
+      if (!midi && hasMidi(batch)) {
+        midi = loadMidi();
+        midi.catch((e) => console.error(`krambolo: ${e.message}; General MIDI is silent`));
+      }
+      node.port.postMessage({type: 'events', batch, nowUs});
+    },
+    suspend() {
+      hidden = true;
+      if (context.state === 'running') context.suspend().catch(() => {});
+    },
+    resume() {
+      hidden = false;
+      if (started && context.state === 'suspended') context.resume().catch(() => {});
+    },
+  };
+  node.port.onmessage = (event) => {
+    if (event.data.type === 'clock') sound.offset_us = event.data.offsetUs;
+    if (event.data.type === 'midi') midiDone?.(event.data);
+  };
+
+  // Browsers start a page's sound only on the player's gesture; a touch
+  // screen's counts on pointerup, not pointerdown.
+  let hidden = false;
+  let started = context.state === 'running';
+  context.addEventListener('statechange', () => {
+    if (context.state === 'running') started = true;
+  });
+  if (typeof AudioContext === 'function' && context instanceof AudioContext) {
+    const start = () => {
+      started = true;
+      if (!hidden && context.state === 'suspended') context.resume().catch(() => {});
+    };
+    window.addEventListener('keydown', start, true);
+    window.addEventListener('pointerup', start, true);
+  }
+  return sound;
+}

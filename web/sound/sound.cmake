@@ -1,0 +1,71 @@
+# The page's sound (included by web/CMakeLists.txt): the worklet and its
+# page-side module, and the OPL-2 chips in WebAssembly, built with Debian's
+# Emscripten from Nuked OPL3 in AdPlug's Debian source package, which
+# scripts/install-deps.sh fetches into the user's cache (never into the
+# tree). Everything lands in ${sound_outputs}, which web/CMakeLists.txt
+# copies into build/web/sound/ (as ${sound_names}).
+find_program(EMCC_EXECUTABLE emcc REQUIRED)
+find_program(EMXX_EXECUTABLE em++ REQUIRED)
+execute_process(COMMAND ${CMAKE_SOURCE_DIR}/scripts/fetch-opl-source.sh --where
+                OUTPUT_VARIABLE opl_source_default OUTPUT_STRIP_TRAILING_WHITESPACE)
+set(KRAMBOLO_OPL_SOURCE "${opl_source_default}" CACHE PATH
+    "AdPlug's unpacked Debian source package, for the page's OPL-2 emulator")
+if(NOT EXISTS ${KRAMBOLO_OPL_SOURCE}/src/nukedopl.c)
+  message(FATAL_ERROR "No OPL emulator source in ${KRAMBOLO_OPL_SOURCE}: "
+                      "scripts/install-deps.sh web fetches it")
+endif()
+
+set(sound_src ${CMAKE_CURRENT_SOURCE_DIR}/sound)
+set(sound_build ${CMAKE_CURRENT_BINARY_DIR}/sound)
+file(MAKE_DIRECTORY ${sound_build})
+# em++ runs on Node, which finds Debian's acorn only through NODE_PATH.
+set(em_env ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+set(em_flags -O2)
+set(emxx_flags ${em_flags} -std=c++20 -fno-exceptions -fno-rtti -I${CMAKE_SOURCE_DIR}/src)
+set(opl_c ${KRAMBOLO_OPL_SOURCE}/src/nukedopl.c)
+set(opl_objects ${sound_build}/nukedopl.o ${sound_build}/opl_chips.o ${sound_build}/midi_parser.o)
+add_custom_command(OUTPUT ${sound_build}/nukedopl.o
+  COMMAND ${em_env} ${EMCC_EXECUTABLE} ${em_flags} -c ${opl_c} -o ${sound_build}/nukedopl.o
+  DEPENDS ${opl_c} VERBATIM)
+add_custom_command(OUTPUT ${sound_build}/opl_chips.o
+  COMMAND ${em_env} ${EMXX_EXECUTABLE} ${emxx_flags} -I${KRAMBOLO_OPL_SOURCE}/src
+          -c ${sound_src}/opl_chips.cpp -o ${sound_build}/opl_chips.o
+  DEPENDS ${sound_src}/opl_chips.cpp ${CMAKE_SOURCE_DIR}/src/virtual_pc/midi_parser.h VERBATIM)
+add_custom_command(OUTPUT ${sound_build}/midi_parser.o
+  COMMAND ${em_env} ${EMXX_EXECUTABLE} ${emxx_flags}
+          -c ${CMAKE_SOURCE_DIR}/src/virtual_pc/midi_parser.cpp -o ${sound_build}/midi_parser.o
+  DEPENDS ${CMAKE_SOURCE_DIR}/src/virtual_pc/midi_parser.cpp
+          ${CMAKE_SOURCE_DIR}/src/virtual_pc/midi_parser.h VERBATIM)
+# A bare module (no JavaScript glue, no imports but WASI's proc_exit) that
+# the worklet instantiates itself.
+add_custom_command(OUTPUT ${sound_build}/opl.wasm
+  COMMAND ${em_env} ${EMXX_EXECUTABLE} ${em_flags} --no-entry -sSTANDALONE_WASM ${opl_objects}
+          -o ${sound_build}/opl.wasm
+  DEPENDS ${opl_objects}
+  COMMENT "Building the page's OPL-2 chips in WebAssembly"
+  VERBATIM)
+
+# General MIDI: FluidSynth in WebAssembly and its worklet side from npm
+# (js-synthesizer, installed with the page's packages), and Debian's
+# TimGM6mb soundfont; the page fetches them only once General MIDI plays.
+set(synth_dir ${npm_dir}/node_modules/js-synthesizer)
+set(synth_files ${synth_dir}/externals/libfluidsynth-2.4.6.js
+    ${synth_dir}/dist/js-synthesizer.worklet.min.js)
+set(soundfont /usr/share/sounds/sf2/TimGM6mb.sf2)
+if(NOT EXISTS ${soundfont})
+  message(FATAL_ERROR "No ${soundfont}: scripts/install-deps.sh play installs timgm6mb-soundfont")
+endif()
+# The soundfont's own name: the system's default GM link may point at
+# another font.
+set(soundfont_name TimGM6mb.sf2)
+
+set(sound_scripts page_sound.js sound_processor.js sound_clock.js midi_synth.js)
+list(TRANSFORM sound_scripts PREPEND ${sound_src}/ OUTPUT_VARIABLE sound_script_files)
+set(sound_depends ${sound_script_files} ${sound_build}/opl.wasm ${soundfont})
+# The npm files come with the page's npm stamp.
+set(sound_outputs ${sound_depends} ${synth_files})
+set(sound_names ${sound_scripts} opl.wasm libfluidsynth-2.4.6.js js-synthesizer.worklet.min.js
+    ${soundfont_name})
+# What the offline worker keeps only once General MIDI has played.
+set(sound_on_demand sound/libfluidsynth-2.4.6.js sound/js-synthesizer.worklet.min.js
+    sound/${soundfont_name})
