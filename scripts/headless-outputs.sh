@@ -147,7 +147,12 @@ desktop desktop-taken-everything --fullscreen --mute --scale 16 --lpt1 0x378 --l
 if [ -n "$recording" ]; then
   id=$(sed -n 's/.*"\([0-9a-f]\{32\}\)".*/\1/p' "$build/src/targets/build_id.cpp")
   mkdir -p "$out/replay"
-  { head -c 17 "$recording"; printf '%s' "$id"; tail -c +50 "$recording"; } >"$out/replay/session.rec"
+  # The header's CRC-32 covers the id: gzip's trailer is that CRC, little-endian.
+  checked=$out/replay/checked
+  { head -c 17 "$recording"; printf '%s' "$id"; tail -c +50 "$recording" | head -c 5; } >"$checked"
+  { cat "$checked"; gzip -c <"$checked" | tail -c 8 | head -c 4; tail -c +59 "$recording"; } \
+    >"$out/replay/session.rec"
+  rm "$checked"
   # shellcheck disable=SC2046
   run replay --replay session.rec $everything $(shots 1000 3000 6000 9000) --shot end:end.png
   rm "$out/replay/session.rec"

@@ -10,8 +10,9 @@ class AdlibCard : public IoDevice {
   AdlibCard(SoundEventSink &sink, uint8_t target) : sink_(sink), target_(target) {}
 
   void out(uint64_t time_us, uint16_t offset, uint8_t value) override;
-  // Offset 0: the chip's status byte. Offset 1: FFh, since the chip drives the
-  // bus only for a status read.
+  // Offset 0: the chip's status byte, which depends on time (its timers'
+  // flags: see io_device.h for why the core must not act on it). Offset 1:
+  // FFh, since the chip drives the bus only for a status read.
   uint8_t in(uint64_t time_us, uint16_t offset) override;
 
  private:

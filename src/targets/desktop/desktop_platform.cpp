@@ -212,6 +212,7 @@ uint32_t DesktopPlatform::read_ticks() {
 }
 
 void DesktopPlatform::read_begins() { check_break(); }
+void DesktopPlatform::call_begins() { check_break(); }
 
 // A recorded reading comes when the clock gets there.
 void DesktopPlatform::answered_ticks(uint32_t ticks) {

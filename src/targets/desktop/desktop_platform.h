@@ -51,6 +51,7 @@ class DesktopPlatform : public SessionMachine {
   // A replayed session's answers come when the recording had them, in real
   // time: the window goes on presenting and answering events meanwhile.
   void read_begins() override;
+  void call_begins() override;
   void answered_ticks(uint32_t ticks) override;
   void answered_key_ready(uint16_t ready) override;
   void answered_key(KeyCode key, uint64_t at_ms) override;

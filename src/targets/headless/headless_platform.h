@@ -48,6 +48,7 @@ class HeadlessPlatform : public SessionMachine {
 
   uint64_t session_ms() const override { return now_us_ / 1000; }
   void read_begins() override;
+  void call_begins() override { enter(); }
   void answered_ticks(uint32_t ticks) override;
   void answered_key_ready(uint16_t ready) override;
   void answered_key(KeyCode key, uint64_t at_ms) override;

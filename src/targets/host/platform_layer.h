@@ -1,6 +1,8 @@
 // A platform around another one: every call goes down to the machine under
 // it, which also holds the picture. A layer overrides what it adds; each
-// call of the machine interface but the exit first passes passing().
+// call of the machine interface but the exit first passes passing(), which
+// counts it: a session ended from outside is kept (and replayed) as the
+// n-th call since the last event.
 #pragma once
 
 #include "targets/host/session_machine.h"
@@ -51,6 +53,11 @@ class PlatformLayer : public HostPlatform {
     passing();
     machine_.port_out(port, value);
   }
+  // Neither kept in a recording nor answered by a replay: the machine's
+  // virtual PC answers, on the machine's own clock. A replay gets the
+  // recorded session's answers so only because no port value the core acts
+  // on depends on time (virtual_pc/io_device.h); the parallel port list is
+  // the header's.
   uint8_t port_in(uint16_t port) override {
     passing();
     return machine_.port_in(port);
@@ -73,8 +80,17 @@ class PlatformLayer : public HostPlatform {
   }
 
  protected:
-  // At the start of every call (a layer's own overrides call it too).
-  virtual void passing() {}
+  // At the start of every call (a layer's own overrides call it too): one
+  // more call since the last event, then the layer's own test of it.
+  void passing() { passed(++calls_); }
+  virtual void passed(uint64_t calls) { (void)calls; }
+  // An event went into the recording or came out of it: the count begins
+  // again.
+  void event_done() { calls_ = 0; }
+  uint64_t calls() const { return calls_; }
 
   SessionMachine &machine_;
+
+ private:
+  uint64_t calls_ = 0;  // calls of the interface since the last event
 };

@@ -28,43 +28,45 @@ void RecordingPlatform::wait_retrace() {
   remember_picture();
 }
 
-uint32_t RecordingPlatform::read_ticks() {
+// Every read the recording keeps: the machine answers, the answer goes into
+// the recording and the count of calls begins again; the replay's answer()
+// is its twin.
+template <typename Read, typename Keep>
+auto RecordingPlatform::record(Read read, Keep keep) {
   passing();
-  const uint32_t ticks = machine_.read_ticks();
-  record_.ticks(ticks);
-  calls_ = 0;
-  return ticks;
+  const auto value = read();
+  keep(value);
+  event_done();
+  return value;
+}
+
+uint32_t RecordingPlatform::read_ticks() {
+  return record([this] { return machine_.read_ticks(); },
+                [this](uint32_t ticks) { record_.ticks(ticks); });
 }
 
 uint16_t RecordingPlatform::key_ready() {
-  passing();
-  const uint16_t ready = machine_.key_ready();
-  record_.key_ready(ready);
-  calls_ = 0;
+  const uint16_t ready = record([this] { return machine_.key_ready(); },
+                                [this](uint16_t answer) { record_.key_ready(answer); });
   if (ready) remember_picture();
   return ready;
 }
 
 KeyCode RecordingPlatform::read_key() {
-  passing();
-  const KeyCode key = machine_.read_key();
-  record_.key(key, machine_.session_ms());
-  calls_ = 0;
+  const KeyCode key = record([this] { return machine_.read_key(); },
+                             [this](KeyCode k) { record_.key(k, machine_.session_ms()); });
   remember_picture();
   return key;
 }
 
 bool RecordingPlatform::read_whole_file(const char *name, void *buffer, uint16_t count) {
-  passing();
-  const bool ok = machine_.read_whole_file(name, buffer, count);
-  record_.file_read(ok, buffer, count);
-  calls_ = 0;
-  return ok;
+  return record([&] { return machine_.read_whole_file(name, buffer, count); },
+                [&](bool ok) { record_.file_read(ok, buffer, count); });
 }
 
 void RecordingPlatform::breaking() {
-  record_.break_at(calls_);
-  calls_ = 0;
+  record_.break_at(calls());
+  event_done();
 }
 
 void RecordingPlatform::exit_program(int16_t code) {

@@ -24,11 +24,11 @@ class RecordingPlatform : public PlatformLayer, SessionMachine::EndWatcher {
   [[noreturn]] void exit_program(int16_t code) override;
 
  private:
-  void passing() override { ++calls_; }
+  template <typename Read, typename Keep>
+  auto record(Read read, Keep keep);
   void breaking() override;
   void remember_picture();
 
   SessionRecord &record_;
   EndPicture end_picture_{true};
-  uint64_t calls_ = 0;  // calls of the interface since the last event
 };

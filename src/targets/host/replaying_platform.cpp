@@ -9,22 +9,22 @@ ReplayingPlatform::ReplayingPlatform(SessionMachine &machine, SessionReplay &rep
   machine.watch_end(this);
 }
 
-void ReplayingPlatform::passing() {
-  if (replay_.break_at(++calls_)) {
-    calls_ = 0;
+void ReplayingPlatform::passed(uint64_t calls) {
+  if (replay_.break_at(calls)) {
+    event_done();
     break_program();
   }
 }
 
 // Every read the recording answers: the machine is told it begins, and once
 // answered the replay moves on to the next event, or ends where it went
-// another way.
+// another way; the recorder's record() is its twin.
 template <typename Read>
 auto ReplayingPlatform::answer(Read read) {
   passing();
   machine_.read_begins();
   const auto value = read();
-  calls_ = 0;
+  event_done();
   if (replay_.diverged()) machine_.exit_program(3);
   return value;
 }
@@ -52,9 +52,10 @@ bool ReplayingPlatform::read_whole_file(const char *, void *buffer, uint16_t cou
   return answer([this, buffer, count] { return replay_.file_read(buffer, count); });
 }
 
+// The machine's files stay as they are.
 void ReplayingPlatform::write_whole_file(const char *, const void *, uint16_t) {
   passing();
-  machine_.read_begins();
+  machine_.call_begins();
 }
 
 void ReplayingPlatform::exit_program(int16_t code) {

@@ -26,13 +26,12 @@ class ReplayingPlatform : public PlatformLayer, SessionMachine::EndWatcher {
   [[noreturn]] void exit_program(int16_t code) override;
 
  private:
-  void passing() override;
+  void passed(uint64_t calls) override;
   template <typename Read>
   auto answer(Read read);
   uint64_t session_ms_at_end(uint64_t own_ms) override;
   int exit_code_at_end(int exit_code) override;
 
   SessionReplay &replay_;
-  uint64_t calls_ = 0;  // calls of the interface since the last event
   bool ended_otherwise_ = false;
 };

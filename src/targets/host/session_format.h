@@ -26,6 +26,12 @@
 //                      last picture: PictureBytes pixels and DacBytes DAC
 //                      components; nothing after it
 //
+// What the recording leaves out: port reads and the BIOS's parallel port
+// list (bios_lpt_base). The replay's virtual PC answers those itself, on
+// the machine the header names; they are the recorded session's answers
+// because no port value the core acts on depends on time
+// (virtual_pc/io_device.h).
+//
 // The clock is read a few times a pass and keys rarely, so zlib makes an
 // hour of play a few hundred kilobytes at most, and the events of an hour
 // take a few megabytes: a replay refuses a file over MaxFileBytes, or events

@@ -22,6 +22,10 @@ class SessionMachine : public HostPlatform {
   // in real time, the outputs show it), but the answer is the layer's: the
   // machine's own clock, keys and files are not read.
   virtual void read_begins() = 0;
+  // A call that a layer above takes in the machine's place without reading
+  // (a replay leaves the machine's files as they are): what every call does
+  // as it begins (a run may end there), and nothing else.
+  virtual void call_begins() = 0;
   virtual void answered_ticks(uint32_t ticks) = 0;
   virtual void answered_key_ready(uint16_t ready) = 0;
   // A key that the session read at at_ms.
