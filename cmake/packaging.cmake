@@ -25,7 +25,7 @@ install(FILES ${package_docs}/changelog.gz ${CMAKE_SOURCE_DIR}/packaging/copyrig
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME krambolo)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VERSION ${KRAMBOLO_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "falling-block puzzle game of one-colour squares")

@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(cd "$1" && pwd)
 tests=${2:+$(cd "$2" && pwd)}
-version=$(sed -n 's/^project(krambolo VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+version=$(cat "$build/version")
 release=$build/release
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
