@@ -1,6 +1,6 @@
-# The Debian package of the desktop game (cpack -G DEB, run by the release
-# target): what `cmake --install` puts in place, with the documents a
-# package carries, and its dependencies computed from the binary
+# The Debian package of the desktop game (cpack -G DEB, which
+# scripts/release.sh runs): what `cmake --install` puts in place, with the
+# documents a package carries, and its dependencies computed from the binary
 # (dpkg-shlibdeps) plus a General MIDI soundfont.
 include(GNUInstallDirs)
 
@@ -27,7 +27,12 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME krambolo)
 set(CPACK_PACKAGE_VERSION ${KRAMBOLO_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
+# Folders as Debian has them, whatever the umask of the build.
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+    GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# Stripped as Debian strips (dh_strip), with the compiler's notes too.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/strip_package.cmake)
+set(CPACK_KRAMBOLO_STRIP ${CMAKE_STRIP})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "falling-block puzzle game of one-colour squares")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "Pieces of 2x2 cells in two colours fall into a field of 16 by 14 cells.\n"
@@ -48,14 +53,16 @@ set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 include(CPack)
 
 # The DOS player's files and their floppy image (build/dos/package), for the
-# release and for the tests that run the image in DOSBox.
+# release and for the tests that run the image in DOSBox, stamped with the
+# packages' time.
 if(KRAMBOLO_DOS)
   get_property(dos_program GLOBAL PROPERTY KRAMBOLO_DOS_PROGRAM)
   set(dos_package ${CMAKE_BINARY_DIR}/dos/package)
   add_custom_command(OUTPUT ${dos_package}/KRAMBOLO.IMG
     COMMAND ${CMAKE_SOURCE_DIR}/scripts/make-dos-package.sh ${dos_program} ${dos_package}
-            ${KRAMBOLO_RELEASE_DATE}
+            ${KRAMBOLO_SOURCE_DATE_EPOCH}
     DEPENDS ${dos_program} krambolo_dos ${CMAKE_SOURCE_DIR}/scripts/make-dos-package.sh
+            ${CMAKE_BINARY_DIR}/source-date-epoch
             ${CMAKE_SOURCE_DIR}/packaging/dos/README.TXT ${CMAKE_SOURCE_DIR}/packaging/dos/FILE_ID.DIZ
             ${CMAKE_SOURCE_DIR}/LICENSE
     COMMENT "Making the DOS package and its floppy image"

@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
-# Checks the release's artefacts in RELEASE_BUILD/release against the build
-# they came from and against the rules of their kind (./test.sh runs it):
+# Checks the release's packages in OUT, as scripts/release.sh made them from
+# this tree (in build-release), against that build and against the rules of
+# their kind (./test.sh runs it):
 #
-#     scripts/check-release.sh RELEASE_BUILD [TEST_BUILD]
+#     scripts/check-release.sh [OUT] [TEST_BUILD]      (OUT: release by default)
 #
 # With TEST_BUILD (a build with the tests), the unpacked web tarball also
 # passes the page's setup-menu test in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=$(cd "$1" && pwd)
+release=$(cd "${1:-release}" && pwd)
 tests=${2:+$(cd "$2" && pwd)}
+build=$(pwd)/build-release
 version=$(cat "$build/version")
-release=$build/release
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {
@@ -19,12 +20,14 @@ fail() {
   exit 1
 }
 
-# The Debian package: lintian finds no error (nor warning), it holds the
-# game's files, and its program plays a headless game as the build's does.
+# The Debian package: lintian, at its most exacting, finds nothing, and the
+# package is the version this tree builds as.
 deb=$release/krambolo_${version}_amd64.deb
 [ -f "$deb" ] || fail "no $deb"
-lint=$(lintian --fail-on error "$deb" 2>&1 | grep -v 'running with root privileges' || true)
+lint=$(lintian -I --pedantic "$deb" 2>&1 | grep -v 'running with root privileges' || true)
 [ -z "$lint" ] || fail "lintian: $lint"
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Version)" = "$version" ] || fail "the package's version is $(field Version), not $version"
 listing=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for file in usr/games/krambolo usr/share/applications/krambolo.desktop \
   usr/share/metainfo/io.github.krambolo.Krambolo.metainfo.xml usr/share/man/man6/krambolo.6.gz \
@@ -43,6 +46,8 @@ play "$work/deb/usr/games/krambolo" packaged
 play "$build/krambolo" built
 cmp -s "$work/packaged/state.json" "$work/built/state.json" ||
   fail "the packaged program plays another game than the build's"
+"$work/deb/usr/games/krambolo" --version | grep -q "^krambolo $version (build " ||
+  fail "the packaged program's --version is not $version"
 
 # The DOS zip: 8.3 upper-case names, the build's KRAMBOLO.COM, and texts in
 # plain ASCII with CRLF line ends (README.TXT at most 80 columns,
