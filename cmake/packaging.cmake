@@ -4,12 +4,31 @@
 # (dpkg-shlibdeps) plus a General MIDI soundfont.
 include(GNUInstallDirs)
 
-set(KRAMBOLO_MAINTAINER "Krambolo maintainers <maintainers@users.noreply.c-seed-89ca129a.example>")
-# The release day as a Debian changelog dates it.
-execute_process(COMMAND date -u -d "${KRAMBOLO_RELEASE_DATE}" "+%a, %d %b %Y 00:00:00 +0000"
-  OUTPUT_VARIABLE KRAMBOLO_RELEASE_TIME OUTPUT_STRIP_TRAILING_WHITESPACE)
+# Who made the package, as "Name <address>": a build not given one says so
+# in the package instead of naming somebody (lintian then reports the
+# missing address, as the README says).
+set(KRAMBOLO_MAINTAINER "" CACHE STRING "Who packages this build, as \"Name <address>\" (none named if empty)")
+if(KRAMBOLO_MAINTAINER)
+  set(package_maintainer "${KRAMBOLO_MAINTAINER}")
+else()
+  set(package_maintainer "none named (built without KRAMBOLO_MAINTAINER) <>")
+endif()
+
+# The package's changelog: CHANGELOG.md in Debian's form, readable on its own
+# (written only when it changes).
 set(package_docs ${CMAKE_BINARY_DIR}/package-docs)
-configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog.in ${package_docs}/changelog @ONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/scripts/debian-changelog.sh)
+execute_process(
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/debian-changelog.sh ${CMAKE_SOURCE_DIR}/CHANGELOG.md
+          ${KRAMBOLO_VERSION} ${KRAMBOLO_SOURCE_DATE_EPOCH} ${package_maintainer}
+  OUTPUT_VARIABLE debian_changelog
+  RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "scripts/debian-changelog.sh could not read CHANGELOG.md")
+endif()
+file(WRITE ${package_docs}/changelog.new "${debian_changelog}")
+configure_file(${package_docs}/changelog.new ${package_docs}/changelog COPYONLY)
 
 # The man page and the changelog compressed, as Debian keeps them.
 add_custom_command(OUTPUT ${package_docs}/krambolo.6.gz ${package_docs}/changelog.gz
@@ -42,7 +61,10 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "animation and music on an emulated OPL-2 chip or a General MIDI\n"
   "synthesiser.")
 string(REPLACE ";" "" CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_DEBIAN_PACKAGE_DESCRIPTION}")
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KRAMBOLO_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${package_maintainer}")
+if(KRAMBOLO_HOMEPAGE)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${KRAMBOLO_HOMEPAGE}/")
+endif()
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

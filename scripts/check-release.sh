@@ -19,15 +19,26 @@ fail() {
   echo "check-release: $*" >&2
   exit 1
 }
+cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 
-# The Debian package: lintian, at its most exacting, finds nothing, and the
-# package is the version this tree builds as.
+# The Debian package: lintian, at its most exacting, finds nothing but what
+# the README names: a build not told who made it says so in the Maintainer
+# field and the changelog, where lintian wants an address.
 deb=$release/krambolo_${version}_amd64.deb
 [ -f "$deb" ] || fail "no $deb"
-lint=$(lintian -I --pedantic "$deb" 2>&1 | grep -v 'running with root privileges' || true)
+maintainer=$(cached KRAMBOLO_MAINTAINER)
+homepage=$(cached KRAMBOLO_HOMEPAGE)
+allowed='^$'
+[ -z "$maintainer" ] && allowed='^E: krambolo: (malformed-contact Maintainer|bogus-mail-host-in-debian-changelog) none named \(built without KRAMBOLO_MAINTAINER\) <>( |$)'
+lint=$(lintian -I --pedantic "$deb" 2>&1 | grep -v 'running with root privileges' | grep -vE "$allowed" || true)
 [ -z "$lint" ] || fail "lintian: $lint"
+# Its metadata: who made it and the homepage as the build was told, or that
+# it was told neither; the version this tree builds as.
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "the package's version is $(field Version), not $version"
+[ "$(field Maintainer)" = "${maintainer:-none named (built without KRAMBOLO_MAINTAINER) <>}" ] ||
+  fail "the package's Maintainer is $(field Maintainer)"
+[ "$(field Homepage)" = "${homepage:+$homepage/}" ] || fail "the package's Homepage is $(field Homepage)"
 listing=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for file in usr/games/krambolo usr/share/applications/krambolo.desktop \
   usr/share/metainfo/io.github.krambolo.Krambolo.metainfo.xml usr/share/man/man6/krambolo.6.gz \
@@ -48,6 +59,13 @@ cmp -s "$work/packaged/state.json" "$work/built/state.json" ||
   fail "the packaged program plays another game than the build's"
 "$work/deb/usr/games/krambolo" --version | grep -q "^krambolo $version (build " ||
   fail "the packaged program's --version is not $version"
+# The changelog reads on its own: an entry for every section of CHANGELOG.md,
+# newest first, this version on top.
+zcat "$work/deb/usr/share/doc/krambolo/changelog.gz" >"$work/changelog"
+[ "$(head -n1 "$work/changelog" | cut -d' ' -f1-2)" = "krambolo ($version)" ] ||
+  fail "the package's changelog begins with $(head -n1 "$work/changelog")"
+[ "$(grep -c '^krambolo (' "$work/changelog")" = "$(grep -c '^## ' CHANGELOG.md)" ] ||
+  fail "the package's changelog has not one entry for each section of CHANGELOG.md"
 
 # The DOS zip: 8.3 upper-case names, the build's KRAMBOLO.COM, and texts in
 # plain ASCII with CRLF line ends (README.TXT at most 80 columns,

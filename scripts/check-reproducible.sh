@@ -6,8 +6,9 @@
 #
 # - a copy of the tree in another folder, released from scratch later on,
 #   gives the same bytes as OUT for all four packages;
-# - after an input changes there (a source of every package), the next
-#   release differs in each and passes scripts/check-release.sh;
+# - after an input changes there (a source of every package, and who made
+#   the package with the homepage), the next release differs in each, and
+#   its metadata passes scripts/check-release.sh;
 # - a part that cannot be built (the same copy with a broken source) ends
 #   the release with one line on the error output and no packages.
 set -euo pipefail
@@ -47,7 +48,8 @@ echo "check-reproducible: a second build in another folder gave the same bytes"
 source=$tree/src/screens/high_score.cpp
 grep -q '"krambolo.hig"' "$source" || fail "$source names no krambolo.hig to change"
 sed -i 's/"krambolo.hig"/"krambolx.hig"/' "$source"
-release "$work/third"
+KRAMBOLO_MAINTAINER="Krambolo Tester <tester@example.org>" KRAMBOLO_HOMEPAGE=https://krambolo.example.org \
+  release "$work/third"
 for p in "${packages[@]}"; do
   cmp -s "$first/$p" "$work/third/$p" && fail "$p is the same after its input changed"
 done
