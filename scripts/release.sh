@@ -44,6 +44,9 @@ need zip "Debian's zip, for the DOS zip"
 need mformat "Debian's mtools, for the floppy image"
 need node "Node.js, for the web page"
 need npm "npm, for the web page's js-dos"
+need emcc "Debian's emscripten, for the web page's sound"
+[ -f "$(scripts/fetch-opl-source.sh --where)/src/nukedopl.c" ] ||
+  fail "no OPL emulator source for the web page's sound: scripts/fetch-opl-source.sh fetches it"
 echo '#include <cstdint>' | g++ -m16 -ffreestanding -x c++ -std=c++20 -fsyntax-only - 2>/dev/null ||
   fail "g++ cannot compile the DOS program (-m16 with <cstdint> needs Debian's g++-multilib)"
 
@@ -55,9 +58,13 @@ export SOURCE_DATE_EPOCH
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 
 mkdir -p "$build"
-# The first error of a step that failed, with where its whole log is.
+# The first error of a step that failed (CMake's message, or the
+# compiler's), with where its whole log is.
 failed() {
-  fail "$1 failed: $(grep -m1 -iE 'error|cannot|not found' "$log" || tail -n1 "$log") (all of it: $log)"
+  local why
+  why=$(sed -n '/^CMake Error/{n;s/^ *//;p;q}' "$log")
+  [ -n "$why" ] || why=$(grep -m1 -iE 'error|cannot|not found' "$log" || tail -n1 "$log")
+  fail "$1 failed: $why (all of it: $log)"
 }
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=None \
   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
