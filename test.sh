@@ -2,8 +2,8 @@
 # Installs what is missing, builds, and runs every test: a normal build (with
 # the DOS program, KRAMBOLO.COM, and its tests in DOSBox, and the web page
 # with its tests in headless Chromium), one under
-# AddressSanitizer + UndefinedBehaviorSanitizer, a smoke run of each fuzz
-# target, and the formatting check.
+# AddressSanitizer + UndefinedBehaviorSanitizer, the release and its checks,
+# a smoke run of each fuzz target, and the formatting check.
 #
 # Every stage runs even when one before it failed, so one failure hides no
 # other; the end names each failed stage and test, and the exit code is 1
@@ -49,16 +49,13 @@ if stage "sanitizer build" cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DK
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 fi
 
-# A Release build with Debian's packaging flags (dpkg-buildflags:
-# _FORTIFY_SOURCE, the stack protector, RELRO) and warnings as errors; the
-# release's artefacts come from it, and are checked.
-if stage "packaging build" cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DKRAMBOLO_WERROR=ON \
-  -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
-  -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
-  -DKRAMBOLO_TESTS=OFF -DKRAMBOLO_BENCH=OFF >/dev/null &&
-  stage "packaging build" cmake --build build-release -j "$jobs" &&
-  stage "release" cmake --build build-release --target release >/dev/null; then
-  stage "release checks" ./scripts/check-release.sh build-release build
+# The release, made the one way there is (scripts/release.sh: Debian's
+# flags, here with warnings as errors) and checked against the rules of its
+# kind and the test build; then made again from a copy of the tree, to the
+# same bytes, and once more after an input changed, to other bytes.
+if stage "release" env KRAMBOLO_WERROR=ON ./scripts/release.sh release; then
+  stage "release checks" ./scripts/check-release.sh release build
+  stage "reproducible release" env KRAMBOLO_WERROR=ON ./scripts/check-reproducible.sh release
 fi
 
 # The fuzz targets (clang, libFuzzer, the sanitizers): a short smoke run each.

@@ -1,30 +1,44 @@
 #!/usr/bin/env bash
-# Checks the release's artefacts in RELEASE_BUILD/release against the build
-# they came from and against the rules of their kind (./test.sh runs it):
+# Checks the release's packages in OUT, as scripts/release.sh made them from
+# this tree (in build-release), against that build and against the rules of
+# their kind (./test.sh runs it):
 #
-#     scripts/check-release.sh RELEASE_BUILD [TEST_BUILD]
+#     scripts/check-release.sh [OUT] [TEST_BUILD]      (OUT: release by default)
 #
 # With TEST_BUILD (a build with the tests), the unpacked web tarball also
 # passes the page's setup-menu test in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=$(cd "$1" && pwd)
+release=$(cd "${1:-release}" && pwd)
 tests=${2:+$(cd "$2" && pwd)}
-version=$(sed -n 's/^project(krambolo VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
-release=$build/release
+build=$(pwd)/build-release
+version=$(cat "$build/version")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {
   echo "check-release: $*" >&2
   exit 1
 }
+cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 
-# The Debian package: lintian finds no error (nor warning), it holds the
-# game's files, and its program plays a headless game as the build's does.
+# The Debian package: lintian, at its most exacting, finds nothing but what
+# the README names: a build not told who made it says so in the Maintainer
+# field and the changelog, where lintian wants an address.
 deb=$release/krambolo_${version}_amd64.deb
 [ -f "$deb" ] || fail "no $deb"
-lint=$(lintian --fail-on error "$deb" 2>&1 | grep -v 'running with root privileges' || true)
+maintainer=$(cached KRAMBOLO_MAINTAINER)
+homepage=$(cached KRAMBOLO_HOMEPAGE)
+allowed='^$'
+[ -z "$maintainer" ] && allowed='^E: krambolo: (malformed-contact Maintainer|bogus-mail-host-in-debian-changelog) none named \(built without KRAMBOLO_MAINTAINER\) <>( |$)'
+lint=$(lintian -I --pedantic "$deb" 2>&1 | grep -v 'running with root privileges' | grep -vE "$allowed" || true)
 [ -z "$lint" ] || fail "lintian: $lint"
+# Its metadata: who made it and the homepage as the build was told, or that
+# it was told neither; the version this tree builds as.
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Version)" = "$version" ] || fail "the package's version is $(field Version), not $version"
+[ "$(field Maintainer)" = "${maintainer:-none named (built without KRAMBOLO_MAINTAINER) <>}" ] ||
+  fail "the package's Maintainer is $(field Maintainer)"
+[ "$(field Homepage)" = "${homepage:+$homepage/}" ] || fail "the package's Homepage is $(field Homepage)"
 listing=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for file in usr/games/krambolo usr/share/applications/krambolo.desktop \
   usr/share/metainfo/io.github.krambolo.Krambolo.metainfo.xml usr/share/man/man6/krambolo.6.gz \
@@ -43,6 +57,15 @@ play "$work/deb/usr/games/krambolo" packaged
 play "$build/krambolo" built
 cmp -s "$work/packaged/state.json" "$work/built/state.json" ||
   fail "the packaged program plays another game than the build's"
+"$work/deb/usr/games/krambolo" --version | grep -q "^krambolo $version (build " ||
+  fail "the packaged program's --version is not $version"
+# The changelog reads on its own: an entry for every section of CHANGELOG.md,
+# newest first, this version on top.
+zcat "$work/deb/usr/share/doc/krambolo/changelog.gz" >"$work/changelog"
+[ "$(head -n1 "$work/changelog" | cut -d' ' -f1-2)" = "krambolo ($version)" ] ||
+  fail "the package's changelog begins with $(head -n1 "$work/changelog")"
+[ "$(grep -c '^krambolo (' "$work/changelog")" = "$(grep -c '^## ' CHANGELOG.md)" ] ||
+  fail "the package's changelog has not one entry for each section of CHANGELOG.md"
 
 # The DOS zip: 8.3 upper-case names, the build's KRAMBOLO.COM, and texts in
 # plain ASCII with CRLF line ends (README.TXT at most 80 columns,

@@ -1,33 +1,42 @@
 #!/usr/bin/env bash
-# Writes the release's four artefacts into BUILD/release from a build that
-# has the program, KRAMBOLO.COM and the web page (cmake --build BUILD
-# --target release runs it):
+# Packs the release's four artefacts into OUT from BUILD, a build that has
+# the program, KRAMBOLO.COM and the web page (scripts/release.sh makes one
+# and runs this):
 #
 #   krambolo_VERSION_amd64.deb   the desktop game (cpack -G DEB)
 #   krambolo-dos-VERSION.zip     KRAMBOLO.COM, README.TXT, FILE_ID.DIZ, LICENSE.TXT
 #   krambolo-dos-VERSION.img     the same on a 1.44 MB FAT12 floppy image
 #   krambolo-web-VERSION.tar.gz  the web page, for any static host
 #
-#     scripts/make-release.sh BUILD VERSION DAY      (DAY: the release's, YYYY-MM-DD)
+#     scripts/make-release.sh BUILD OUT
+#
+# Every time in them is the build's (SOURCE_DATE_EPOCH), the archives'
+# members are in a fixed order with owner root, and gzip keeps no name or
+# time: one tree and one time give the same bytes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(cd "$1" && pwd)
-version=$2
-day=$3
-out=$build/release
-rm -rf "$out"
+out=$2
+version=$(cat "$build/version")
+epoch=$(cat "$build/source-date-epoch")
+export SOURCE_DATE_EPOCH=$epoch TZ=UTC
 mkdir -p "$out"
+out=$(cd "$out" && pwd)
+staging=$(mktemp -d)
+trap 'rm -rf "$staging"' EXIT
 
-# The Debian package.
-(cd "$build" && cpack -G DEB -B "$build/package" >/dev/null)
+# The Debian package: cpack stamps its members with SOURCE_DATE_EPOCH.
+rm -rf "$build/package"
+(cd "$build" && cpack -G DEB -B "$build/package" >"$staging/cpack.log") || {
+  cat "$staging/cpack.log" >&2
+  exit 1
+}
 cp "$build/package/krambolo_${version}_amd64.deb" "$out/"
 
 # DOS: the player's files and their floppy image, as the build made them
-# (scripts/make-dos-package.sh).
-staging=$(mktemp -d)
-trap 'rm -rf "$staging"' EXIT
+# (scripts/make-dos-package.sh), the zip's members in their listed order.
 files=(KRAMBOLO.COM README.TXT FILE_ID.DIZ LICENSE.TXT)
-(cd "$build/dos/package/files" && TZ=UTC zip -q -X "$out/krambolo-dos-$version.zip" "${files[@]}")
+(cd "$build/dos/package/files" && zip -q -X "$out/krambolo-dos-$version.zip" "${files[@]}")
 cp "$build/dos/package/KRAMBOLO.IMG" "$out/krambolo-dos-$version.img"
 
 # The web page as the build made it (npm ci --omit=dev: no test tooling),
@@ -35,6 +44,5 @@ cp "$build/dos/package/KRAMBOLO.IMG" "$out/krambolo-dos-$version.img"
 page="$staging/krambolo-web-$version"
 cp -r "$build/web" "$page"
 cp packaging/web/README.md "$page/README.md"
-tar --sort=name --mtime="$day 00:00:00 UTC" --owner=0 --group=0 --numeric-owner \
-  -C "$staging" -czf "$out/krambolo-web-$version.tar.gz" "krambolo-web-$version"
-ls -l "$out"
+tar --sort=name --mtime="@$epoch" --owner=0 --group=0 --numeric-owner --mode=u+w,go-w,a+rX \
+  -C "$staging" -cf - "krambolo-web-$version" | gzip -9n >"$out/krambolo-web-$version.tar.gz"

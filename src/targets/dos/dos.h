@@ -53,6 +53,10 @@ uint16_t read_far_word(uint16_t segment, uint16_t offset);
 extern "C" volatile uint8_t break_requested;
 void check_break();
 
+// Whether the last write_whole_file left the file as it was: the game's one
+// file is its record, and exit_program tells the player it was not saved.
+bool write_failed();
+
 // Hooks for the benchmark build (bench/dos); the game itself links empty
 // ones: at every frame wait, and just before the process ends.
 void probe_retrace();

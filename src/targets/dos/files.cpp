@@ -1,5 +1,5 @@
-// Whole-file access through DOS handles. Failures are silent; a save never
-// destroys the record it replaces.
+// Whole-file access through DOS handles. A save never destroys the record it
+// replaces; whether the last one failed is kept for the way out to tell.
 #include "platform/platform.h"
 #include "targets/dos/dos.h"
 
@@ -115,33 +115,43 @@ bool holds(const char *name, const void *bytes, uint16_t count) {
   return same;
 }
 
-}  // namespace
-
 // DOS has no rename over an existing file, so the new bytes go to a
 // temporary file first, and the old file makes way only once the temporary
 // one has been read back whole. A read-only file stays as it is, as DOS's
 // own rule has it, and so does anything that is no file (a directory).
 // Whatever goes wrong, the temporary file goes, unless the old file is gone
 // by then and it holds the only copy of the record.
-void write_whole_file(const char *name, const void *buffer, uint16_t count) {
+bool replace_file(const char *name, const void *buffer, uint16_t count) {
   uint16_t attributes;
   if (attributes_of(name, attributes) &&
       ((attributes & Directory) != 0 || read_only(name, attributes)))
-    return;
+    return false;
   char temporary[80];
-  if (!temporary_name(name, temporary, sizeof temporary)) return;
+  if (!temporary_name(name, temporary, sizeof temporary)) return false;
   uint16_t handle, written, result;
-  if (!call(CreateFile, 0, 0, temporary, handle)) return;
+  if (!call(CreateFile, 0, 0, temporary, handle)) return false;
   const bool complete = call(WriteFile, handle, count, buffer, written) && written == count;
   if (!close(handle) || !complete || !holds(temporary, buffer, count)) {
     remove(temporary);
-    return;
+    return false;
   }
   // An emulator may answer "file not found" for a file it cannot delete;
   // the file still standing tells.
   if ((!call(DeleteFile, 0, 0, name, result) && result != FileNotFound) || exists(name)) {
     remove(temporary);
-    return;
+    return false;
   }
-  if (!call(RenameFile, 0, 0, temporary, result, name) && exists(name)) remove(temporary);
+  if (call(RenameFile, 0, 0, temporary, result, name)) return true;
+  if (exists(name)) remove(temporary);
+  return false;
 }
+
+bool last_write_failed;
+
+}  // namespace
+
+void write_whole_file(const char *name, const void *buffer, uint16_t count) {
+  last_write_failed = !replace_file(name, buffer, count);
+}
+
+bool write_failed() { return last_write_failed; }

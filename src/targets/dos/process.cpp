@@ -89,12 +89,26 @@ extern "C" [[noreturn]] void dos_main() {
   exit_program(run_game());
 }
 
+namespace {
+
+// A $-terminated text on the standard output (INT 21h function 09h).
+void print(const char *text) {
+  DosRegs r = {0x0900, 0, 0, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(text)), 0};
+  dos_call(r);
+}
+
+}  // namespace
+
 void exit_program(int16_t code) {
   // The game stops the clock on every way out; this is for a way nobody
   // foresaw, since the machine must never keep a handler of a program that
   // is gone.
   if (tick_clock_running()) stop_tick_clock();
   set_vector(VectorCtrlBreak, saved_ctrl_break);
+  // The game has put text mode back by now, so the line stays on the
+  // screen; the exit code is the game's all the same.
+  if (write_failed())
+    print("Krambolo cannot save the high score to KRAMBOLO.HIG; the old one stays.\r\n$");
   probe_exit();
   asm volatile("int $0x21" : : "a"(static_cast<uint16_t>(0x4C00 | (code & 0xFF))));
   __builtin_unreachable();

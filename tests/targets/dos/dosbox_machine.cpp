@@ -55,15 +55,17 @@ std::string configuration(const fs::path &dir, int cycles) {
 }
 
 // Runs the program `runs` times; RUNn.TXT says "code 0", "code 1" or
-// "code other" for run n.
-// The errorlevels go to drive C whichever drive the program runs from.
+// "code other" for run n, and D:\OUTn.TXT holds what it printed.
+// The errorlevels go to drive C whichever drive the program runs from; what
+// the program prints goes to a drive of its own, which a full or
+// write-protected drive C or A leaves alone.
 std::string batch_file(int runs, bool tick_probe, bool from_a) {
   std::ostringstream bat;
   bat << "@echo off\r\n";
   if (from_a) bat << "A:\r\n";
   for (int n = 1; n <= runs; ++n) {
     if (tick_probe && n == 1) bat << "C:\\TICKS.COM\r\n";
-    bat << "KRAMBOLO.COM\r\n"
+    bat << "KRAMBOLO.COM > D:\\OUT" << n << ".TXT\r\n"
         << "if errorlevel 2 goto other" << n << "\r\n"
         << "if errorlevel 1 goto one" << n << "\r\n"
         << "echo code 0 > C:\\RUN" << n << ".TXT\r\n"
@@ -114,6 +116,7 @@ DosBoxMachine::DosBoxMachine(const std::string &display, const DosBoxOptions &op
       dir_(folder_.path()),
       drive_(dir_ / "c") {
   fs::create_directories(drive_);
+  fs::create_directories(dir_ / "out");
   fs::create_directories(dir_ / "captures");
   if (options_.program.empty()) options_.program = KRAMBOLO_COM;
   fs::copy_file(options_.program, drive_ / "KRAMBOLO.COM");
@@ -140,7 +143,9 @@ bool DosBoxMachine::start() {
                                    "-conf",
                                    (dir_ / "dosbox.conf").string(),
                                    "-c",
-                                   "mount c " + drive_.string()};
+                                   "mount c " + drive_.string(),
+                                   "-c",
+                                   "mount d " + (dir_ / "out").string()};
   if (!options_.floppy_image.empty())
     args.insert(args.end(), {"-c", "imgmount a " + options_.floppy_image + " -t floppy"});
   if (!options_.floppy_folder.empty())
@@ -237,6 +242,13 @@ bool DosBoxMachine::finished(int timeout_ms) {
     sleep_ms(50);
   }
   return false;
+}
+
+std::string DosBoxMachine::output(int run) const {
+  const std::string name = "out" + std::to_string(run) + ".txt";
+  for (const auto &e : fs::directory_iterator(dir_ / "out"))
+    if (lower(e.path().filename().string()) == name) return read_text(e.path());
+  return "";
 }
 
 std::optional<fs::path> DosBoxMachine::drive_file(const std::string &name) const {

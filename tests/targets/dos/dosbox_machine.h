@@ -66,6 +66,9 @@ class DosBoxMachine {
   // The errorlevel the program left in run n (from 1), once the batch file
   // has recorded it; -1 on time-out.
   int exit_code(int run, int timeout_ms = LongWaitMs) const;
+  // What the program printed in run n (from 1), once exit_code(n) has told
+  // that it ended.
+  std::string output(int run) const;
   // Waits for DOSBox itself to end (the batch file's last line exits it).
   bool finished(int timeout_ms = LongWaitMs);
 

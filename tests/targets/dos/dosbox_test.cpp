@@ -368,7 +368,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, DosBoxBreak,
 // from a record of 10 (or what stands in its place), and a game that beats
 // it. Afterwards the old record is there byte for byte, or the new one where
 // the save could succeed; no temporary file is left; the errorlevel is a
-// finished game's.
+// finished game's; a save that failed is told in one line as the program
+// ends.
 enum class Drive { Full, ReadOnlyRecord, UndeletableRecord, RecordIsAFolder, LeftoverTemporary };
 
 struct SaveCase {
@@ -378,6 +379,10 @@ struct SaveCase {
 };
 
 void PrintTo(const SaveCase &c, std::ostream *os) { *os << c.name; }
+
+// What the program prints when a beaten record could not be saved.
+const std::string SaveFailedLine =
+    "Krambolo cannot save the high score to KRAMBOLO.HIG; the old one stays.\r\n";
 
 std::string record_bytes(uint32_t score) {
   HighScoreRecord record;
@@ -482,6 +487,7 @@ TEST_P(DosBoxSave, KeepsTheRecordOrSavesTheNewOneAndLeavesNoTemporaryFile) {
     EXPECT_EQ(read_text(record), old);
   }
   EXPECT_FALSE(dos->drive_file("KRAMBOLO.$$$")) << "the temporary file was left";
+  EXPECT_EQ(dos->output(1), c.saved ? "" : SaveFailedLine);
   if (c.drive == Drive::Full) {
     EXPECT_TRUE(dos->finished());
     umount2(record.parent_path().c_str(), MNT_DETACH);
@@ -571,7 +577,8 @@ TEST_F(DosBox, TheFloppyImageRunsFromDriveA) {
 
 // On a write-protected medium (the image's files in a folder mounted read
 // only: DOSBox 0.74 mounts no image it may not write) a game that beats the
-// record there ends as usual, and the medium is as it was.
+// record there ends as usual, says that the record could not be saved, and
+// the medium is as it was.
 TEST_F(DosBox, AWriteProtectedFloppyKeepsItsRecordAndTheGameEnds) {
   TempFolder outside("krambolo-floppy");
   const fs::path medium = outside.path() / "a";
@@ -602,6 +609,7 @@ TEST_F(DosBox, AWriteProtectedFloppyKeepsItsRecordAndTheGameEnds) {
   ASSERT_NO_FATAL_FAILURE(start(options));
   DosBoxMachine *dos = dos_.get();
   ASSERT_NO_FATAL_FAILURE(play_a_game_that_scores(*dos));
+  EXPECT_EQ(dos->output(1), SaveFailedLine);
   EXPECT_TRUE(files_in(medium) == before) << "the medium changed";
   if (geteuid() == 0) {
     EXPECT_TRUE(dos->finished());
