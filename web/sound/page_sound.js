@@ -35,7 +35,8 @@ async function fetchBytes(name) {
 }
 
 // options.context: the audio context to play in (by default a new 48 kHz
-// one, started on the player's first key or tap); options.destination: the
+// one, started once the player has pressed a key or tapped and the machine
+// has made sound); options.destination: the
 // node to play into (the context's speakers); options.batch_period_us: how
 // often the page posts events; options.effects: false turns General MIDI's
 // reverb and chorus off (a dry signal).
@@ -90,14 +91,18 @@ export async function open_page_sound(options = {}) {
         midi.catch((e) => console.error(`krambolo: ${e.message}; General MIDI is silent`));
       }
       node.port.postMessage({type: 'events', batch, nowUs});
+      if (!heard && batch.byteLength > 0) {
+        heard = true;
+        play();
+      }
     },
     suspend() {
       hidden = true;
-      if (context.state === 'running') context.suspend().catch(() => {});
+      if (realTime && context.state === 'running') context.suspend().catch(() => {});
     },
     resume() {
       hidden = false;
-      if (started && context.state === 'suspended') context.resume().catch(() => {});
+      play();
     },
   };
   node.port.onmessage = (event) => {
@@ -105,17 +110,23 @@ export async function open_page_sound(options = {}) {
     if (event.data.type === 'midi') midiDone?.(event.data);
   };
 
-  // Browsers start a page's sound only on the player's gesture; a touch
-  // screen's counts on pointerup, not pointerdown.
+  // Browsers start a page's sound only after the player's key or tap (a
+  // touch screen's counts on pointerup, not pointerdown). A running audio
+  // context costs the browser a few percent of a core even when silent, so
+  // it runs only once the machine has made sound, and not while hidden.
+  const realTime = typeof AudioContext === 'function' && context instanceof AudioContext;
   let hidden = false;
-  let started = context.state === 'running';
-  context.addEventListener('statechange', () => {
-    if (context.state === 'running') started = true;
-  });
-  if (typeof AudioContext === 'function' && context instanceof AudioContext) {
+  let heard = false;
+  let gesture = !realTime || context.state === 'running';
+  function play() {
+    if (realTime && gesture && heard && !hidden && context.state === 'suspended')
+      context.resume().catch(() => {});
+  }
+  if (realTime) {
+    if (context.state === 'running') context.suspend().catch(() => {});
     const start = () => {
-      started = true;
-      if (!hidden && context.state === 'suspended') context.resume().catch(() => {});
+      gesture = true;
+      play();
     };
     window.addEventListener('keydown', start, true);
     window.addEventListener('pointerup', start, true);

@@ -151,3 +151,35 @@ export function rms(samples) {
   for (const s of samples) sum += s * s;
   return Math.sqrt(sum / samples.length);
 }
+
+// In the page, the page's sound playing in real time as the page will play
+// it: the events posted in batches once a retrace (14 ms), each batch once
+// the machine's clock, which starts now, has passed its events.
+// window.kramboloSound is the sound; window.kramboloFed turns true after the
+// last batch.
+export async function playInPage(page, events, options = {}) {
+  await run(page, async ({batch, options}) => {
+    const {open_page_sound} = await import('/sound/page_sound.js');
+    const sound = await open_page_sound(options);
+    window.kramboloSound = sound;
+    window.kramboloFed = false;
+    const bytes = Uint8Array.from(atob(batch), (c) => c.charCodeAt(0));
+    const view = new DataView(bytes.buffer);
+    const count = bytes.length / 16;
+    const first = count > 0 ? view.getFloat64(0, true) : 0;
+    let next = 0;
+    const startMs = performance.now();
+    const post = () => {
+      const nowUs = first + (performance.now() - startMs) * 1000;
+      let end = next;
+      while (end < count && view.getFloat64(end * 16, true) <= nowUs) ++end;
+      if (end > next) sound.events(bytes.buffer.slice(next * 16, end * 16), nowUs);
+      next = end;
+      if (next < count)
+        setTimeout(post, 14);
+      else
+        window.kramboloFed = true;
+    };
+    post();
+  }, {batch: packEvents(events).toString('base64'), options});
+}
