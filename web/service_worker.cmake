@@ -1,32 +1,36 @@
 # cmake -DWEB_DIR=... -DTEMPLATE=... -DVERSION=... [-DON_DEMAND=F;F...]
 #       -P service_worker.cmake
 #
-# Writes WEB_DIR/service-worker.js from TEMPLATE: the list of every file in
-# WEB_DIR (the page's folder itself as "./") and a cache named after VERSION
-# and a hash of those files' names and bytes. The files in ON_DEMAND are
-# listed apart: the worker keeps them once the page has asked for them.
+# Writes WEB_DIR/service-worker.js from TEMPLATE: every file in WEB_DIR (the
+# page's folder itself as "./", which is index.html) with the SHA-256 of its
+# bytes, and a cache named after VERSION and a hash of those names and
+# digests. The files in ON_DEMAND are listed apart: the worker keeps them
+# once the page has asked for them.
 cmake_minimum_required(VERSION 3.25)
 file(GLOB_RECURSE files RELATIVE ${WEB_DIR} ${WEB_DIR}/*)
 list(REMOVE_ITEM files service-worker.js)
 list(SORT files)
 set(digests "")
-set(quoted "'./'")
+set(at_install "")
 set(on_demand "")
 foreach(f ${files})
   file(SHA256 ${WEB_DIR}/${f} digest)
   string(APPEND digests "${f} ${digest}\n")
   if(f IN_LIST ON_DEMAND)
-    if(on_demand)
-      string(APPEND on_demand ", ")
-    endif()
-    string(APPEND on_demand "'${f}'")
+    string(APPEND on_demand "\n  '${f}': '${digest}',")
   else()
-    string(APPEND quoted ", '${f}'")
+    string(APPEND at_install "\n  '${f}': '${digest}',")
+  endif()
+  if(f STREQUAL "index.html")
+    set(index_digest ${digest})
   endif()
 endforeach()
+if(NOT index_digest)
+  message(FATAL_ERROR "service_worker.cmake: no index.html in ${WEB_DIR}")
+endif()
 string(SHA256 hash "${digests}")
 string(SUBSTRING ${hash} 0 16 hash)
 set(KRAMBOLO_WEB_CACHE "krambolo-${VERSION}-${hash}")
-set(KRAMBOLO_WEB_FILES "${quoted}")
-set(KRAMBOLO_WEB_ON_DEMAND "${on_demand}")
+set(KRAMBOLO_WEB_FILES "\n  './': '${index_digest}',${at_install}\n")
+set(KRAMBOLO_WEB_ON_DEMAND "${on_demand}\n")
 configure_file(${TEMPLATE} ${WEB_DIR}/service-worker.js @ONLY)

@@ -109,4 +109,75 @@ test('a new release replaces the old one whole at the next visit', {timeout: 300
   fs.rmSync(work, {recursive: true, force: true});
 });
 
+// The new worker's install, started as a visit starts it and followed to
+// its end: 'installed' (or on to 'activated') when it took the files,
+// 'redundant' when it refused them.
+async function updateOutcome(page) {
+  return game.run(page, async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    const outcome = new Promise((resolve) => {
+      registration.addEventListener('updatefound', () => {
+        const worker = registration.installing;
+        const settle = () => {
+          if (worker.state !== 'installing') resolve(worker.state);
+        };
+        worker.addEventListener('statechange', settle);
+        settle();
+      });
+    });
+    await registration.update().catch(() => {});
+    return await outcome;
+  });
+}
+
+// A release uploaded out of order: release b's worker reaches the server
+// before its other files, and a visit comes in between. The worker must
+// not keep release a's script under release b's cache, where it would stay
+// until the release after b; it refuses the files, and the visit after the
+// upload is done takes release b whole.
+test(
+    'a worker that comes before its release\'s files refuses the old ones', {timeout: 300000},
+    async () => {
+      const {work, a, b} = makeReleases();
+      const mixed = path.join(work, 'mixed');
+      fs.cpSync(a, mixed, {recursive: true});
+      fs.copyFileSync(path.join(b, 'service-worker.js'), path.join(mixed, 'service-worker.js'));
+      const context = await suite.browser.createBrowserContext();
+      // One address, served by one release after the other; a server left
+      // open by a failed step would keep the test runner from ending.
+      let server = await startServer(a);
+      hosts.push(server.host);
+      const port = Number(server.host.split(':')[1]);
+      const serve = async (folder) => {
+        await server.close();
+        server = await startServer(folder, {port});
+      };
+      try {
+        const page = await game.openPage(context, server, {requests: suite.requests});
+        await waitForSetupMenu(page);
+        assert.deepEqual(await game.waitForWorker(page), [cacheNameOf(a)]);
+
+        await serve(mixed);
+        assert.equal(await updateOutcome(page), 'redundant');
+        assert.deepEqual(await game.run(page, () => caches.keys()), [cacheNameOf(a)]);
+
+        await serve(b);
+        await page.reload();
+        const cacheB = cacheNameOf(b);
+        await game.waitFor(page, async (name) => {
+          const keys = await caches.keys();
+          return keys.length === 1 && keys[0] === name;
+        }, {arg: cacheB, what: 'release b\'s files alone in the cache'});
+        await server.close();
+        await page.reload();
+        await waitForSetupMenu(page);
+        assert.equal(await game.run(page, () => window.kramboloRelease), 'b');
+        assert.deepEqual(page.kramboloErrors, []);
+      } finally {
+        await server.close();
+        await context.close();
+        fs.rmSync(work, {recursive: true, force: true});
+      }
+    });
+
 suite.testOwnHostOnly(() => [suite.server.host, ...hosts]);
