@@ -61,11 +61,20 @@ set(soundfont_name TimGM6mb.sf2)
 
 set(sound_scripts page_sound.js sound_processor.js sound_clock.js midi_synth.js)
 list(TRANSFORM sound_scripts PREPEND ${sound_src}/ OUTPUT_VARIABLE sound_script_files)
+# The licences that go with them, copied from js-synthesizer under names of
+# their own (packaging/web/README.md names them): the LGPL-2.1 of Nuked OPL3
+# and FluidSynth (FluidSynth's copy of it) and js-synthesizer's BSD notice.
+set(licence_names LICENSE.LGPL-2.1.txt LICENSE.js-synthesizer.txt)
+
 set(sound_depends ${sound_script_files} ${sound_build}/opl.wasm ${soundfont})
 # The npm files come with the page's npm stamp.
 set(sound_outputs ${sound_depends} ${synth_files})
 set(sound_names ${sound_scripts} opl.wasm libfluidsynth-2.4.6.js js-synthesizer.worklet.min.js
-    ${soundfont_name})
-# What the offline worker keeps only once General MIDI has played.
+    ${soundfont_name} ${licence_names})
+# What the offline worker keeps only once the page has asked for it: General
+# MIDI's files once it has played, the licences never.
 set(sound_on_demand sound/libfluidsynth-2.4.6.js sound/js-synthesizer.worklet.min.js
     sound/${soundfont_name})
+foreach(f ${licence_names})
+  list(APPEND sound_on_demand sound/${f})
+endforeach()
