@@ -15,7 +15,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 first=$(cd "${1:-release}" && pwd)
 version=$(cat build-release/version)
-export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
+# The time OUT was made with, even if a commit came since.
+export SOURCE_DATE_EPOCH=$(cat build-release/source-date-epoch)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {
