@@ -334,7 +334,8 @@ TEST_F(XvfbDesktop, AReplayThatGoesAnotherWayEndsAtOnce) {
 
 // Stopped for three seconds (SIGSTOP) and let go on (SIGCONT) in the game:
 // the clock the game reads skips the stall, so the piece and the sweeper
-// are where they were. The recording of the session shows the readings.
+// are where they were. The recording of the session shows the readings, and
+// replays.
 TEST_F(XvfbDesktop, AStallIsNotPlayedOut) {
   const std::string recording = (dir() / "session.rec").string();
   const pid_t game = start_game({"--scale", "1", "--record", recording});
@@ -371,6 +372,10 @@ TEST_F(XvfbDesktop, AStallIsNotPlayedOut) {
   EXPECT_GT(wall_ms, 3000);
   // The session lasted the stall longer than the game's clock ran.
   EXPECT_LT(readings.back() - readings.front() + 2500, recorded.session_ms());
+  // A real session, stall and all: it replays to its end.
+  HeadlessRun replay;
+  EXPECT_EQ(replay.run({"--replay", recording, "--state", "state.json"}), 0) << replay.err();
+  EXPECT_EQ(replay.read("state.json"), recorded.state_json());
 }
 
 // A whole game with a gamepad alone: an SDL virtual controller inside the
