@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "screens/program_flow.h"
 #include "targets/headless/headless_platform.h"
+#include "targets/host/recording_platform.h"
 #include "targets/host/replaying_platform.h"
 #include "targets/host/session_replay.h"
 
@@ -59,6 +60,16 @@ int replay_in_process(HeadlessOptions options, SessionReplay &replay) {
   const std::function<void()> no_frames;
   auto platform = std::make_unique<InProcessPlatform>(std::move(options), no_frames, end);
   ReplayingPlatform layer(*platform, replay);
+  install_host_platform(&layer);
+  if (setjmp(end) == 0) exit_program(run_game());
+  return platform->exit_code;
+}
+
+int record_in_process(HeadlessOptions options, SessionRecord &record) {
+  std::jmp_buf end;
+  const std::function<void()> no_frames;
+  auto platform = std::make_unique<InProcessPlatform>(std::move(options), no_frames, end);
+  RecordingPlatform layer(*platform, record);
   install_host_platform(&layer);
   if (setjmp(end) == 0) exit_program(run_game());
   return platform->exit_code;

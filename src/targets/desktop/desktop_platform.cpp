@@ -9,6 +9,7 @@
 #include "screens/high_score.h"
 #include "targets/desktop/monotonic.h"
 #include "targets/desktop/screenshot.h"
+#include "targets/host/session_format.h"
 #include "targets/host/test_hooks.h"
 
 volatile std::sig_atomic_t g_desktop_signal = 0;
@@ -186,6 +187,8 @@ void DesktopPlatform::stop_tick_clock() {
 // in one pass. So a gap of more than 250 ms between two readings of the
 // clock counts as 1 ms: the game goes on where it stood.
 constexpr uint64_t StallUs = 250000;
+// Its recordings keep to the format's bound on a step of the clock.
+static_assert(StallUs / 1000 + 1 < session::MaxTicksStep);
 
 uint32_t DesktopPlatform::current_ticks() {
   if (!clock_running_) return stopped_ticks_;

@@ -156,8 +156,16 @@ uint32_t HeadlessPlatform::read_ticks() {
 
 // A replay's clock is the recording's: virtual time keeps up with it.
 void HeadlessPlatform::answered_ticks(uint32_t ticks) {
-  now_us_ = std::max(now_us_, clock_start_us_ + uint64_t{ticks} * 1000);
+  keep_up_with(clock_start_us_ + uint64_t{ticks} * 1000);
   took_ticks(ticks);
+}
+
+void HeadlessPlatform::keep_up_with(uint64_t at_us) {
+  if (at_us >= options_.until_us) {
+    now_us_ = std::max(now_us_, options_.until_us);
+    end_run(124);
+  }
+  now_us_ = std::max(now_us_, at_us);
 }
 
 void HeadlessPlatform::took_ticks(uint32_t ticks) {
@@ -205,7 +213,9 @@ KeyCode HeadlessPlatform::read_key() {
 }
 
 void HeadlessPlatform::answered_key(KeyCode key, uint64_t at_ms) {
-  now_us_ = std::max(now_us_, at_ms * 1000);
+  // A recording's key time may be any number; past --until it is just late.
+  constexpr uint64_t Latest = UINT64_MAX / 1000;
+  keep_up_with(at_ms > Latest ? UINT64_MAX : at_ms * 1000);
   took_key(key);
 }
 

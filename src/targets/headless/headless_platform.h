@@ -65,6 +65,9 @@ class HeadlessPlatform : public SessionMachine {
   // Every platform call begins here: the run ends at the first call at or
   // after --until, and scripted keys whose time has come enter the buffer.
   void enter();
+  // A replay's virtual time keeps up with the recording's time at_us, and the
+  // run ends at --until if that lies beyond it, as a run of its own would.
+  void keep_up_with(uint64_t at_us);
   // What every read of the clock or the keyboard does with its answer.
   void took_ticks(uint32_t ticks);
   void took_key_ready(uint16_t ready);

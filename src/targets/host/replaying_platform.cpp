@@ -10,7 +10,7 @@ ReplayingPlatform::ReplayingPlatform(SessionMachine &machine, SessionReplay &rep
 }
 
 void ReplayingPlatform::passed(uint64_t calls) {
-  if (replay_.break_at(calls)) {
+  if (!stopped_ && replay_.break_at(calls)) {
     event_done();
     break_program();
   }
@@ -25,7 +25,7 @@ auto ReplayingPlatform::answer(Read read) {
   machine_.read_begins();
   const auto value = read();
   event_done();
-  if (replay_.diverged()) machine_.exit_program(3);
+  if (replay_.diverged() && !stopped_) machine_.exit_program(3);
   return value;
 }
 
@@ -69,6 +69,10 @@ uint64_t ReplayingPlatform::session_ms_at_end(uint64_t own_ms) {
 }
 
 int ReplayingPlatform::exit_code_at_end(int exit_code) {
+  if (stopped_) {
+    std::fprintf(stderr, "krambolo: the replay was stopped before the recorded session's end\n");
+    return exit_code;
+  }
   if (!replay_.diverged() && !ended_otherwise_) return exit_code;
   std::fprintf(stderr, "krambolo: the replay went another way than the recorded session\n");
   return 3;

@@ -5,6 +5,8 @@
 // A whole replay reports the recorded session's length. At the first read
 // the recording cannot answer (the game went another way than it did, or
 // the recording holds no more), the replay stops at once with exit code 3.
+// A replay ended from outside (a signal, the window closed) ends as the
+// program ends any run so, with a line that says it was stopped.
 #pragma once
 
 #include <cstdint>
@@ -29,9 +31,13 @@ class ReplayingPlatform : public PlatformLayer, SessionMachine::EndWatcher {
   void passed(uint64_t calls) override;
   template <typename Read>
   auto answer(Read read);
+  void breaking() override { stopped_ = true; }
   uint64_t session_ms_at_end(uint64_t own_ms) override;
   int exit_code_at_end(int exit_code) override;
 
   SessionReplay &replay_;
   bool ended_otherwise_ = false;
+  // Ended from outside: from then on the recording no longer leads, and
+  // nothing the program does on its way out is a divergence.
+  bool stopped_ = false;
 };

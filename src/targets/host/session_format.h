@@ -11,10 +11,12 @@
 //            byte of the header goes unchecked
 //   events   one zlib stream to the end of the file; each event a code byte
 //            and its fields, numbers as LEB128 (session_codec.h lists them):
-//              Ticks   the clock reading minus the one before (mod 2^32)
+//              Ticks   the clock reading minus the one before (mod 2^32),
+//                      at most MaxTicksStep
 //              NoKey   key_ready answered 0; KeyWaiting: it answered 1
 //              Key     a key read: its KeyCode and the session's time then
-//                      (ms since the program started)
+//                      (ms since the program started; never less than the
+//                      key before's, never more than the session's length)
 //              File    a file read: whether it could be read (1 byte), then
 //                      the game's buffer as the read left it, whole: its
 //                      size and its bytes
@@ -53,6 +55,12 @@ inline constexpr uint64_t MaxFileBytes = 32u << 20;
 inline constexpr uint64_t MaxEventBytes = 128u << 20;
 inline constexpr size_t PictureBytes = 320 * 200;
 inline constexpr size_t DacBytes = 256 * 3;
+// The longest step of the game's clock from one reading to the next: a
+// machine counts a longer gap as a stall (the desktop: a gap of over 250 ms,
+// a stopped process, is 1 ms), so a recording with a longer one was made by
+// no session. The session's own time (a key's, the length) has no such
+// bound: a stopped session's keys come late.
+inline constexpr uint32_t MaxTicksStep = 1000;
 
 enum class Code : uint8_t {
   Ticks = 1,

@@ -112,8 +112,11 @@ bool SessionReplay::load(const std::string &path, std::string &error) {
       error = path + " holds more than any recorded session";
       return false;
   }
-  // Every event whole, up to an End that closes the stream.
+  // Every event whole, up to an End that closes the stream, and each one
+  // an answer a machine gives: a replay's virtual time follows the
+  // recording's, so a step no session makes would stall it.
   session::EventReader walk(events_.data(), events_.size());
+  uint64_t key_ms = 0;
   for (;;) {
     const size_t at = events_.size() - walk.left();
     session::Event event;
@@ -127,9 +130,25 @@ bool SessionReplay::load(const std::string &path, std::string &error) {
         error = walk.code() == session::Code::End ? cut : not_one;
         return false;
     }
+    if (const auto *t = std::get_if<session::Ticks>(&event); t && t->step > session::MaxTicksStep) {
+      error = path + " holds a clock step of " + std::to_string(t->step) +
+              " ms, which no session makes";
+      return false;
+    }
+    if (const auto *k = std::get_if<session::Key>(&event)) {
+      if (k->at_ms < key_ms) {
+        error = path + " holds a key read before the key before it";
+        return false;
+      }
+      key_ms = k->at_ms;
+    }
     if (const auto *e = std::get_if<session::End>(&event)) {
       if (!walk.at_end()) {
         error = cut;
+        return false;
+      }
+      if (e->session_ms < key_ms) {
+        error = path + " holds a key read after the session's end";
         return false;
       }
       end_ = at;

@@ -24,6 +24,7 @@
 #include "support/process.h"
 #include "support/screen_references.h"
 #include "support/session_view.h"
+#include "targets/desktop/window_close.h"
 #include "targets/desktop/xvfb_desktop.h"
 #include "targets/host/host_platform.h"
 #include "targets/host/session_record.h"
@@ -260,6 +261,69 @@ INSTANTIATE_TEST_SUITE_P(TwoScreens, XvfbSignalRecording,
                            return std::string(info.param.name);
                          });
 
+// A replay ended from outside (Ctrl+C, SIGTERM, the window closed) is no
+// fault of the recording: it ends as the program ends any run so, in a
+// game as a confirmed quit (exit 0), with a line of its own.
+struct StopCase {
+  const char *name;
+  int signal;  // 0: the window is closed
+};
+
+void PrintTo(const StopCase &c, std::ostream *os) { *os << c.name; }
+
+class XvfbStoppedReplay : public XvfbDesktop, public testing::WithParamInterface<StopCase> {
+ protected:
+  void close(const std::string &window) const {
+    std::string display;
+    for (const std::string &e : environment())
+      if (e.rfind("DISPLAY=", 0) == 0) display = e.substr(8);
+    EXPECT_TRUE(close_window(display, window)) << "cannot reach the X server " << display;
+  }
+};
+
+TEST_P(XvfbStoppedReplay, EndsAsTheProgramEndsAndSaysSo) {
+  const std::string recording = (dir() / "session.rec").string();
+  const pid_t game = start_game({"--scale", "1", "--record", recording});
+  const std::string window = window_of_game(game);
+  ASSERT_FALSE(window.empty()) << "no window came\n" << err();
+  ASSERT_EQ(start_playing(window, 1), "") << err();
+  // Seconds of the game, so the replay is stopped well inside it: the first
+  // piece falls to row 4.
+  ASSERT_TRUE(wait_for_screen(window, 1,
+                              [](const Frame &f) {
+                                return blocks_in_rows(read_board(f, screen_references().game_start),
+                                                      5, 13) > 0;
+                              }))
+      << "the first piece did not fall; " << last_seen();
+  keys(window, "q");
+  ASSERT_TRUE(wait_for_screen(window, 1, shows_quit_dialog))
+      << "the quit dialog did not show; " << last_seen();
+  keys(window, "y");
+  ASSERT_EQ(wait_game(game), 0) << err();
+
+  const pid_t again = start_game({"--scale", "1", "--replay", recording});
+  const std::string replayed = window_of_game(again);
+  ASSERT_FALSE(replayed.empty()) << "no window came\n" << err();
+  ASSERT_TRUE(wait_for_screen(replayed, 1, shows_game))
+      << "the replay did not reach the game; " << last_seen();
+  if (GetParam().signal)
+    kill(again, GetParam().signal);
+  else
+    close(replayed);
+  EXPECT_EQ(wait_game(again), 0) << err();
+  EXPECT_NE(err().find("krambolo: the replay was stopped before the recorded session's end\n"),
+            std::string::npos)
+      << err();
+  EXPECT_EQ(err().find("went another way"), std::string::npos) << err();
+}
+
+INSTANTIATE_TEST_SUITE_P(FromOutside, XvfbStoppedReplay,
+                         testing::Values(StopCase{"CtrlC", SIGINT}, StopCase{"Sigterm", SIGTERM},
+                                         StopCase{"WindowClosed", 0}),
+                         [](const testing::TestParamInfo<StopCase> &info) {
+                           return std::string(info.param.name);
+                         });
+
 // A session recorded in the window, replayed on the virtual clock: the
 // state and the last picture the replay ends with are those the recording
 // kept; replayed in a window it plays out to the same exit.
@@ -334,7 +398,8 @@ TEST_F(XvfbDesktop, AReplayThatGoesAnotherWayEndsAtOnce) {
 
 // Stopped for three seconds (SIGSTOP) and let go on (SIGCONT) in the game:
 // the clock the game reads skips the stall, so the piece and the sweeper
-// are where they were. The recording of the session shows the readings.
+// are where they were. The recording of the session shows the readings, and
+// replays.
 TEST_F(XvfbDesktop, AStallIsNotPlayedOut) {
   const std::string recording = (dir() / "session.rec").string();
   const pid_t game = start_game({"--scale", "1", "--record", recording});
@@ -371,6 +436,10 @@ TEST_F(XvfbDesktop, AStallIsNotPlayedOut) {
   EXPECT_GT(wall_ms, 3000);
   // The session lasted the stall longer than the game's clock ran.
   EXPECT_LT(readings.back() - readings.front() + 2500, recorded.session_ms());
+  // A real session, stall and all: it replays to its end.
+  HeadlessRun replay;
+  EXPECT_EQ(replay.run({"--replay", recording, "--state", "state.json"}), 0) << replay.err();
+  EXPECT_EQ(replay.read("state.json"), recorded.state_json());
 }
 
 // A whole game with a gamepad alone: an SDL virtual controller inside the

@@ -47,7 +47,7 @@ std::string written_session(const fs::path &path) {
   const uint8_t file[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   record.file_read(true, file, 8);
   record.ticks(5);
-  record.ticks(3);  // the clock wrapped
+  record.ticks(5 + session::MaxTicksStep);  // the longest step
   record.key_ready(1);
   record.key(KeyEnter, 250);
   record.key_ready(0);
@@ -76,7 +76,7 @@ TEST_F(SessionFile, ReadsBackWhatWasWritten) {
   EXPECT_TRUE(replay.file_read(buffer, 8));
   EXPECT_EQ(buffer[7], 8);
   EXPECT_EQ(replay.ticks(), 5u);
-  EXPECT_EQ(replay.ticks(), 3u);
+  EXPECT_EQ(replay.ticks(), 5 + session::MaxTicksStep);
   EXPECT_EQ(replay.key_ready(), 1);
   uint64_t when = 0;
   EXPECT_EQ(replay.key(when), KeyEnter);
@@ -90,7 +90,7 @@ TEST_F(SessionFile, ReadsBackWhatWasWritten) {
   EXPECT_EQ(replay.pixels()[7], 9);
   EXPECT_EQ(replay.dac()[9 * 3 + 1], 63);
   // A read the recording does not have next.
-  EXPECT_EQ(replay.ticks(), 3u);
+  EXPECT_EQ(replay.ticks(), 5 + session::MaxTicksStep);
   EXPECT_TRUE(replay.diverged());
 }
 

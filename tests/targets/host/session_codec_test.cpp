@@ -83,6 +83,17 @@ TEST(SessionCodec, BytesNoWriterMakesAreNoEvent) {
   }
 }
 
+// A step of the clock is taken modulo 2^32, so its wrap is a short step.
+TEST(SessionCodec, TheClockWrapsInAShortStep) {
+  session::ClockSteps writing, reading;
+  EXPECT_EQ(reading.reading_after(writing.step_to(0xFFFFFF00u)), 0xFFFFFF00u);
+  for (uint32_t r : {0xFFFFFFFFu, 0x10u}) {
+    const session::Ticks step = writing.step_to(r);
+    EXPECT_LE(step.step, 0x100u);
+    EXPECT_EQ(reading.reading_after(step), r);
+  }
+}
+
 TEST(SessionCodec, TheHeaderSaysTheMachine) {
   VirtualPcConfig pc;
   pc.lpt_base[1] = 0x278;

@@ -1,0 +1,189 @@
+// A replay's virtual time: it keeps up with the recording's clock and keys,
+// never past --until, and a recording whose clock makes a step no session
+// makes is refused before anything runs.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "support/headless_run.h"
+#include "support/in_process_run.h"
+#include "targets/headless/headless_options.h"
+#include "targets/host/session_codec.h"
+#include "targets/host/session_record.h"
+#include "targets/host/session_replay.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The setup menu to OPL-2 on the Adlib card, a game with a few moves, the
+// quit: a session of about nine seconds.
+const char *const Keys =
+    "100:Enter 200:Down 300:Enter 400:Enter 500:y 1000:Space 1500:Left 2000:Left 2500:Space "
+    "3000:Right 3100:Right 6000:Space 9000:q 9100:y";
+
+// A session recorded the way the desktop records one, on the headless
+// machine, in a process of its own.
+void record_session(const fs::path &dir, const std::string &name) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(100);
+    HeadlessOptions options;
+    for (std::string token : {std::string(Keys)}) {
+      size_t at = 0;
+      while (at < token.size()) {
+        const size_t space = std::min(token.find(' ', at), token.size());
+        ScriptedKey key;
+        if (!parse_key_token(token.substr(at, space - at), key)) _exit(101);
+        options.keys.push_back(key);
+        at = space + 1;
+      }
+    }
+    SessionRecord record;
+    std::string error;
+    if (!record.open(name, options.pc, error)) _exit(102);
+    _exit(record_in_process(options, record));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0) << "the recorded session did not end as the player's quit";
+}
+
+// The recording at from, with each event changed by change, written to to.
+void rewrite(const fs::path &from, const fs::path &to,
+             const std::function<void(session::Event &)> &change) {
+  SessionReplay replay;
+  std::string error;
+  ASSERT_TRUE(replay.load(from.string(), error)) << error;
+  SessionRecord record;
+  ASSERT_TRUE(record.open(to.string(), replay.pc(), error)) << error;
+  session::EventReader reader(replay.events());
+  session::Event event;
+  while (reader.next(event) == session::EventReader::Whole) {
+    change(event);
+    record.write(event);
+  }
+  session::End end{
+      static_cast<uint8_t>(replay.exit_code()),
+      replay.session_ms(),
+      {reinterpret_cast<const uint8_t *>(replay.state_json().data()), replay.state_json().size()},
+      {replay.pixels().data(), replay.pixels().size()},
+      {replay.dac().data(), replay.dac().size()}};
+  session::Event last = end;
+  change(last);
+  end = std::get<session::End>(last);
+  ASSERT_TRUE(record.finish(end.exit_code, end.session_ms, replay.state_json(),
+                            replay.pixels().data(),
+                            reinterpret_cast<const uint8_t(*)[3]>(replay.dac().data())));
+}
+
+// Stopped (Ctrl+Z) for span_ms at 2 s into the session: the desktop's game
+// clock counts the stall as 1 ms, the keys read after it and the session's
+// length carry it.
+std::function<void(session::Event &)> stopped_at_2s(uint64_t span_ms) {
+  return [span_ms](session::Event &e) {
+    if (auto *k = std::get_if<session::Key>(&e); k && k->at_ms >= 2000) k->at_ms += span_ms;
+    if (auto *end = std::get_if<session::End>(&e)) end->session_ms += span_ms;
+  };
+}
+
+class ReplayTime : public testing::Test {
+ protected:
+  void SetUp() override { record_session(run_.dir(), "session.rec"); }
+  fs::path file(const char *name) const { return run_.file(name); }
+  // The virtual ms of a WAV file's sound (48 kHz, two 16-bit channels).
+  uint64_t wav_ms(const char *name) const { return (fs::file_size(file(name)) - 44) / (48 * 4); }
+  HeadlessRun run_;
+};
+
+// A session stopped for 30 s replays whole, the stop included; with
+// --until 5000 it ends at 5000 ms, its sound too.
+TEST_F(ReplayTime, AStoppedSessionReplaysAndEndsAtUntil) {
+  rewrite(file("session.rec"), file("stopped.rec"), stopped_at_2s(30000));
+  const Json whole = run_.run_state({"--replay", "stopped.rec"});
+  EXPECT_EQ(whole["exit_code"].as_int(), 0) << run_.err();
+  SessionReplay recorded;
+  std::string error;
+  ASSERT_TRUE(recorded.load(file("stopped.rec").string(), error)) << error;
+  EXPECT_EQ(whole["virtual_ms"].as_int(), static_cast<int64_t>(recorded.session_ms()));
+  EXPECT_GT(recorded.session_ms(), 39000u);
+
+  const Json cut = run_.run_state({"--replay", "stopped.rec", "--until", "5000", "--wav", "s.wav"});
+  EXPECT_EQ(cut["exit_code"].as_int(), 124) << run_.err();
+  EXPECT_EQ(cut["virtual_ms"].as_int(), 5000);
+  EXPECT_EQ(wav_ms("s.wav"), 5000u);
+}
+
+// A key read 10^10 ms into a session (a session of that length): until
+// then the replay runs as the session's own run with --until does, and it
+// stops at --until, its sound too, where the key would take it beyond.
+TEST_F(ReplayTime, AKeyFarAheadStopsAtUntil) {
+  rewrite(file("session.rec"), file("far.rec"), stopped_at_2s(10000000000ull));
+  const Json live = run_.run_state({"--keys", Keys, "--until", "1000", "--wav", "live.wav"});
+  const Json cut = run_.run_state({"--replay", "far.rec", "--until", "1000", "--wav", "f.wav"});
+  EXPECT_EQ(cut["exit_code"].as_int(), 124) << run_.err();
+  EXPECT_EQ(cut["virtual_ms"].as_int(), live["virtual_ms"].as_int());
+  EXPECT_EQ(fs::file_size(file("f.wav")), fs::file_size(file("live.wav")));
+  const Json later = run_.run_state({"--replay", "far.rec", "--until", "60000", "--wav", "f.wav"});
+  EXPECT_EQ(later["exit_code"].as_int(), 124) << run_.err();
+  EXPECT_EQ(later["virtual_ms"].as_int(), 60000);
+  EXPECT_EQ(wav_ms("f.wav"), 60000u);
+}
+
+// What no session records is refused whole, before anything is written:
+// one line, exit 2.
+struct Impossible {
+  const char *name;
+  std::function<void(session::Event &)> change;
+  const char *says;
+};
+
+void PrintTo(const Impossible &i, std::ostream *os) { *os << i.name; }
+
+class ImpossibleSession : public ReplayTime, public testing::WithParamInterface<Impossible> {};
+
+const Impossible Impossibles[] = {
+    {"AClockStepOf4e9Ms",
+     [](session::Event &e) {
+       static bool done = false;
+       if (auto *t = std::get_if<session::Ticks>(&e); t && t->step == 1 && !done) {
+         t->step = 4000000000u;
+         done = true;
+       }
+     },
+     "clock step of 4000000000 ms"},
+    {"AKeyReadAfterTheEnd",
+     [](session::Event &e) {
+       if (auto *k = std::get_if<session::Key>(&e); k && k->at_ms >= 2000)
+         k->at_ms += 10000000000ull;
+     },
+     "a key read after the session's end"},
+    {"AKeyReadBeforeTheOneBefore",
+     [](session::Event &e) {
+       if (auto *k = std::get_if<session::Key>(&e); k && k->at_ms >= 2000) k->at_ms -= 1900;
+     },
+     "a key read before the key before it"},
+};
+
+TEST_P(ImpossibleSession, IsRefusedBeforeAnythingRuns) {
+  rewrite(file("session.rec"), file("impossible.rec"), GetParam().change);
+  EXPECT_EQ(run_.run({"--replay", "impossible.rec", "--state", "state.json", "--wav", "i.wav"}), 2);
+  EXPECT_NE(run_.err().find(GetParam().says), std::string::npos) << run_.err();
+  EXPECT_EQ(std::count(run_.err().begin(), run_.err().end(), '\n'), 1) << run_.err();
+  EXPECT_FALSE(fs::exists(file("state.json")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ImpossibleSession, testing::ValuesIn(Impossibles),
+                         [](const testing::TestParamInfo<Impossible> &info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
