@@ -101,10 +101,13 @@ export async function renderInPage(page, events, frames, nowUs, options = {}) {
     });
     const bytes = Uint8Array.from(atob(batch), (c) => c.charCodeAt(0));
     sound.events(bytes.buffer, nowUs);
+    // The worklet maps the batch when its message arrives, at the frame it is
+    // about to make: it must have it before rendering starts, or the mapping
+    // lands wherever the render has got to by then.
+    const offsetUs = await clock;
     // General MIDI's synthesiser loaded before the first frame is made.
     if (sound.midi) await sound.midi;
     const rendered = await context.startRendering();
-    const offsetUs = sound.offset_us ?? await clock;
     const left = rendered.getChannelData(0);
     const right = rendered.getChannelData(1);
     const samples = new Int16Array(frames * 2);
