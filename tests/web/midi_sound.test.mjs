@@ -40,4 +40,42 @@ test(
       assert.deepEqual(page.kramboloErrors, []);
     });
 
+// Bytes at machine times (µs): a song's set-up on channel 1 (the church
+// organ, volume, pan), a note, then two notes a second later, the second
+// ended by running status.
+const setUp = [[0, [0xc0, 19, 0xb0, 7, 100, 10, 32]]];
+const earlyNote = [[10000, [0x90, 60, 100]], [200000, [0x80, 60, 64]]];
+const lateNotes =
+    [[1000000, [0x90, 64, 100]], [1600000, [64, 0]], [1700000, [67, 100]], [2400000, [67, 0]]];
+const midiBytes = (timed, shiftUs = 0) =>
+    timed.flatMap(([us, bytes]) => bytes.map((a) => ({us: us + shiftUs, target: 3, a, b: 0})));
+
+test(
+    'the set-up a song sends while the soundfont is on its way is kept, its notes are not',
+    {timeout: 300000}, async () => {
+      const page = await game.openPage(
+          suite.browser, suite.server, {path: '/sound/page_sound.js', requests: suite.requests});
+      const events = midiBytes([...setUp, ...earlyNote, ...lateNotes]);
+      const frames = 48000 * 4;
+      // The synthesiser comes at frame 24064 (0.5 s), long after the set-up
+      // and the first note and long before the later notes.
+      const midiFrom = 188 * 128;
+      const {samples, offsetUs} =
+          await renderInPage(page, events, frames, 0, {effects: false}, midiFrom);
+      // The desktop given the set-up at that frame, and the later notes.
+      const readyUs = Math.ceil(midiFrom * 125 / 6);
+      const kept = renderNative(
+          [...midiBytes(setUp, readyUs), ...midiBytes(lateNotes, offsetUs)], frames,
+          {soundfont, dry: true});
+      const lost = renderNative(midiBytes(lateNotes, offsetUs), frames, {soundfont, dry: true});
+
+      assert.ok(
+          rms(samples) > 300, `the notes after the soundfont are silent (RMS ${rms(samples)})`);
+      const withSetUp = correlation(samples, kept);
+      const withoutSetUp = correlation(samples, lost);
+      assert.ok(withSetUp > 0.9999, `against the kept set-up: ${withSetUp}`);
+      assert.ok(withoutSetUp < 0.9, `against a lost set-up: ${withoutSetUp}, alike`);
+      assert.deepEqual(page.kramboloErrors, []);
+    });
+
 suite.testOwnHostOnly();

@@ -89,9 +89,11 @@ export function renderNative(events, frames, {shiftUs = 0, soundfont = null, dry
 // The page's worklet, in an OfflineAudioContext, given the events as one
 // batch posted at machine time nowUs: its first `frames` frames as 16-bit
 // samples, interleaved, and the offset it mapped machine time with.
-// `options` go to open_page_sound.
-export async function renderInPage(page, events, frames, nowUs, options = {}) {
-  const result = await run(page, async ({batch, frames, nowUs, options}) => {
+// `options` go to open_page_sound. General MIDI's synthesiser is loaded
+// before the first frame is made, or with `midiFrom` (a multiple of 128)
+// the rendering goes on without it and waits at that frame for it.
+export async function renderInPage(page, events, frames, nowUs, options = {}, midiFrom = null) {
+  const result = await run(page, async ({batch, frames, nowUs, options, midiFrom}) => {
     const {open_page_sound} = await import('/sound/page_sound.js');
     const context = new OfflineAudioContext(2, frames, 48000);
     const sound = await open_page_sound({...options, context});
@@ -105,8 +107,14 @@ export async function renderInPage(page, events, frames, nowUs, options = {}) {
     // about to make: it must have it before rendering starts, or the mapping
     // lands wherever the render has got to by then.
     const offsetUs = await clock;
-    // General MIDI's synthesiser loaded before the first frame is made.
-    if (sound.midi) await sound.midi;
+    if (midiFrom !== null) {
+      context.suspend(midiFrom / 48000).then(async () => {
+        await sound.midi;
+        await context.resume();
+      });
+    } else if (sound.midi) {
+      await sound.midi;
+    }
     const rendered = await context.startRendering();
     const left = rendered.getChannelData(0);
     const right = rendered.getChannelData(1);
@@ -120,7 +128,7 @@ export async function renderInPage(page, events, frames, nowUs, options = {}) {
     for (let i = 0; i < raw.length; i += 0x8000)
       text += String.fromCharCode(...raw.subarray(i, i + 0x8000));
     return {samples: btoa(text), offsetUs};
-  }, {batch: packEvents(events).toString('base64'), frames, nowUs, options});
+  }, {batch: packEvents(events).toString('base64'), frames, nowUs, options, midiFrom});
   const raw = Buffer.from(result.samples, 'base64');
   return {
     samples: new Int16Array(raw.buffer, raw.byteOffset, raw.length / 2),
