@@ -284,7 +284,14 @@ void HeadlessPlatform::exit_program(int16_t code) {
   end_run(code & 0xFF);
 }
 
+// Nothing with a destructor is alive here as the run finishes: a harness's
+// finish() may leave by a jump (tests/support/in_process_run.cpp).
 void HeadlessPlatform::end_run(int exit_code) {
+  finish(write_outputs(exit_code));
+  __builtin_unreachable();  // a [[noreturn]] virtual call does not count as one
+}
+
+int HeadlessPlatform::write_outputs(int exit_code) {
   for (size_t i = 0; i < options_.shots.size(); ++i) {
     const ShotRequest &shot = options_.shots[i];
     if (shot.at_end) {
@@ -321,8 +328,7 @@ void HeadlessPlatform::end_run(int exit_code) {
   // ends with 4 (a replay that went another way keeps its 3).
   for (const std::string &line : unwritten_) std::fprintf(stderr, "%s\n", line.c_str());
   const int code = process_exit_code(exit_code);
-  finish(unwritten_.empty() || code == 3 ? code : 4);
-  __builtin_unreachable();  // a [[noreturn]] virtual call does not count as one
+  return unwritten_.empty() || code == 3 ? code : 4;
 }
 
 void HeadlessPlatform::finish(int exit_code) {

@@ -81,6 +81,8 @@ class HeadlessPlatform : public SessionMachine {
   void save_shot(const ShotRequest &shot, const uint8_t *pixels, const uint8_t (*dac)[3]);
   uint32_t ticks_now() const;
   [[noreturn]] void end_run(int exit_code);
+  // Every output written at the run's end; the code the process exits with.
+  int write_outputs(int exit_code);
   // An output that could not be written: told after the run.
   void unwritten(const std::string &what, const std::string &file, const std::string &why);
 

@@ -14,6 +14,11 @@
 
 class SessionReplay {
  public:
+  SessionReplay() = default;
+  // The reader points into the events.
+  SessionReplay(const SessionReplay &) = delete;
+  SessionReplay &operator=(const SessionReplay &) = delete;
+
   // False with the one-line reason when the file is not a whole recording
   // of this build.
   bool load(const std::string &path, std::string &error);
