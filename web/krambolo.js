@@ -227,19 +227,29 @@ let driveWatch = null;
 // js-dos never answers a read of a file that is gone by the time the
 // emulator looks (the program may delete it between the listing and the
 // read), and refuses a second read of the same name until the first is
-// answered. So a read is given up after readTimeoutMs, and from then on the
-// file is read under another spelling of its path ("./" before the name).
-const readTimeoutMs = 2000;
+// answered. So a read is given up after answerTimeoutMs, and from then on
+// the file is read under another spelling of its path ("./" before the
+// name). A listing is given up the same way, so that an emulator that no
+// longer answers holds up neither the next look nor the end view.
+const answerTimeoutMs = 2000;
 const abandonedReads = new Map();
+
+// The emulator's answer, or null when none came in time.
+async function answerWithin(promise) {
+  let timer;
+  const timeout = new Promise((resolve) => {
+    timer = setTimeout(resolve, answerTimeoutMs, null);
+  });
+  try {
+    return await Promise.race([promise, timeout]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
 
 async function readDriveFile(ci, name) {
   const abandoned = abandonedReads.get(name) || 0;
-  let timer;
-  const timeout = new Promise((resolve) => {
-    timer = setTimeout(resolve, readTimeoutMs, null);
-  });
-  const bytes = await Promise.race([ci.fsReadFile('./'.repeat(abandoned) + name), timeout]);
-  clearTimeout(timer);
+  const bytes = await answerWithin(ci.fsReadFile('./'.repeat(abandoned) + name));
   if (bytes === null) abandonedReads.set(name, abandoned + 1);
   return bytes;
 }
@@ -274,19 +284,27 @@ function highScoreText() {
       '. This browser would not store it, so it is lost when this page closes.';
 }
 
+// One look at the drive; true when the emulator answered all of it.
 async function keepDriveRecords(ci) {
-  const root = await ci.fsTree();
+  const root = await answerWithin(ci.fsTree());
+  if (root === null) return false;
+  let whole = true;
   for (const node of root.nodes || []) {
     if (node.nodes !== null || node.size !== store.recordSize ||
         !recordFileNames.includes(node.name.toUpperCase()))
       continue;
     const bytes = await readDriveFile(ci, node.name);
-    if (bytes) keepRecord(bytes);
+    if (bytes)
+      keepRecord(bytes);
+    else
+      whole = false;
   }
+  return whole;
 }
 
 // One look at a time; a look asked for while one runs comes after it, so
-// that it sees what was written before it was asked for.
+// that it sees what was written before it was asked for. Gives whether the
+// look was whole.
 let driveCheck = Promise.resolve();
 let checkQueued = false;
 
@@ -328,13 +346,21 @@ function showGameOnly(width, height) {
   frame.dataset.picture = width === 320 && height === 200 ? 'game' : 'dos';
 }
 
+// The look after the program's end, tried again while the emulator leaves
+// part of it unanswered (the next read of a file spells its path anew).
+async function lastLook(ci) {
+  for (let tries = 0; tries < 3; ++tries) {
+    if (await checkDrive(ci)) return;
+  }
+}
+
 // The end view covers the emulator, whose DOS prompt is no part of the game.
 function programEnded(ci, line) {
   const exitCode = Number(line.match(/krambolo-exit-(\d)/)[1]);
   document.body.dataset.exitCode = String(exitCode);
   clearInterval(driveWatch);
   driveWatch = null;
-  checkDrive(ci).finally(() => {
+  lastLook(ci).finally(() => {
     document.getElementById('ended-text').textContent = 'Krambolo has ended. ' + highScoreText();
     document.body.dataset.state = 'ended';
     ended.hidden = false;

@@ -112,6 +112,63 @@ test(
       await context.close();
     });
 
+// js-dos answers no read of a file deleted before the emulator looks (the
+// program deletes the old record just before it renames the new one into
+// its place), and refuses a second read of that name meanwhile. Here the
+// page's first read of the record is such a read: the record is kept all
+// the same, and the end view comes.
+function hangFirstRecordRead() {
+  const inner = Object.getOwnPropertyDescriptor(window, 'Dos');
+  Object.defineProperty(window, 'Dos', {
+    configurable: true,
+    set: inner.set,
+    get: () => {
+      const start = inner.get();
+      if (!start) return start;
+      return (element, options = {}) => start(element, {
+               ...options,
+               onEvent: (event, ci) => {
+                 if (event === 'ci-ready') {
+                   const read = ci.fsReadFile.bind(ci);
+                   const unanswered = new Set();
+                   ci.fsReadFile = (file) => {
+                     if (unanswered.has(file))
+                       return Promise.reject(
+                           new Error('fsGetFile should not be called twice for same file'));
+                     if (unanswered.size === 0 && /KRAMBOLO\.HIG$/i.test(file)) {
+                       unanswered.add(file);
+                       return new Promise(() => {});
+                     }
+                     return read(file);
+                   };
+                 }
+                 options.onEvent?.(event, ci);
+               },
+             });
+    },
+  });
+}
+
+test(
+    'a read of the record that js-dos never answers costs nothing', {timeout: 400000}, async () => {
+      const noRecord = gameStart(null);
+      const context = await suite.browser.createBrowserContext();
+      const page = await game.openPage(
+          context, suite.server, {requests: suite.requests, init: {fn: hangFirstRecordRead}});
+      await startGame(page, fastNoSound, noRecord);
+      await playScoringPieces(page, noRecord);
+      await game.press(page, ['q', 'y']);
+      const ended = await game.waitForEnd(page);
+      assert.equal(ended.exitCode, 0);
+      const record = storedRecord(ended.stored);
+      assert.ok(record, 'no record in storage');
+      assert.deepEqual(record, recordOf(record.readUInt32LE(0)));
+      assert.ok(record.readUInt32LE(0) > 0);
+      assert.equal(ended.endText, `Krambolo has ended. High score: ${record.readUInt32LE(0)}`);
+      assert.deepEqual(page.kramboloErrors, []);
+      await context.close();
+    });
+
 // A browser that refuses the page its storage, or whose storage is full:
 // the end view names the game's score and says that it was not kept.
 const refusedStorage = [

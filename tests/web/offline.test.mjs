@@ -180,4 +180,49 @@ test(
       }
     });
 
+// General MIDI's soundfont, kept once the page asks for it, is kept only
+// when its bytes are the release's: one that is not still reaches the
+// page, and the next request fetches it again.
+test(
+    'a file kept on demand is kept only when its bytes are the release\'s', {timeout: 300000},
+    async () => {
+      const work = fs.mkdtempSync(path.join(os.tmpdir(), 'krambolo-on-demand-'));
+      const stale = path.join(work, 'stale');
+      fs.cpSync(config.webDir, stale, {recursive: true});
+      const soundfont = 'sound/TimGM6mb.sf2';
+      fs.appendFileSync(path.join(stale, soundfont), 'an older soundfont');
+      const context = await suite.browser.createBrowserContext();
+      let server = await startServer(config.webDir);
+      hosts.push(server.host);
+      const port = Number(server.host.split(':')[1]);
+      // Asks for the file as the page does; gives its size and whether the
+      // worker's cache holds it now.
+      const ask = (page) => game.run(page, async (file) => {
+        await navigator.serviceWorker.ready;
+        const bytes = await (await fetch(file)).arrayBuffer();
+        const cache = await caches.open((await caches.keys())[0]);
+        return {size: bytes.byteLength, kept: Boolean(await cache.match(file))};
+      }, soundfont);
+      const size = fs.statSync(path.join(config.webDir, soundfont)).size;
+      try {
+        const page = await game.openPage(context, server, {requests: suite.requests});
+        await waitForSetupMenu(page);
+        await game.waitForWorker(page);
+        await game.waitFor(
+            page, () => Boolean(navigator.serviceWorker.controller),
+            {what: 'the page under its worker'});
+        await server.close();
+        server = await startServer(stale, {port});
+        assert.deepEqual(await ask(page), {size: size + 18, kept: false});
+        await server.close();
+        server = await startServer(config.webDir, {port});
+        assert.deepEqual(await ask(page), {size, kept: true});
+        assert.deepEqual(page.kramboloErrors, []);
+      } finally {
+        await server.close();
+        await context.close();
+        fs.rmSync(work, {recursive: true, force: true});
+      }
+    });
+
 suite.testOwnHostOnly(() => [suite.server.host, ...hosts]);
