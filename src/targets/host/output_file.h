@@ -1,24 +1,37 @@
-// A file that a run writes under the name it was asked for: into a
-// temporary file beside it, renamed over the name only once it is whole, so
+// The one way the hosted program replaces a file (the outputs, the
+// recording, the high-score record): the bytes go into a temporary file
+// beside the name, which is renamed over the name only once it is whole, so
 // a failure leaves nothing half-written under the name (and an older file
-// of that name as it was). A name that is a device or a FIFO (/dev/stdout,
+// of that name as it was). The new file keeps the old one's mode, or gets
+// the one a new file would. A name that is a device or a FIFO (/dev/stdout,
 // /dev/null) is written as it stands; a directory is refused.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
 class OutputFile {
  public:
+  // How the bytes go in: through a stdio stream (stream()), or through
+  // write(), straight to the descriptor.
+  enum class Writes { Stream, Direct };
+  // Whether commit waits until the bytes are on the disk (fsync) before the
+  // name holds them: for a file that is the player's only copy.
+  enum class Sync { No, Yes };
+
   OutputFile() = default;
   ~OutputFile() { abandon(); }
   OutputFile(const OutputFile &) = delete;
   OutputFile &operator=(const OutputFile &) = delete;
 
   // False when it cannot be made; error() says why.
-  bool open(const std::string &path);
-  // Null until open succeeds and after commit or abandon.
+  bool open(const std::string &path, Writes writes = Writes::Stream, Sync sync = Sync::No);
+  // Null unless opened for a stream, and after commit or abandon.
   std::FILE *stream() const { return file_; }
+  // All of the bytes, for a file opened for Direct writes. False when the
+  // disk took less; commit then fails.
+  bool write(const void *bytes, size_t count);
   // Ends the writing: flushed, closed and put under its name. False when any
   // of that (or a write before) failed; nothing is then left under the name.
   bool commit();
@@ -28,8 +41,12 @@ class OutputFile {
 
  private:
   bool fail(int error_number);
+  void forget_temporary();
 
   std::string path_, temp_;  // temp_ empty when written in place
-  std::FILE *file_ = nullptr;
+  int fd_ = -1;
+  std::FILE *file_ = nullptr;  // over fd_ when writing through a stream
+  Sync sync_ = Sync::No;
+  int write_error_ = 0;
   std::string error_;
 };

@@ -8,9 +8,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "screens/high_score.h"
-#include "targets/host/host_platform.h"
+#include "targets/host/output_file.h"
+#include "targets/host/regular_file.h"
 
 namespace {
 
@@ -43,34 +45,26 @@ std::string folder_of(const std::string &path) {
 
 enum class Read { Done, Missing, NotAFile, Failed };
 
-// Never blocks (a FIFO) and never reads from anything but a regular file.
-// got: how many bytes the file gave.
-Read read_regular(const std::string &path, void *buffer, uint16_t count, size_t &got) {
+// The record's first count bytes; a failing read leaves the buffer as it
+// was, and a short file replaces only its start.
+Read read_record(const std::string &path, void *buffer, uint16_t count, size_t &got) {
+  std::vector<uint8_t> bytes;
+  int error;
   got = 0;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return Read::Missing;
-    return errno == ELOOP || errno == ENXIO ? Read::NotAFile : Read::Failed;
+  switch (read_regular_file(path, count, bytes, error, Longer::Cut)) {
+    case FileRead::Done:
+      got = bytes.size();
+      if (got > 0) std::memcpy(buffer, bytes.data(), got);
+      return Read::Done;
+    case FileRead::Missing:
+      return Read::Missing;
+    case FileRead::NotAFile:
+      return Read::NotAFile;
+    case FileRead::TooLong:
+    case FileRead::Failed:
+      break;
   }
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return Read::NotAFile;
-  }
-  // Read into a scratch buffer first, so a failing read leaves the caller's
-  // buffer as it was; a short file replaces only the start.
-  unsigned char scratch[65536];
-  bool ok = true;
-  while (got < count) {
-    const ssize_t n = ::read(fd, scratch + got, count - got);
-    if (n < 0) ok = false;
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  ::close(fd);
-  if (!ok) return Read::Failed;
-  std::memcpy(buffer, scratch, got);
-  return Read::Done;
+  return Read::Failed;
 }
 
 void not_a_file(const std::string &path) {
@@ -87,30 +81,12 @@ int64_t score_of(const void *bytes, size_t count) {
 }
 
 // Writes to a temporary file beside the target and renames it over the
-// target, so a failure at any step leaves the previous file as it was.
+// target, so a failure at any step leaves the previous file as it was; the
+// bytes are on the disk before the name holds them.
 bool replace_file(const std::string &path, const void *buffer, uint16_t count) {
-  char temp[4096];
-  if (std::snprintf(temp, sizeof temp, "%s.XXXXXX", path.c_str()) >= static_cast<int>(sizeof temp))
-    return false;
-  const int fd = ::mkstemp(temp);
-  if (fd < 0) return false;
-  const auto *bytes = static_cast<const unsigned char *>(buffer);
-  size_t done = 0;
-  bool ok = true;
-  while (ok && done < count) {
-    const ssize_t n = ::write(fd, bytes + done, count - done);
-    if (n <= 0)
-      ok = false;
-    else
-      done += static_cast<size_t>(n);
-  }
-  ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok || ::rename(temp, path.c_str()) != 0) {
-    ::unlink(temp);
-    return false;
-  }
-  return true;
+  OutputFile file;
+  return file.open(path, OutputFile::Writes::Direct, OutputFile::Sync::Yes) &&
+         file.write(buffer, count) && file.commit();
 }
 
 // Held while the record is re-read and replaced; another game saving into
@@ -148,7 +124,7 @@ RecordSave save_locked(const std::string &path, const void *buffer, uint16_t cou
   if (exists && score >= 0) {
     unsigned char now[sizeof(HighScoreRecord)];
     size_t got;
-    const Read read = read_regular(path, now, sizeof now, got);
+    const Read read = read_record(path, now, sizeof now, got);
     if (read == Read::NotAFile) return RecordSave::NotAFile;
     if (read == Read::Done && score_of(now, got) >= score) return RecordSave::KeptBetter;
   }
@@ -160,7 +136,7 @@ RecordSave save_locked(const std::string &path, const void *buffer, uint16_t cou
 bool read_record_file(const std::string &path, void *buffer, uint16_t count) {
   const std::string file = followed(path);
   size_t got;
-  const Read read = read_regular(file, buffer, count, got);
+  const Read read = read_record(file, buffer, count, got);
   if (read == Read::NotAFile) not_a_file(path);
   return read == Read::Done;
 }
@@ -189,12 +165,4 @@ RecordSave save_record_file(const std::string &path, const void *buffer, uint16_
       break;
   }
   return saved;
-}
-
-bool HostPlatform::read_whole_file(const char *name, void *buffer, uint16_t count) {
-  return read_record_file(name, buffer, count);
-}
-
-void HostPlatform::write_whole_file(const char *name, const void *buffer, uint16_t count) {
-  save_record_file(name, buffer, count);
 }

@@ -1,16 +1,13 @@
 #include "targets/host/session_replay.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <variant>
 
+#include "targets/host/regular_file.h"
 #include "targets/host/session_format.h"
 
 namespace {
@@ -42,46 +39,27 @@ Inflated inflate_all(const std::vector<uint8_t> &in, size_t from, std::vector<ui
   return whole ? Inflated::Whole : Inflated::Damaged;
 }
 
-// The whole file, if it is a regular one of at most MaxFileBytes; never
-// blocks (a FIFO) and never reads a device.
-bool read_file(const std::string &path, std::vector<uint8_t> &bytes, std::string &why) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    why = std::strerror(errno);
-    return false;
-  }
-  struct stat st;
-  bool ok = ::fstat(fd, &st) == 0;
-  if (!ok) {
-    why = std::strerror(errno);
-  } else if (!S_ISREG(st.st_mode)) {
-    why = "not a regular file";
-    ok = false;
-  } else if (static_cast<uint64_t>(st.st_size) > session::MaxFileBytes) {
-    why = "longer than any recorded session";
-    ok = false;
-  }
-  if (ok) {
-    bytes.resize(static_cast<size_t>(st.st_size));
-    size_t got = 0;
-    while (got < bytes.size()) {
-      const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      got += static_cast<size_t>(n);
-    }
-    bytes.resize(got);
-  }
-  ::close(fd);
-  return ok;
-}
-
 }  // namespace
 
 bool SessionReplay::load(const std::string &path, std::string &error) {
   std::vector<uint8_t> file;
   std::string why;
-  if (!read_file(path, file, why)) {
+  int read_error;
+  switch (read_regular_file(path, session::MaxFileBytes, file, read_error)) {
+    case FileRead::Done:
+      break;
+    case FileRead::NotAFile:
+      why = "not a regular file";
+      break;
+    case FileRead::TooLong:
+      why = "longer than any recorded session";
+      break;
+    case FileRead::Missing:
+    case FileRead::Failed:
+      why = std::strerror(read_error);
+      break;
+  }
+  if (!why.empty()) {
     error = "cannot read " + path + ": " + why;
     return false;
   }

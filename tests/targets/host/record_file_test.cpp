@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -70,6 +71,21 @@ TEST_F(RecordFile, SavesOnlyAScoreThatBeatsWhatTheFileHoldsNow) {
     EXPECT_EQ(save(row.saved, path_), row.outcome);
     EXPECT_EQ(held(), row.after);
     EXPECT_EQ(files(), 1u);
+  }
+}
+
+// A save replaces the file, but not who may read it: a record the player
+// keeps to themself stays so.
+TEST_F(RecordFile, ASaveKeepsTheRecordsMode) {
+  for (const mode_t mode : {0600, 0640, 0664}) {
+    SCOPED_TRACE(mode);
+    put(10);
+    ASSERT_EQ(::chmod(path_.c_str(), mode), 0);
+    EXPECT_EQ(save(40 + mode, path_), RecordSave::Saved);
+    struct stat st;
+    ASSERT_EQ(::stat(path_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    EXPECT_EQ(held(), 40 + mode);
   }
 }
 
