@@ -227,6 +227,42 @@ TEST(HighScore, WhatIsNotARegularFileStaysAndALinkIsFollowed) {
   }
 }
 
+// A link that another user made in the record's place (a shared folder,
+// sticky or not) may name any file of the player's: it is neither read nor
+// written through, and that file stays as it was.
+TEST(HighScore, ALinkThatAnotherUserMadeIsNeitherReadNorWrittenThrough) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
+  const fs::path record_1234 = fs::path(KRAMBOLO_FIXTURES) / "high_score" / "valid_1234.hig";
+  struct Row {
+    mode_t folder_mode;
+    bool holds_record;  // the file the link names: a record of 1234, or notes
+  };
+  for (const Row row : {Row{01777, false}, Row{0777, false}, Row{01777, true}}) {
+    SCOPED_TRACE(std::to_string(row.folder_mode) + (row.holds_record ? " record" : " notes"));
+    HeadlessRun run;
+    fs::create_directory(run.file("mine"));
+    if (row.holds_record)
+      fs::copy_file(record_1234, run.file("mine/notes.txt"));
+    else
+      run.write("mine/notes.txt", "the player's notes\n");
+    const std::string before = run.read("mine/notes.txt");
+    ASSERT_EQ(chmod(run.dir().c_str(), row.folder_mode), 0);
+    const fs::path record = run.file("krambolo.hig");
+    fs::create_symlink(run.file("mine/notes.txt"), record);
+    ASSERT_EQ(lchown(record.c_str(), 65534, 65534), 0) << std::strerror(errno);
+    const Json state = run.run_state({"--keys", scoring_keys() + " 11000:q 11100:y"});
+    ASSERT_EQ(state["exit_code"].as_int(), 0);
+    EXPECT_EQ(state["high_score"].as_int(), 0);
+    ASSERT_GT(state["game"]["score"].as_int(), 1);
+    EXPECT_EQ(run.read("mine/notes.txt"), before);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(record)));
+    EXPECT_NE(run.err().find("a link that another user made"), std::string::npos) << run.err();
+    // No temporary file beside the link or the file it names.
+    EXPECT_EQ(std::distance(fs::directory_iterator(run.dir()), fs::directory_iterator()), 3);
+    EXPECT_EQ(std::distance(fs::directory_iterator(run.file("mine")), fs::directory_iterator()), 1);
+  }
+}
+
 // A character device made in the record's place (a twin of /dev/full) is
 // not replaced by a file.
 TEST(HighScore, ADeviceInTheRecordsPlaceStaysADevice) {

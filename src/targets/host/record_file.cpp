@@ -16,25 +16,23 @@
 
 namespace {
 
-// The file a path names once every symbolic link on its last part is
-// followed (as open would, up to its own limit of 40).
-std::string followed(const std::string &path) {
-  std::string at = path;
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st;
-    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
-    char target[4096];
-    const ssize_t n = ::readlink(at.c_str(), target, sizeof target - 1);
-    if (n < 0) return at;
-    target[n] = '\0';
-    if (target[0] == '/') {
-      at = target;
-    } else {
-      const size_t slash = at.rfind('/');
-      at = (slash == std::string::npos ? std::string() : at.substr(0, slash + 1)) + target;
-    }
-  }
-  return at;
+// Whether the path's last part is a symbolic link that another user made:
+// the record is never read or written through one (in a shared folder it
+// may name any file of the player's).
+bool foreign_link(const std::string &path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && st.st_uid != ::geteuid();
+}
+
+// The file the kernel opened, by the name it knows it under: what a link
+// names once the kernel has followed it under its own rules.
+bool name_of(int fd, std::string &name) {
+  char proc[64], target[4096];
+  std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+  const ssize_t n = ::readlink(proc, target, sizeof target - 1);
+  if (n <= 0 || target[0] != '/') return false;
+  name.assign(target, static_cast<size_t>(n));
+  return true;
 }
 
 std::string folder_of(const std::string &path) {
@@ -69,6 +67,13 @@ Read read_record(const std::string &path, void *buffer, uint16_t count, size_t &
 
 void not_a_file(const std::string &path) {
   std::fprintf(stderr, "krambolo: %s is not a regular file: the high score is not kept there\n",
+               path.c_str());
+}
+
+void not_yours(const std::string &path) {
+  std::fprintf(stderr,
+               "krambolo: %s is a link that another user made: the high score is not kept "
+               "there\n",
                path.c_str());
 }
 
@@ -111,9 +116,47 @@ class FolderLock {
   int fd_;
 };
 
+// Which file a save replaces: the path itself, or for a link of the
+// player's own, the file the kernel opens through it, under its own rules
+// for links (made, empty, when the link names no file yet).
+struct Target {
+  std::string file;
+  bool made = false;  // the empty file was made for this save
+};
+
+RecordSave target_of(const std::string &path, Target &target) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+    target.file = path;
+    return RecordSave::Saved;
+  }
+  if (st.st_uid != ::geteuid()) return RecordSave::NotYours;
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    target.made = fd >= 0;
+  }
+  if (fd < 0) return RecordSave::Failed;
+  struct stat opened;
+  const bool regular = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
+  const bool named = regular && name_of(fd, target.file);
+  ::close(fd);
+  if (!regular) return RecordSave::NotAFile;
+  return named ? RecordSave::Saved : RecordSave::Failed;
+}
+
+// The empty file a save made through a link goes again when the save did
+// not fill it.
+void unmake(const Target &target) {
+  struct stat st;
+  if (target.made && ::lstat(target.file.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+      st.st_size == 0)
+    ::unlink(target.file.c_str());
+}
+
 RecordSave save_locked(const std::string &path, const void *buffer, uint16_t count) {
   struct stat st;
-  const bool exists = ::stat(path.c_str(), &st) == 0;
+  const bool exists = ::lstat(path.c_str(), &st) == 0;
   if (exists && !S_ISREG(st.st_mode)) return RecordSave::NotAFile;
   // DOS refuses to create over a read-only file, but a rename replaces any
   // file the directory lets it: a file without write permission (for anyone,
@@ -134,20 +177,24 @@ RecordSave save_locked(const std::string &path, const void *buffer, uint16_t cou
 }  // namespace
 
 bool read_record_file(const std::string &path, void *buffer, uint16_t count) {
-  const std::string file = followed(path);
+  if (foreign_link(path)) {
+    not_yours(path);
+    return false;
+  }
   size_t got;
-  const Read read = read_record(file, buffer, count, got);
+  const Read read = read_record(path, buffer, count, got);
   if (read == Read::NotAFile) not_a_file(path);
   return read == Read::Done;
 }
 
 RecordSave save_record_file(const std::string &path, const void *buffer, uint16_t count) {
-  const std::string file = followed(path);
-  RecordSave saved;
-  {
-    const FolderLock lock(folder_of(file));
-    saved = save_locked(file, buffer, count);
+  Target target;
+  RecordSave saved = target_of(path, target);
+  if (saved == RecordSave::Saved) {
+    const FolderLock lock(folder_of(target.file));
+    saved = save_locked(target.file, buffer, count);
   }
+  if (saved != RecordSave::Saved) unmake(target);
   switch (saved) {
     case RecordSave::Saved:
       break;
@@ -157,6 +204,9 @@ RecordSave save_record_file(const std::string &path, const void *buffer, uint16_
       break;
     case RecordSave::NotAFile:
       not_a_file(path);
+      break;
+    case RecordSave::NotYours:
+      not_yours(path);
       break;
     case RecordSave::ReadOnly:
     case RecordSave::Failed:

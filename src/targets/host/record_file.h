@@ -1,8 +1,10 @@
 // The high-score record on the host's file system. It is a regular file,
-// read and replaced whole; a symbolic link is followed to the file it names,
-// and that file is the one replaced, so the link stays a link. Anything else
-// in its place (a directory, a device, a FIFO) is left as it is: the game
-// plays on from 0, and one line on stderr says why.
+// read and replaced whole. A symbolic link of the player's own is followed
+// by the kernel, under its own rules for links, and the file it opens is the
+// one replaced, so the link stays a link; a link that another user made is
+// neither read nor written through. Anything else in the record's place (a
+// directory, a device, a FIFO) is left as it is: the game plays on from 0,
+// and one line on stderr says why.
 #pragma once
 
 #include <cstdint>
@@ -17,5 +19,5 @@ bool read_record_file(const std::string &path, void *buffer, uint16_t count);
 // an older record, while another game saved a better one, keeps the better.
 // A failure at any step leaves the previous file as it was. Every outcome
 // but Saved is told in one line on stderr.
-enum class RecordSave { Saved, KeptBetter, NotAFile, ReadOnly, Failed };
+enum class RecordSave { Saved, KeptBetter, NotAFile, NotYours, ReadOnly, Failed };
 RecordSave save_record_file(const std::string &path, const void *buffer, uint16_t count);
