@@ -17,7 +17,7 @@ volatile std::sig_atomic_t g_desktop_signal = 0;
 DesktopPlatform::DesktopPlatform(const DesktopOptions &options)
     : options_(options),
       data_folder_(desktop_data_folder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"))),
-      high_score_(options.high_score, data_folder_),
+      high_score_(options.high_score, data_folder_, &g_desktop_signal),
       epoch_us_(monotonic_us()),
       report_first_frame_(test_hook_first_frame()) {}
 

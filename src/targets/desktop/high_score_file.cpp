@@ -18,7 +18,9 @@ std::string desktop_data_folder(const char *xdg_data_home, const char *home) {
   return "";
 }
 
-HighScoreFile::HighScoreFile(const std::string &chosen, const std::string &data_folder) {
+HighScoreFile::HighScoreFile(const std::string &chosen, const std::string &data_folder,
+                             const volatile std::sig_atomic_t *stop)
+    : stop_(stop) {
   if (!chosen.empty()) {
     path_ = chosen;
   } else if (!data_folder.empty()) {
@@ -45,5 +47,7 @@ void HighScoreFile::write(const void *buffer, uint16_t count) const {
                  made.message().c_str());
     return;
   }
-  save_record_file(path_, buffer, count);
+  LockWait wait;
+  wait.stop = stop_;
+  save_record_file(path_, buffer, count, wait);
 }

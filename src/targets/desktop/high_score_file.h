@@ -5,6 +5,7 @@
 // folder has none; the next beaten score goes to the data folder.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <string>
 
@@ -14,14 +15,17 @@ std::string desktop_data_folder(const char *xdg_data_home, const char *home);
 
 class HighScoreFile {
  public:
-  // chosen: the --high-score file, or empty for the data folder's.
-  HighScoreFile(const std::string &chosen, const std::string &data_folder);
+  // chosen: the --high-score file, or empty for the data folder's. stop:
+  // the flag a signal sets, which ends a save's wait for the folder's lock.
+  HighScoreFile(const std::string &chosen, const std::string &data_folder,
+                const volatile std::sig_atomic_t *stop = nullptr);
 
   bool read(void *buffer, uint16_t count) const;
   // A failed save leaves the old record and says so in one line on stderr.
   void write(const void *buffer, uint16_t count) const;
 
  private:
+  const volatile std::sig_atomic_t *stop_;
   std::string path_;     // where it is saved
   std::string folder_;   // made on the first save; empty for a chosen file
   bool legacy_ = false;  // read the current directory's record while path_ has none

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -95,15 +96,28 @@ bool replace_file(const std::string &path, const void *buffer, uint16_t count) {
 }
 
 // Held while the record is re-read and replaced; another game saving into
-// the same folder waits for it. Without a folder to lock (none readable),
-// the save goes on unlocked.
+// the same folder waits for it, but no longer than the wait allows, and not
+// once its stop flag is set. Without a folder to lock (none readable), the
+// save goes on unlocked.
 class FolderLock {
  public:
-  explicit FolderLock(const std::string &folder)
+  FolderLock(const std::string &folder, const LockWait &wait)
       : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (fd_ >= 0) {
-      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    if (fd_ < 0) return;
+    const uint64_t start = now_ms();
+    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK) return;  // no lock to be had: unlocked
+      if (wait.stop && *wait.stop) {
+        outcome_ = RecordSave::Stopped;
+        return;
       }
+      if (now_ms() - start >= static_cast<uint64_t>(wait.timeout_ms)) {
+        outcome_ = RecordSave::Locked;
+        return;
+      }
+      const timespec pause = {0, 10 * 1000 * 1000};
+      ::nanosleep(&pause, nullptr);
     }
   }
   ~FolderLock() {
@@ -112,8 +126,18 @@ class FolderLock {
   FolderLock(const FolderLock &) = delete;
   FolderLock &operator=(const FolderLock &) = delete;
 
+  // Saved once the lock is held (or none is to be had).
+  RecordSave outcome() const { return outcome_; }
+
  private:
+  static uint64_t now_ms() {
+    timespec t;
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<uint64_t>(t.tv_sec) * 1000 + static_cast<uint64_t>(t.tv_nsec) / 1000000;
+  }
+
   int fd_;
+  RecordSave outcome_ = RecordSave::Saved;
 };
 
 // Which file a save replaces: the path itself, or for a link of the
@@ -187,12 +211,14 @@ bool read_record_file(const std::string &path, void *buffer, uint16_t count) {
   return read == Read::Done;
 }
 
-RecordSave save_record_file(const std::string &path, const void *buffer, uint16_t count) {
+RecordSave save_record_file(const std::string &path, const void *buffer, uint16_t count,
+                            const LockWait &wait) {
   Target target;
   RecordSave saved = target_of(path, target);
   if (saved == RecordSave::Saved) {
-    const FolderLock lock(folder_of(target.file));
-    saved = save_locked(target.file, buffer, count);
+    const FolderLock lock(folder_of(target.file), wait);
+    saved = lock.outcome();
+    if (saved == RecordSave::Saved) saved = save_locked(target.file, buffer, count);
   }
   if (saved != RecordSave::Saved) unmake(target);
   switch (saved) {
@@ -207,6 +233,17 @@ RecordSave save_record_file(const std::string &path, const void *buffer, uint16_
       break;
     case RecordSave::NotYours:
       not_yours(path);
+      break;
+    case RecordSave::Locked:
+      std::fprintf(stderr,
+                   "krambolo: another program keeps %s locked: the high score is not saved\n",
+                   folder_of(target.file).c_str());
+      break;
+    case RecordSave::Stopped:
+      std::fprintf(stderr,
+                   "krambolo: ended while waiting for the lock on %s: the high score is not "
+                   "saved\n",
+                   folder_of(target.file).c_str());
       break;
     case RecordSave::ReadOnly:
     case RecordSave::Failed:

@@ -7,6 +7,7 @@
 // and one line on stderr says why.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <string>
 
@@ -14,10 +15,28 @@
 // file replaces only the start of the buffer.
 bool read_record_file(const std::string &path, void *buffer, uint16_t count);
 
+// How long a save waits for the lock that another game (or any program
+// that can read the folder) holds on the record's folder, and a flag that
+// ends the wait at once: the one a signal handler sets.
+struct LockWait {
+  int timeout_ms = 5000;
+  const volatile std::sig_atomic_t *stop = nullptr;
+};
+
 // Saves the bytes under a lock on the record's folder, and only when they
 // beat the record the file holds at that moment: a game that started from
 // an older record, while another game saved a better one, keeps the better.
 // A failure at any step leaves the previous file as it was. Every outcome
 // but Saved is told in one line on stderr.
-enum class RecordSave { Saved, KeptBetter, NotAFile, NotYours, ReadOnly, Failed };
-RecordSave save_record_file(const std::string &path, const void *buffer, uint16_t count);
+enum class RecordSave {
+  Saved,
+  KeptBetter,
+  NotAFile,
+  NotYours,
+  ReadOnly,
+  Locked,   // the lock stayed held for the whole wait
+  Stopped,  // the stop flag was set while the save waited
+  Failed,
+};
+RecordSave save_record_file(const std::string &path, const void *buffer, uint16_t count,
+                            const LockWait &wait = {});

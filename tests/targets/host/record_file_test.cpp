@@ -10,7 +10,10 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -114,7 +117,9 @@ TEST_F(RecordFile, ASaveWaitsForTheFoldersLockAndThenReadsTheRecordAgain) {
     outcome = save(40, path_);
     done = true;
   });
-  while (!done && (saver == 0 || syscall_of(saver) != SYS_flock)) std::this_thread::yield();
+  // The save tries the lock, and sleeps between its tries.
+  while (!done && (saver == 0 || syscall_of(saver) != SYS_clock_nanosleep))
+    std::this_thread::yield();
   EXPECT_FALSE(done) << "the save did not wait for the lock";
   EXPECT_EQ(held(), 10u);
   put(80);
@@ -123,6 +128,54 @@ TEST_F(RecordFile, ASaveWaitsForTheFoldersLockAndThenReadsTheRecordAgain) {
   game.join();
   EXPECT_EQ(outcome, RecordSave::KeptBetter);
   EXPECT_EQ(held(), 80u);
+}
+
+// A lock that another program keeps (any user who can read the folder can
+// take one) holds a save up only so long, and not at all once the flag of a
+// signal that ends the program is set: the save gives up with one line, and
+// the record stays as it was.
+TEST_F(RecordFile, ALockKeptByAnotherProgramEndsTheWaitWithOneLine) {
+  struct Row {
+    const char *name;
+    int timeout_ms;
+    bool stop;
+    RecordSave outcome;
+    const char *says;
+  };
+  const Row rows[] = {
+      {"kept past the wait", 200, false, RecordSave::Locked, "keeps"},
+      {"a signal meanwhile", 600000, true, RecordSave::Stopped, "ended while waiting"},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    put(10);
+    const int folder = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(::flock(folder, LOCK_SH), 0);
+    volatile std::sig_atomic_t stop = 0;
+    std::atomic<bool> done{false};
+    RecordSave outcome = RecordSave::Saved;
+    testing::internal::CaptureStderr();
+    std::thread game([&] {
+      HighScoreRecord r;
+      make_record(r, 40);
+      outcome = save_record_file(path_, &r, sizeof r, LockWait{row.timeout_ms, &stop});
+      done = true;
+    });
+    if (row.stop) stop = 1;
+    // Far beyond the wait: a save that waited for ever is seen here.
+    for (int i = 0; i < 6000 && !done; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(done) << "the save still waits for the lock";
+    ::close(folder);
+    game.join();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(outcome, row.outcome);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find(row.says), std::string::npos) << err;
+    EXPECT_EQ(held(), 10u);
+    EXPECT_EQ(files(), 1u);
+  }
 }
 
 }  // namespace
