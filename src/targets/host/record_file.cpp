@@ -89,10 +89,14 @@ int64_t score_of(const void *bytes, size_t count) {
 // Writes to a temporary file beside the target and renames it over the
 // target, so a failure at any step leaves the previous file as it was; the
 // bytes are on the disk before the name holds them.
-bool replace_file(const std::string &path, const void *buffer, uint16_t count) {
+// why: the reason of a failure.
+bool replace_file(const std::string &path, const void *buffer, uint16_t count, std::string &why) {
   OutputFile file;
-  return file.open(path, OutputFile::Writes::Direct, OutputFile::Sync::Yes) &&
-         file.write(buffer, count) && file.commit();
+  if (file.open(path, OutputFile::Writes::Direct, OutputFile::Sync::Yes) &&
+      file.write(buffer, count) && file.commit())
+    return true;
+  why = file.error().empty() ? std::strerror(EIO) : file.error();
+  return false;
 }
 
 // Held while the record is re-read and replaced; another game saving into
@@ -148,7 +152,7 @@ struct Target {
   bool made = false;  // the empty file was made for this save
 };
 
-RecordSave target_of(const std::string &path, Target &target) {
+RecordSave target_of(const std::string &path, Target &target, std::string &why) {
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
     target.file = path;
@@ -160,12 +164,16 @@ RecordSave target_of(const std::string &path, Target &target) {
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
     target.made = fd >= 0;
   }
-  if (fd < 0) return RecordSave::Failed;
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return RecordSave::Failed;
+  }
   struct stat opened;
   const bool regular = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
   const bool named = regular && name_of(fd, target.file);
   ::close(fd);
   if (!regular) return RecordSave::NotAFile;
+  if (!named) why = "no name for the file the link names";
   return named ? RecordSave::Saved : RecordSave::Failed;
 }
 
@@ -178,9 +186,13 @@ void unmake(const Target &target) {
     ::unlink(target.file.c_str());
 }
 
-RecordSave save_locked(const std::string &path, const void *buffer, uint16_t count) {
+// existed: whether a file stood under the name; why: the reason of a
+// failure.
+RecordSave save_locked(const std::string &path, const void *buffer, uint16_t count, bool &existed,
+                       std::string &why) {
   struct stat st;
   const bool exists = ::lstat(path.c_str(), &st) == 0;
+  existed = exists;
   if (exists && !S_ISREG(st.st_mode)) return RecordSave::NotAFile;
   // DOS refuses to create over a read-only file, but a rename replaces any
   // file the directory lets it: a file without write permission (for anyone,
@@ -193,9 +205,10 @@ RecordSave save_locked(const std::string &path, const void *buffer, uint16_t cou
     size_t got;
     const Read read = read_record(path, now, sizeof now, got);
     if (read == Read::NotAFile) return RecordSave::NotAFile;
-    if (read == Read::Done && score_of(now, got) >= score) return RecordSave::KeptBetter;
+    if (read == Read::Done && score_of(now, got) > score) return RecordSave::KeptBetter;
+    if (read == Read::Done && score_of(now, got) == score) return RecordSave::KeptEqual;
   }
-  return replace_file(path, buffer, count) ? RecordSave::Saved : RecordSave::Failed;
+  return replace_file(path, buffer, count, why) ? RecordSave::Saved : RecordSave::Failed;
 }
 
 }  // namespace
@@ -214,11 +227,13 @@ bool read_record_file(const std::string &path, void *buffer, uint16_t count) {
 RecordSave save_record_file(const std::string &path, const void *buffer, uint16_t count,
                             const LockWait &wait) {
   Target target;
-  RecordSave saved = target_of(path, target);
+  std::string why;
+  bool existed = true;
+  RecordSave saved = target_of(path, target, why);
   if (saved == RecordSave::Saved) {
     const FolderLock lock(folder_of(target.file), wait);
     saved = lock.outcome();
-    if (saved == RecordSave::Saved) saved = save_locked(target.file, buffer, count);
+    if (saved == RecordSave::Saved) saved = save_locked(target.file, buffer, count, existed, why);
   }
   if (saved != RecordSave::Saved) unmake(target);
   switch (saved) {
@@ -226,6 +241,10 @@ RecordSave save_record_file(const std::string &path, const void *buffer, uint16_
       break;
     case RecordSave::KeptBetter:
       std::fprintf(stderr, "krambolo: %s already holds a better high score; it stays\n",
+                   path.c_str());
+      break;
+    case RecordSave::KeptEqual:
+      std::fprintf(stderr, "krambolo: %s already holds the same high score; it stays\n",
                    path.c_str());
       break;
     case RecordSave::NotAFile:
@@ -246,9 +265,18 @@ RecordSave save_record_file(const std::string &path, const void *buffer, uint16_
                    folder_of(target.file).c_str());
       break;
     case RecordSave::ReadOnly:
-    case RecordSave::Failed:
-      std::fprintf(stderr, "krambolo: cannot save the high score to %s; the old one stays\n",
+      std::fprintf(stderr,
+                   "krambolo: cannot save the high score to %s: it is read-only; the old one "
+                   "stays\n",
                    path.c_str());
+      break;
+    case RecordSave::Failed:
+      if (existed)
+        std::fprintf(stderr, "krambolo: cannot save the high score to %s: %s; the old one stays\n",
+                     path.c_str(), why.c_str());
+      else
+        std::fprintf(stderr, "krambolo: cannot save the high score to %s: %s\n", path.c_str(),
+                     why.c_str());
       break;
   }
   return saved;

@@ -30,7 +30,8 @@ struct LockWait {
 // but Saved is told in one line on stderr.
 enum class RecordSave {
   Saved,
-  KeptBetter,
+  KeptBetter,  // the file holds a higher score
+  KeptEqual,   // the file holds this score
   NotAFile,
   NotYours,
   ReadOnly,

@@ -65,7 +65,7 @@ TEST_F(RecordFile, SavesOnlyAScoreThatBeatsWhatTheFileHoldsNow) {
   };
   const Row rows[] = {
       {80, 40, RecordSave::KeptBetter, 80},
-      {40, 40, RecordSave::KeptBetter, 40},
+      {40, 40, RecordSave::KeptEqual, 40},
       {10, 40, RecordSave::Saved, 40},
   };
   for (const Row &row : rows) {
@@ -74,6 +74,46 @@ TEST_F(RecordFile, SavesOnlyAScoreThatBeatsWhatTheFileHoldsNow) {
     EXPECT_EQ(save(row.saved, path_), row.outcome);
     EXPECT_EQ(held(), row.after);
     EXPECT_EQ(files(), 1u);
+  }
+}
+
+// Each outcome but a save is one line, in words that fit it: a record of
+// the same score is no better one, and where there was no record, none
+// "stays".
+TEST_F(RecordFile, EachOutcomeIsOneLineInItsOwnWords) {
+  struct Row {
+    const char *name;
+    int64_t in_file;  // -1: no file
+    mode_t mode;
+    std::string path;
+    std::string says;
+    const char *never;
+  };
+  const Row rows[] = {
+      {"a better record", 80, 0644, path_, "already holds a better high score", "equal"},
+      {"the same record", 40, 0644, path_, "already holds the same high score", "better"},
+      {"a read-only record", 10, 0444, path_, "read-only; the old one stays", "No such"},
+      {"a missing folder", -1, 0, (dir_ / "none/krambolo.hig").string(),
+       "cannot save the high score to " + (dir_ / "none/krambolo.hig").string() +
+           ": No such file or directory",
+       "stays"},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.in_file >= 0) {
+      put(static_cast<uint32_t>(row.in_file));
+      ASSERT_EQ(::chmod(path_.c_str(), row.mode), 0);
+    }
+    testing::internal::CaptureStderr();
+    save(40, row.path);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find(row.says), std::string::npos) << err;
+    EXPECT_EQ(err.find(row.never), std::string::npos) << err;
+    if (row.in_file >= 0) {
+      EXPECT_EQ(held(), static_cast<uint32_t>(row.in_file));
+      ::chmod(path_.c_str(), 0644);
+    }
   }
 }
 
