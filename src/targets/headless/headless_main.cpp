@@ -10,6 +10,7 @@
 #include "targets/headless/headless_platform.h"
 #include "targets/host/replaying_platform.h"
 #include "targets/host/session_replay.h"
+#include "targets/host/temporary_files.h"
 #include "targets/host/test_hooks.h"
 #include "targets/host/usage.h"
 
@@ -44,6 +45,8 @@ int headless_main(int argc, char **argv) {
     options.idle_moves_clock = false;
   }
   if (test_hook_idle_polls()) options.idle_moves_clock = false;
+  // A run ended by a signal leaves no half-written output behind.
+  remove_temporaries_on_signals();
   auto *machine = new HeadlessPlatform(std::move(options));
   if (replaying)
     install_host_platform(new ReplayingPlatform(*machine, replay));

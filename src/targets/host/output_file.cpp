@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "targets/host/temporary_files.h"
+
 bool OutputFile::fail(int error_number) {
   error_ = std::strerror(error_number);
   return false;
@@ -15,6 +17,7 @@ bool OutputFile::fail(int error_number) {
 void OutputFile::forget_temporary() {
   if (temp_.empty()) return;
   ::unlink(temp_.c_str());
+  untrack_temporary(temp_.c_str());
   temp_.clear();
 }
 
@@ -38,6 +41,7 @@ bool OutputFile::open(const std::string &path, Writes writes, Sync sync) {
       temp_.clear();
       return fail(e);
     }
+    track_temporary(temp_.c_str());
     // The mode a new file would get (or the old file's): mkstemp makes 0600.
     mode_t mode = exists ? st.st_mode & 07777 : 0;
     if (!exists) {
@@ -91,10 +95,12 @@ bool OutputFile::commit() {
   file_ = nullptr;
   fd_ = -1;
   if (e == 0 && !temp_.empty()) {
-    if (::rename(temp_.c_str(), path_.c_str()) != 0)
+    if (::rename(temp_.c_str(), path_.c_str()) != 0) {
       e = errno;
-    else
+    } else {
+      untrack_temporary(temp_.c_str());
       temp_.clear();
+    }
   }
   forget_temporary();
   return e == 0 ? true : fail(e);

@@ -4,7 +4,9 @@
 // a failure leaves nothing half-written under the name (and an older file
 // of that name as it was). The new file keeps the old one's mode, or gets
 // the one a new file would. A name that is a device or a FIFO (/dev/stdout,
-// /dev/null) is written as it stands; a directory is refused.
+// /dev/null) is written as it stands; a directory is refused. While a
+// temporary file stands, temporary_files.h has its name, so that a signal
+// that ends the run takes it away.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,6 @@
 #include "targets/host/record_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -111,7 +112,11 @@ class FolderLock {
     const uint64_t start = now_ms();
     while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
       if (errno == EINTR) continue;
-      if (errno != EWOULDBLOCK) return;  // no lock to be had: unlocked
+      if (errno != EWOULDBLOCK) {  // no lock to be had: unlocked
+        ::close(fd_);
+        fd_ = -1;
+        return;
+      }
       if (wait.stop && *wait.stop) {
         outcome_ = RecordSave::Stopped;
         return;
@@ -132,6 +137,7 @@ class FolderLock {
 
   // Saved once the lock is held (or none is to be had).
   RecordSave outcome() const { return outcome_; }
+  bool held() const { return fd_ >= 0 && outcome_ == RecordSave::Saved; }
 
  private:
   static uint64_t now_ms() {
@@ -143,6 +149,32 @@ class FolderLock {
   int fd_;
   RecordSave outcome_ = RecordSave::Saved;
 };
+
+// The temporary files that saves killed halfway (SIGKILL, a power cut) left
+// beside the record: its name, a dot and mkstemp's six letters or digits,
+// a regular file of the player's own. Only under the folder's lock, when no
+// other save can be writing one.
+void remove_leftovers(const std::string &file) {
+  const size_t slash = file.rfind('/');
+  const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+  DIR *dir = ::opendir(folder_of(file).c_str());
+  if (!dir) return;
+  while (const dirent *entry = ::readdir(dir)) {
+    const char *n = entry->d_name;
+    if (std::strlen(n) != name.size() + 7 || name.compare(0, name.size(), n, name.size()) != 0 ||
+        n[name.size()] != '.')
+      continue;
+    bool random = true;
+    for (const char *c = n + name.size() + 1; *c; ++c)
+      random = random &&
+               ((*c >= '0' && *c <= '9') || (*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z'));
+    struct stat st;
+    if (random && ::fstatat(::dirfd(dir), n, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+      ::unlinkat(::dirfd(dir), n, 0);
+  }
+  ::closedir(dir);
+}
 
 // Which file a save replaces: the path itself, or for a link of the
 // player's own, the file the kernel opens through it, under its own rules
@@ -233,6 +265,7 @@ RecordSave save_record_file(const std::string &path, const void *buffer, uint16_
   if (saved == RecordSave::Saved) {
     const FolderLock lock(folder_of(target.file), wait);
     saved = lock.outcome();
+    if (lock.held()) remove_leftovers(target.file);
     if (saved == RecordSave::Saved) saved = save_locked(target.file, buffer, count, existed, why);
   }
   if (saved != RecordSave::Saved) unmake(target);

@@ -117,6 +117,37 @@ TEST_F(RecordFile, EachOutcomeIsOneLineInItsOwnWords) {
   }
 }
 
+// Saves killed halfway (SIGKILL) leave their temporary files; the next save
+// takes them away, and only them: the record's name, a dot and six letters
+// or digits, a regular file of the player's own.
+TEST_F(RecordFile, ASaveRemovesTheTemporaryFilesOfSavesKilledHalfway) {
+  struct Row {
+    const char *name;
+    bool goes;
+  };
+  const Row rows[] = {
+      {"krambolo.hig.a1B2c3", true},  {"krambolo.hig.ZZZZZZ", true},
+      {"krambolo.hig.a1B2c", false},  {"krambolo.hig.a1B2c3d", false},
+      {"krambolo.hig.a1B-c3", false}, {"krambolo.hig-a1B2c3", false},
+      {"other.hig.a1B2c3", false},    {"notes.txt", false},
+  };
+  put(10);
+  for (const Row &row : rows) std::ofstream(dir_ / row.name) << "half";
+  fs::create_directory(dir_ / "krambolo.hig.Folder");
+  const bool as_root = ::geteuid() == 0;
+  if (as_root) {
+    std::ofstream(dir_ / "krambolo.hig.Theirs") << "half";
+    ASSERT_EQ(::chown((dir_ / "krambolo.hig.Theirs").c_str(), 65534, 65534), 0);
+  }
+  EXPECT_EQ(save(40, path_), RecordSave::Saved);
+  for (const Row &row : rows) EXPECT_EQ(fs::exists(dir_ / row.name), !row.goes) << row.name;
+  EXPECT_TRUE(fs::is_directory(dir_ / "krambolo.hig.Folder"));
+  if (as_root) {
+    EXPECT_TRUE(fs::exists(dir_ / "krambolo.hig.Theirs"));
+  }
+  EXPECT_EQ(held(), 40u);
+}
+
 // A save replaces the file, but not who may read it: a record the player
 // keeps to themself stays so.
 TEST_F(RecordFile, ASaveKeepsTheRecordsMode) {
