@@ -1,8 +1,11 @@
 #include "virtual_pc/sound_renderer.h"
 
 #include <adplug/nemuopl.h>
+#include <fcntl.h>
 #include <fluidsynth.h>
 #include <omp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -68,11 +71,19 @@ void SoundRenderer::Impl::open_midi(const SoundRendererConfig &config) {
   }
   const char *path = config.soundfont ? config.soundfont : DefaultSoundfont;
   // Checked here so that a missing file gives one clear line and FluidSynth
-  // prints nothing of its own.
-  if (std::FILE *f = std::fopen(path, "rb")) {
-    std::fclose(f);
-  } else {
+  // prints nothing of its own; opened without blocking, so that a FIFO
+  // never holds the run (or the desktop's loader thread) up, and read by
+  // FluidSynth only when it is a regular file.
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
     error = std::string("cannot read soundfont ") + path + ": " + std::strerror(errno);
+    return;
+  }
+  struct stat st;
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  ::close(fd);
+  if (!regular) {
+    error = std::string("cannot read soundfont ") + path + ": not a regular file";
     return;
   }
   settings = new_fluid_settings();

@@ -1,10 +1,14 @@
 // What the port log shows of each sound choice of the setup menu: the device
 // set-up on its ports, and silence without a hang where the device is absent.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <string>
 
 #include "support/headless_run.h"
+#include "support/process.h"
 
 namespace {
 
@@ -98,6 +102,27 @@ TEST(SoundSetup, AMissingDeviceIsSilenceAndTheGameGoesOn) {
   const std::string wav = run.read("sound.wav");
   ASSERT_GT(wav.size(), 44u);
   EXPECT_TRUE(std::all_of(wav.begin() + 44, wav.end(), [](char b) { return b == 0; }));
+}
+
+// A soundfont that is not a regular file (a FIFO blocked the run at its
+// start for ever) is one line, and MIDI is silent: the run goes on.
+TEST(SoundSetup, ASoundfontThatIsNotARegularFileIsOneLineAndSilence) {
+  TempFolder folder("krambolo-soundfont");
+  const std::filesystem::path dir = folder.path();
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+  for (const std::string &place :
+       {(dir / "fifo").string(), dir.string(), std::string("/dev/zero")}) {
+    SCOPED_TRACE(place);
+    const std::string err = (dir / "err").string();
+    const pid_t pid = spawn({KRAMBOLO_BINARY, "--headless", "--keys", "100:Esc", "--wav",
+                             (dir / "o.wav").string(), "--soundfont", place},
+                            {}, dir.string(), err);
+    EXPECT_EQ(wait_exit(pid, 60000), 1) << "the run did not end by itself";
+    const std::string said = read_text(err);
+    EXPECT_EQ(said, "krambolo: MIDI is silent: cannot read soundfont " + place +
+                        ": not a regular file\n");
+    EXPECT_TRUE(std::filesystem::exists(dir / "o.wav"));
+  }
 }
 
 }  // namespace

@@ -116,6 +116,18 @@ TEST(SoundRenderer, MidiTimingDoesNotDependOnTheBufferSize) {
   for (size_t chunk : Chunks) EXPECT_EQ(run(chunk), reference) << "chunk " << chunk;
 }
 
+// What is not a regular file is no soundfont: never read (a FIFO would
+// block, a device would be read for ever), and said as a missing one is.
+TEST(SoundRenderer, WhatIsNotARegularFileIsNoSoundfont) {
+  for (const char *place : {"/tmp", "/dev/zero"}) {
+    SCOPED_TRACE(place);
+    SoundRenderer r({.soundfont = place});
+    EXPECT_FALSE(r.midi_ready());
+    EXPECT_EQ(std::string(r.midi_error()),
+              std::string("cannot read soundfont ") + place + ": not a regular file");
+  }
+}
+
 TEST(SoundRenderer, WithoutSoundfontMidiIsSilentAndOplPlaysOn) {
   SoundRenderer r({.soundfont = "/nonexistent/none.sf2"});
   EXPECT_FALSE(r.midi_ready());

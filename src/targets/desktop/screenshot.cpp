@@ -7,11 +7,13 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <system_error>
+#include <vector>
 
 #include "targets/host/host_platform.h"
 #include "targets/host/png_shot.h"
+#include "targets/host/regular_file.h"
 
 namespace {
 
@@ -30,7 +32,12 @@ std::string pictures_from_user_dirs() {
     file = std::string(config) + "/user-dirs.dirs";
   else if (home)
     file = std::string(home) + "/.config/user-dirs.dirs";
-  std::ifstream in(file);
+  // Read without blocking (a FIFO there would hold F12 up) and at most 64
+  // KB, more than the file ever holds.
+  std::vector<uint8_t> bytes;
+  int error;
+  read_regular_file(file, 1 << 16, bytes, error, Longer::Cut);
+  std::istringstream in(std::string(bytes.begin(), bytes.end()));
   for (std::string line; std::getline(in, line);) {
     const std::string key = "XDG_PICTURES_DIR=\"";
     if (line.rfind(key, 0) != 0 || line.back() != '"') continue;

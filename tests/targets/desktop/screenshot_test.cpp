@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -55,6 +56,14 @@ TEST_F(ScreenshotFolder, TheEnvironmentFirstThenUserDirsThenTheDataFolder) {
   setenv("XDG_PICTURES_DIR", "/pics", 1);
   EXPECT_EQ(screenshot_folder("/data/krambolo"), "/pics/krambolo");
   setenv("XDG_PICTURES_DIR", "relative", 1);
+  EXPECT_EQ(screenshot_folder("/data/krambolo"), "/data/krambolo");
+}
+
+// A FIFO in the place of user-dirs.dirs is no list of folders: F12 does not
+// wait for a writer that never comes.
+TEST_F(ScreenshotFolder, AUserDirsThatIsNoFileIsPassedOver) {
+  fs::create_directories(dir_ / "config");
+  ASSERT_EQ(mkfifo((dir_ / "config/user-dirs.dirs").c_str(), 0644), 0);
   EXPECT_EQ(screenshot_folder("/data/krambolo"), "/data/krambolo");
 }
 
