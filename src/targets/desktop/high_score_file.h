@@ -1,8 +1,9 @@
 // Where the desktop keeps the high-score record: in the user's data folder
 // ($XDG_DATA_HOME/krambolo, by default ~/.local/share/krambolo), made on the
 // first save, or in a file of the player's choice (--high-score). A record
-// that an older version kept in the current directory is read while the data
-// folder has none; the next beaten score goes to the data folder.
+// that an older version kept in the current directory counts as long as it
+// is the better one: the game shows the higher of the two, and a score that
+// beats it goes to the data folder.
 #pragma once
 
 #include <csignal>
@@ -28,5 +29,5 @@ class HighScoreFile {
   const volatile std::sig_atomic_t *stop_;
   std::string path_;     // where it is saved
   std::string folder_;   // made on the first save; empty for a chosen file
-  bool legacy_ = false;  // read the current directory's record while path_ has none
+  bool legacy_ = false;  // the current directory's record counts too
 };

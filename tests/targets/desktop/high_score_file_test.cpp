@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "screens/high_score.h"
 #include "support/temp_folder.h"
@@ -70,9 +71,31 @@ TEST_F(HighScoreFiles, AnOlderRecordInTheCurrentDirectoryIsReadUntilTheDataFolde
   const HighScoreRecord r = record(50);
   file.write(&r, sizeof r);
   EXPECT_EQ(score_read(file), 50u);
-  // The old file stays as it was, and no longer counts.
+  // The old file stays as it was.
   HighScoreFile old("krambolo.hig", "");
   EXPECT_EQ(score_read(old), 7u);
+}
+
+// A game from another folder saved a lower score into the data folder: the
+// current directory's older record still counts, and is not shadowed.
+TEST_F(HighScoreFiles, TheBetterOfTheDataFoldersAndTheCurrentDirectorysRecordCounts) {
+  struct Row {
+    int64_t in_data, here;  // -1: no file
+    uint32_t shown;
+  };
+  const Row rows[] = {{40, 1000, 1000}, {1000, 40, 1000}, {-1, 1000, 1000}, {40, -1, 40}};
+  for (const Row &row : rows) {
+    SCOPED_TRACE(std::to_string(row.in_data) + " in the data folder, " + std::to_string(row.here) +
+                 " here");
+    fs::remove_all(dir_ / "share");
+    fs::remove(dir_ / "krambolo.hig");
+    fs::create_directories(dir_ / "share/krambolo");
+    if (row.in_data >= 0)
+      put(dir_ / "share/krambolo/krambolo.hig", static_cast<uint32_t>(row.in_data));
+    if (row.here >= 0) put(dir_ / "krambolo.hig", static_cast<uint32_t>(row.here));
+    const HighScoreFile file("", (dir_ / "share/krambolo").string());
+    EXPECT_EQ(score_read(file), row.shown);
+  }
 }
 
 TEST_F(HighScoreFiles, AChosenFileIsTheOnlyOne) {
