@@ -54,9 +54,16 @@ bool temporary_name(const char *name, char *out, uint16_t size) {
 
 }  // namespace
 
+// A save cut between its delete and its rename leaves the only copy of the
+// record in the temporary file: while the file itself is missing, that one
+// is read (what it holds is checked as any record is).
 bool read_whole_file(const char *name, void *buffer, uint16_t count) {
   uint16_t handle;
-  if (!call(OpenForReading, 0, 0, name, handle)) return false;
+  char temporary[80];
+  if (!call(OpenForReading, 0, 0, name, handle) &&
+      (handle != FileNotFound || !temporary_name(name, temporary, sizeof temporary) ||
+       !call(OpenForReading, 0, 0, temporary, handle)))
+    return false;
   uint16_t got;
   const bool ok = call(ReadFile, handle, count, buffer, got);
   close(handle);

@@ -503,6 +503,22 @@ INSTANTIATE_TEST_SUITE_P(
                     SaveCase{"LeftoverTemporary", Drive::LeftoverTemporary, true}),
     [](const testing::TestParamInfo<SaveCase> &info) { return std::string(info.param.name); });
 
+// A save cut between its delete and its rename (a reset, a power cut) leaves
+// the only copy of the record in the temporary file: the next game counts
+// it, and a game that does not beat it leaves it as it is.
+TEST_F(DosBox, ARecordLeftOnlyInTheTemporaryFileCounts) {
+  const std::string kept = record_bytes(100000);
+  ASSERT_NO_FATAL_FAILURE(start({}, [&](DosBoxMachine &dos) {
+    std::ofstream(dos.drive() / "KRAMBOLO.$$$", std::ios::binary) << kept;
+  }));
+  DosBoxMachine *dos = dos_.get();
+  ASSERT_NO_FATAL_FAILURE(play_a_game_that_scores(*dos));
+  const auto record = dos->drive_file("krambolo.hig");
+  const auto temporary = dos->drive_file("krambolo.$$$");
+  ASSERT_TRUE(record || temporary) << "the record is gone";
+  EXPECT_EQ(read_text(record ? *record : *temporary), kept);
+}
+
 // The machine's time of day keeps its pace while the game runs: the BIOS's
 // tick count, read before and after half a minute of the program, went on
 // at its own 18.2065 Hz (1,193,182 / 65,536) within 1% of the host's time
