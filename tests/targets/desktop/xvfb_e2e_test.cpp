@@ -552,4 +552,21 @@ TEST_F(XvfbDesktop, SignalBeforeTheGameBacksOutAndMissingMidiPortIsOneLine) {
   EXPECT_FALSE(fs::exists(record_file()));
 }
 
+// A soundfont that is a FIFO is one line and silence; the program still
+// ends (it used to join a loader thread blocked in the FIFO's open).
+TEST_F(XvfbDesktop, ASoundfontThatIsAFifoIsOneLineAndTheProgramEnds) {
+  const fs::path fifo = dir() / "font.sf2";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const pid_t game = start_game({"--scale", "1", "--soundfont", fifo.string()});
+  const std::string window = window_of_game(game);
+  ASSERT_FALSE(window.empty()) << "no window came\n" << err();
+  ASSERT_TRUE(wait_for_screen(window, 1, shows_setup_menu))
+      << "the setup menu did not show; " << last_seen();
+  keys(window, "Escape");
+  EXPECT_EQ(wait_game(game), 1) << err();
+  EXPECT_NE(err().find("cannot read soundfont " + fifo.string() + ": not a regular file"),
+            std::string::npos)
+      << err();
+}
+
 }  // namespace
