@@ -202,7 +202,11 @@ RecordSave target_of(const std::string &path, Target &target, std::string &why) 
   }
   struct stat opened;
   const bool regular = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
-  const bool named = regular && name_of(fd, target.file);
+  // The name must still be the file's (a file removed meanwhile has none).
+  struct stat named_file;
+  const bool named = regular && name_of(fd, target.file) &&
+                     ::lstat(target.file.c_str(), &named_file) == 0 &&
+                     named_file.st_dev == opened.st_dev && named_file.st_ino == opened.st_ino;
   ::close(fd);
   if (!regular) return RecordSave::NotAFile;
   if (!named) why = "no name for the file the link names";
