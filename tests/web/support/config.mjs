@@ -7,6 +7,9 @@ const build = process.env.KRAMBOLO_BUILD_DIR ||
 
 export const config = {
   webDir: process.env.KRAMBOLO_WEB_DIR || path.join(build, 'web'),
+  // The page the tests open, in that folder: the js-dos page by default,
+  // the game's own page when CTest runs its copy of a test.
+  page: process.env.KRAMBOLO_WEB_PAGE || '/',
   npmDir: process.env.KRAMBOLO_WEB_NPM_DIR || path.join(build, 'web-test-npm'),
   binary: process.env.KRAMBOLO_BINARY || path.join(build, 'krambolo'),
   cmake: process.env.KRAMBOLO_CMAKE || 'cmake',
