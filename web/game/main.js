@@ -80,6 +80,15 @@ function videoMode(mode) {
   frame.dataset.picture = mode === 0x13 ? 'game' : 'text';
 }
 
+// After the first visit the page starts without its server. The worker is
+// asked for once the game runs, so that its download of the page's files
+// does not slow the first start.
+function keepOffline() {
+  if (!('serviceWorker' in navigator)) return;
+  navigator.serviceWorker.register('service-worker.js')
+      .catch((e) => console.warn('the page cannot be kept for offline use:', e.message));
+}
+
 async function start() {
   document.body.dataset.state = 'loading';
   if (typeof WebAssembly !== 'object') {
@@ -101,7 +110,6 @@ async function start() {
     ended: programEnded,
   });
   running = true;
-  document.body.dataset.state = 'running';
   await createGame({
     machine,
     onAbort: (what) => {
@@ -110,6 +118,8 @@ async function start() {
       tellNotServed();
     },
   });
+  document.body.dataset.state = 'running';
+  keepOffline();
 }
 
 window.addEventListener('keydown', (event) => {
