@@ -1,9 +1,9 @@
 // What the game's module asks of the page (src/targets/web/page.h): the
 // machine's clock and waits, the keyboard buffer, the screen, the sound, the
-// record and the program's end.
+// record, the session's recording and the program's end.
 import {loadRecord, saveRecord} from './record.js';
 
-export function makeMachine({clock, waits, keyboard, screen, sound, videoMode, ended}) {
+export function makeMachine({clock, waits, keyboard, screen, sound, videoMode, recorded, ended}) {
   return {
     nowUs: () => clock.nowUs(),
     wait: (deadlineUs, untilKey) => waits.until(deadlineUs, untilKey),
@@ -14,6 +14,7 @@ export function makeMachine({clock, waits, keyboard, screen, sound, videoMode, e
     soundEvents: (batch, nowUs) => sound.events(batch, nowUs),
     readRecord: () => loadRecord(),
     writeRecord: (bytes) => saveRecord(bytes),
+    recording: recorded,
     exit: ended,
   };
 }

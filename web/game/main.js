@@ -10,6 +10,7 @@ import {Keyboard, keyCodeOf} from './keys.js';
 import {makeMachine} from './machine.js';
 import {tell, tellNotServed} from './problem.js';
 import {highScoreText} from './record.js';
+import {recordingFile, recordingName} from './recording.js';
 import {Screen} from './screen.js';
 import {openPageSound} from './sound.js';
 import {connectTouch} from './touch.js';
@@ -63,6 +64,18 @@ function onKeyUp(event) {
   keyboard.letGo(event.code || event.key);
 }
 
+// The session's recording, made as the program ends: offered in the end
+// view as a file for `krambolo --headless --replay`.
+let recording = null;
+
+async function offerRecording() {
+  if (!recording || typeof CompressionStream !== 'function') return;
+  const link = document.getElementById('recording');
+  link.href = URL.createObjectURL(await recordingFile(recording.header, recording.events));
+  link.download = recordingName(new Date());
+  link.hidden = false;
+}
+
 // The end view covers the picture once the program has ended.
 function programEnded(code) {
   running = false;
@@ -73,6 +86,7 @@ function programEnded(code) {
   document.body.dataset.state = 'ended';
   ended.hidden = false;
   document.getElementById('again').focus();
+  offerRecording().catch((e) => console.warn('no recording of this session:', e.message));
 }
 
 // Text mode comes only on the way out; the canvas shows the game alone.
@@ -107,6 +121,9 @@ async function start() {
     screen,
     sound,
     videoMode,
+    recorded: (header, events) => {
+      recording = {header, events};
+    },
     ended: programEnded,
   });
   running = true;

@@ -33,6 +33,12 @@ EM_JS(void, page_write_record, (const void *buffer, uint16_t count), {
   Module.machine.writeRecord(HEAPU8.slice(buffer, buffer + count));
 });
 
+EM_JS(void, page_recording,
+      (const uint8_t *header, uint32_t header_size, const uint8_t *events, uint32_t events_size), {
+  Module.machine.recording(HEAPU8.slice(header, header + header_size),
+                           HEAPU8.slice(events, events + events_size));
+});
+
 EM_ASYNC_JS(void, page_exit_js, (int code), {
   Module.machine.exit(code);
   await new Promise(() => {});

@@ -34,6 +34,11 @@ void page_sound_events(const uint8_t *bytes, uint32_t count, double now_us);
 bool page_read_record(void *buffer, uint16_t count);
 void page_write_record(const void *buffer, uint16_t count);
 
+// The recording of the session, made at the end: its header and its events,
+// which the page compresses behind it.
+void page_recording(const uint8_t *header, uint32_t header_size, const uint8_t *events,
+                    uint32_t events_size);
+
 // The program has ended with the code; the page shows its end view. Never
 // returns.
 [[noreturn]] void page_exit(int code);

@@ -2,7 +2,8 @@
 // drawn by the page when it changed; the retrace, the clock and the waits
 // against the page's clock; keys from the page's keyboard buffer; the Adlib
 // card, the MPU-401 and the Sound Blaster of the virtual PC, whose events go
-// to the page's sound; no parallel port; the record in the page's storage.
+// to the page's sound; no parallel port; the record in the page's storage;
+// and every answer the game gets into the session's recording.
 #include "platform/platform.h"
 
 #include <cstring>
@@ -77,7 +78,10 @@ void video_copy(uint16_t offset, const uint8_t *source, uint16_t count) {
   std::memcpy(framebuffer + offset, source, inside(offset, count));
   screen_changed = 1;
 }
-void set_video_mode(uint8_t mode) { page_video_mode(mode); }
+void set_video_mode(uint8_t mode) {
+  web_machine().recording.video_mode(mode);
+  page_video_mode(mode);
+}
 
 void write_dac(uint8_t index, uint8_t r, uint8_t g, uint8_t b) {
   dac[index][0] = r & 63;
@@ -91,6 +95,7 @@ void write_dac(uint8_t index, uint8_t r, uint8_t g, uint8_t b) {
 void wait_retrace() {
   before_wait();
   page_wait(next_frame_start_us(page_now_us()), false);
+  web_machine().recording.shown(framebuffer, dac);
 }
 
 void start_tick_clock() {
@@ -103,16 +108,28 @@ void stop_tick_clock() {
   clock_running = false;
 }
 
-uint32_t read_ticks() { return current_ticks(); }
+uint32_t read_ticks() {
+  const uint32_t ticks = current_ticks();
+  web_machine().recording.ticks(ticks);
+  return ticks;
+}
 
-uint16_t key_ready() { return page_keys_waiting() > 0 ? 1 : 0; }
+uint16_t key_ready() {
+  const uint16_t ready = page_keys_waiting() > 0 ? 1 : 0;
+  web_machine().recording.key_ready(ready);
+  if (ready) web_machine().recording.shown(framebuffer, dac);
+  return ready;
+}
 
 KeyCode read_key() {
   while (page_keys_waiting() == 0) {
     before_wait();
     page_wait(next_frame_start_us(page_now_us()) + 1e9, true);
   }
-  return page_take_key();
+  const KeyCode key = page_take_key();
+  web_machine().recording.key(key, web_machine().session_ms());
+  web_machine().recording.shown(framebuffer, dac);
+  return key;
 }
 
 // Until the count moves on (or the next frame while it stands), and at once
@@ -135,7 +152,9 @@ uint8_t port_in(uint16_t port) {
 uint16_t bios_lpt_base(int16_t index) { return web_machine().pc.lpt_base(index); }
 
 bool read_whole_file(const char *name, void *buffer, uint16_t count) {
-  return std::strcmp(name, HighScoreFileName) == 0 && page_read_record(buffer, count);
+  const bool ok = std::strcmp(name, HighScoreFileName) == 0 && page_read_record(buffer, count);
+  web_machine().recording.file_read(ok, buffer, count);
+  return ok;
 }
 
 void write_whole_file(const char *name, const void *buffer, uint16_t count) {
@@ -143,6 +162,7 @@ void write_whole_file(const char *name, const void *buffer, uint16_t count) {
 }
 
 void exit_program(int16_t code) {
+  web_machine().recording.finish(code & 0xFF, web_machine().session_ms(), framebuffer, dac);
   before_wait();
   page_exit(code & 0xFF);
 }
