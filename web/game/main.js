@@ -25,7 +25,7 @@ const clock = new MachineClock(document.hidden);
 let waits = null;
 const keyboard = new Keyboard(() => waits?.keyCame());
 const screen = new Screen(canvas);
-let sound = {events() {}, suspend() {}, resume() {}};
+let sound = null;
 let running = false;
 
 // The sound starts with the player's first key or tap (the browser lets
@@ -111,15 +111,27 @@ async function start() {
         'current Chromium, Firefox or Safari with WebAssembly turned on.');
     return;
   }
-  sound = await openPageSound({base: new URL('.', import.meta.url)});
-  if (document.hidden) sound.suspend();
+  // The sound opens beside the game's start, which does not wait for it;
+  // the events that come before it is open wait for it, in order.
+  const early = [];
+  sound = {events: (batch, nowUs) => early.push([batch, nowUs]), suspend() {}, resume() {}};
+  openPageSound({base: new URL('.', import.meta.url)})
+      .then((opened) => {
+        sound = opened;
+        for (const [batch, nowUs] of early) sound.events(batch, nowUs);
+        if (document.hidden || !running)
+          sound.suspend();
+        else if (soundAllowed)
+          sound.resume();
+      })
+      .catch((e) => console.warn('the page has no sound:', e.message));
   waits = new Waits(clock);
   const machine = makeMachine({
     clock,
     waits,
     keyboard,
     screen,
-    sound,
+    sound: {events: (batch, nowUs) => sound.events(batch, nowUs)},
     videoMode,
     recorded: (header, events) => {
       recording = {header, events};

@@ -96,7 +96,9 @@ export function requestedHosts(log) {
 // default the page under test, config.page), or
 // at `url`. `requests`: a log of every URL the page asks for; `storage`:
 // items put into the origin's localStorage before the page's scripts run;
-// `init`: {fn, arg} run before them too; `viewport`: the window it gets.
+// `init`: {fn, arg} run before them too; `viewport`: the window it gets;
+// `watchDosScreen`: false leaves out the watch for DOS's screen (which
+// costs a script on every animation frame, for the benchmarks).
 export async function openPage(browser, server, {
   audioTap = false,
   path = config.page,
@@ -105,6 +107,7 @@ export async function openPage(browser, server, {
   storage = null,
   init = null,
   viewport = null,
+  watchDosScreen = true,
 } = {}) {
   const page = await browser.newPage();
   page.kramboloErrors = [];
@@ -113,7 +116,7 @@ export async function openPage(browser, server, {
   if (viewport) await page.setViewport(viewport);
   await page.evaluateOnNewDocument(catchCommandInterface);
   if (audioTap) await page.evaluateOnNewDocument(installAudioTap);
-  await page.evaluateOnNewDocument(watchForDosScreen);
+  if (watchDosScreen) await page.evaluateOnNewDocument(watchForDosScreen);
   if (storage) {
     await page.evaluateOnNewDocument((items) => {
       if (sessionStorage.getItem('kramboloSeeded')) return;
