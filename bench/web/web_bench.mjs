@@ -91,11 +91,18 @@ async function firstFrame(runs) {
 }
 
 // The files each page loads (both load the manifest and the icon), beside
-// the whole folder, which the offline worker keeps.
+// the whole folder, which the offline worker keeps. General MIDI's
+// synthesiser and soundfont come to the game's page only when chosen.
+const midiFile = (f) => /^sound\/(TimGM6mb\.sf2|libfluidsynth|js-synthesizer)/.test(f);
+const soundfont = (f) => f === 'sound/TimGM6mb.sf2';
+const gamePage = (f) =>
+    /^(index\.html|game\/|krambolo-game\.|high_score_store\.js|sound\/)/.test(f);
 const pageFiles = {
-  'the game\'s page (index.html)': (f) => /^(index\.html|game\/|krambolo-game\.)/.test(f),
+  'the game\'s page (index.html) with OPL-2': (f) => gamePage(f) && !midiFile(f),
+  'the game\'s page with General MIDI, without the soundfont': (f) => gamePage(f) && !soundfont(f),
   'the DOS page (dos.html)': (f) =>
-      /^(dos\.html|krambolo\.(js|css)|js-dos\.|emulators\/|KRAMBOLO\.COM|dosbox\.conf)/.test(f),
+      /^(dos\.html|krambolo\.(js|css)|high_score_store\.js|js-dos\.|emulators\/|KRAMBOLO\.COM|dosbox\.conf)/
+          .test(f),
 };
 const sharedFile = (f) => /^(krambolo\.webmanifest|krambolo\.png)$/.test(f);
 
