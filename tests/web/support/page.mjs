@@ -98,7 +98,8 @@ export function requestedHosts(log) {
 // items put into the origin's localStorage before the page's scripts run;
 // `init`: {fn, arg} run before them too; `viewport`: the window it gets;
 // `watchDosScreen`: false leaves out the watch for DOS's screen (which
-// costs a script on every animation frame, for the benchmarks).
+// costs a script on every animation frame, for the benchmarks); `prepare`:
+// an async step with the page before it loads.
 export async function openPage(browser, server, {
   audioTap = false,
   path = config.page,
@@ -108,6 +109,7 @@ export async function openPage(browser, server, {
   init = null,
   viewport = null,
   watchDosScreen = true,
+  prepare = null,
 } = {}) {
   const page = await browser.newPage();
   page.kramboloErrors = [];
@@ -125,6 +127,7 @@ export async function openPage(browser, server, {
     }, storage);
   }
   if (init) await page.evaluateOnNewDocument(init.fn, init.arg);
+  if (prepare) await prepare(page);
   page.kramboloSession = await page.createCDPSession();
   await page.goto(url ?? server.origin + path);
   return page;
