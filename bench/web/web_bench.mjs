@@ -209,7 +209,10 @@ async function cpu(seconds) {
       ended === 'running' ? '' : ' (the page\'s game ended early)'}`);
   await browser.close();
   await server.close();
+  // The desktop target writes into its data folder as it ends.
+  const desktopEnded = new Promise((resolve) => desktop.once('exit', resolve));
   desktop.kill('SIGTERM');
+  await desktopEnded;
   xvfb.kill();
   fs.rmSync(work, {recursive: true, force: true});
 }
