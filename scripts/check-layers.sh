@@ -17,7 +17,7 @@ layer() {
     game/* | audio/*) echo 3 ;;
     screens/* | virtual_pc/*) echo 4 ;;
     targets/host/*) echo 5 ;;
-    targets/headless/* | targets/desktop/* | targets/dos/* | targets/idle/*) echo 6 ;;
+    targets/headless/* | targets/desktop/* | targets/dos/* | targets/idle/* | targets/web/*) echo 6 ;;
     targets/*) echo 7 ;;
     *) echo "?" ;;
   esac

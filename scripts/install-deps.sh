@@ -6,7 +6,8 @@
 #   play   building and playing the desktop game (./run.sh)
 #   dos    the DOS program and DOSBox to run it in (./run.sh --dos)
 #   web    the web page: Node.js and npm, python3 to serve it (./run.sh --web),
-#          Emscripten for its WebAssembly, the OPL emulator's Debian source
+#          Emscripten for the game and its sound in WebAssembly, the OPL
+#          emulator's Debian source
 #   test   everything the tests, benchmarks, fuzzers and release checks use
 #
 # Quick when everything is present: apt runs only for what is missing.

@@ -1,13 +1,16 @@
-// Figures of the web page (build/web), in headless Chromium:
+// Figures of the web pages (build/web), in headless Chromium:
 //
 //   node bench/web/web_bench.mjs first-frame [RUNS]   navigation to the setup menu's first frame,
 //                                                     the first visit and the next, offline one
-//   node bench/web/web_bench.mjs size                 build/web, raw and gzipped
+//   node bench/web/web_bench.mjs size                 each page's files and build/web, raw and
+//                                                     gzipped
 //   node bench/web/web_bench.mjs cpu [SECONDS]        CPU of the browser at the setup menu shown
 //                                                     and hidden, then beside the desktop
 //                                                     target, both playing the same game
 //
-// KRAMBOLO_BUILD_DIR names the build folder (default: build).
+// The game's page (index.html) by default; KRAMBOLO_WEB_PAGE=/dos.html
+// measures the DOS program's page in js-dos instead. KRAMBOLO_BUILD_DIR
+// names the build folder (default: build).
 import {execFileSync, spawn} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -23,8 +26,9 @@ import {fastOpl2, setupMenuPicture, startGame, waitForSetupMenu} from '../../tes
 import {startServer} from '../../tests/web/support/server.mjs';
 
 // In the page before its scripts: on every animation frame once the emulator
-// is up, its frame against the reference; the first match's time since the
-// navigation began goes into window.kramboloFirstMenu.
+// is up (or the game's canvas is there), its frame against the reference;
+// the first match's time since the navigation began goes into
+// window.kramboloFirstMenu.
 function watchForMenu(referenceBase64) {
   const reference = Uint8Array.from(atob(referenceBase64), (c) => c.charCodeAt(0));
   const matches = (rgba) => {
@@ -38,7 +42,11 @@ function watchForMenu(referenceBase64) {
   };
   const check = async () => {
     try {
-      if (window.kramboloCi && matches((await window.kramboloCi.screenshot()).data)) {
+      const canvas = document.querySelector('canvas#screen');
+      const rgba = window.kramboloCi ?
+          (await window.kramboloCi.screenshot()).data :
+          canvas?.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      if (rgba && matches(rgba)) {
         window.kramboloFirstMenu = performance.now();
         return;
       }
@@ -82,9 +90,24 @@ async function firstFrame(runs) {
   console.log(`  next visit (from the page's worker): ${summary(next)}`);
 }
 
+// The files each page loads (both load the manifest and the icon), beside
+// the whole folder, which the offline worker keeps. General MIDI's
+// synthesiser and soundfont come to the game's page only when chosen.
+const midiFile = (f) => /^sound\/(TimGM6mb\.sf2|libfluidsynth|js-synthesizer)/.test(f);
+const soundfont = (f) => f === 'sound/TimGM6mb.sf2';
+const gamePage = (f) =>
+    /^(index\.html|game\/|krambolo-game\.|high_score_store\.js|sound\/)/.test(f);
+const pageFiles = {
+  'the game\'s page (index.html) with OPL-2': (f) => gamePage(f) && !midiFile(f),
+  'the game\'s page with General MIDI, without the soundfont': (f) => gamePage(f) && !soundfont(f),
+  'the DOS page (dos.html)': (f) =>
+      /^(dos\.html|krambolo\.(js|css)|high_score_store\.js|js-dos\.|emulators\/|KRAMBOLO\.COM|dosbox\.conf)/
+          .test(f),
+};
+const sharedFile = (f) => /^(krambolo\.webmanifest|krambolo\.png)$/.test(f);
+
 function size() {
-  let raw = 0;
-  let gzipped = 0;
+  const files = [];
   const walk = (dir) => {
     for (const entry of fs.readdirSync(dir, {withFileTypes: true})) {
       const full = path.join(dir, entry.name);
@@ -92,16 +115,23 @@ function size() {
         walk(full);
       } else {
         const data = fs.readFileSync(full);
-        raw += data.length;
-        gzipped += zlib.gzipSync(data, {level: 9}).length;
-        console.log(`  ${path.relative(config.webDir, full)}: ${data.length} bytes`);
+        const name = path.relative(config.webDir, full);
+        files.push({name, raw: data.length, gzipped: zlib.gzipSync(data, {level: 9}).length});
+        console.log(`  ${name}: ${data.length} bytes`);
       }
     }
   };
   walk(config.webDir);
   const kb = (n) => (n / 1024).toFixed(0) + ' KB';
-  console.log(`build/web: ${raw} bytes (${kb(raw)}), gzipped file by file ${gzipped} bytes (${
-      kb(gzipped)})`);
+  const total = (chosen) => {
+    const raw = chosen.reduce((sum, f) => sum + f.raw, 0);
+    const gzipped = chosen.reduce((sum, f) => sum + f.gzipped, 0);
+    return `${raw} bytes (${kb(raw)}), gzipped file by file ${gzipped} bytes (${kb(gzipped)})`;
+  };
+  for (const [page, belongs] of Object.entries(pageFiles)) {
+    console.log(`${page}: ${total(files.filter((f) => belongs(f.name) || sharedFile(f.name)))}`);
+  }
+  console.log(`build/web: ${total(files)}`);
 }
 
 // A piece every 1.5 s at one of eight places, so the board keeps changing.
@@ -142,7 +172,7 @@ async function cpu(seconds) {
 
   const server = await startServer(config.webDir);
   const browser = await launchBrowser(server);
-  const page = await game.openPage(browser, server);
+  const page = await game.openPage(browser, server, {watchDosScreen: false});
   await waitForSetupMenu(page);
   // The setup menu first, where the program halts waiting for a key, shown
   // and then hidden behind another tab.
@@ -179,7 +209,10 @@ async function cpu(seconds) {
       ended === 'running' ? '' : ' (the page\'s game ended early)'}`);
   await browser.close();
   await server.close();
+  // The desktop target writes into its data folder as it ends.
+  const desktopEnded = new Promise((resolve) => desktop.once('exit', resolve));
   desktop.kill('SIGTERM');
+  await desktopEnded;
   xvfb.kill();
   fs.rmSync(work, {recursive: true, force: true});
 }

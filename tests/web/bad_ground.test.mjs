@@ -52,7 +52,7 @@ for (const {what, fileUrl, noWasm, missing = [], stalled = [], says, waitMs = 60
   test(`${what}: one sentence of what to do`, {timeout: waitMs + 60000}, async () => {
     const server = await startServer(config.webDir, {missing, stalled});
     servers.push(server);
-    const url = fileUrl ? pathToFileURL(path.join(config.webDir, 'index.html')).href : null;
+    const url = fileUrl ? pathToFileURL(path.join(config.webDir, config.pageFile)).href : null;
     const init = noWasm ? {fn: () => delete window.WebAssembly} : null;
     const page = await game.openPage(suite.browser, server, {url, init, requests: suite.requests});
     const text = await game.waitFor(

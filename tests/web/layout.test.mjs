@@ -14,9 +14,11 @@ const {test} = suite;
 function measure() {
   const ratio = window.devicePixelRatio;
   const box = document.getElementById('screen').getBoundingClientRect();
-  const canvasElement = document.querySelector('#screen canvas');
-  // Until js-dos has the program's first frame (320×200) the canvas is the
-  // browser's default one, 300×150, and js-dos has not sized it yet.
+  // js-dos's canvas inside the screen's box, or the game's own page's, which
+  // is the box. Until js-dos has the program's first frame (320×200) its
+  // canvas is the browser's default one, 300×150, and js-dos has not sized
+  // it yet.
+  const canvasElement = document.querySelector('#screen canvas, canvas#screen');
   if (!canvasElement || canvasElement.width !== 320) return null;
   const canvas = canvasElement.getBoundingClientRect();
   const frame = document.getElementById('frame');
@@ -109,7 +111,7 @@ test(
       });
       await game.press(page, ['Enter']);
       await game.waitFor(
-          page, () => !window.kramboloBeforeReload && Boolean(window.kramboloCi),
+          page, () => !window.kramboloBeforeReload && document.body.dataset.state === 'running',
           {what: 'the page reloaded'});
       await page.close();
     });

@@ -62,15 +62,16 @@ test('the manifest makes the page an app of its own', {timeout: 300000}, async (
   await context.close();
 });
 
-// Release b: release a with a changed script, its worker written by the
-// build's own rule.
+// Release b: release a with a changed script of each page, its worker
+// written by the build's own rule.
 function makeReleases() {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'krambolo-releases-'));
   const a = path.join(work, 'a');
   const b = path.join(work, 'b');
   fs.cpSync(config.webDir, a, {recursive: true});
   fs.cpSync(config.webDir, b, {recursive: true});
-  fs.appendFileSync(path.join(b, 'krambolo.js'), 'window.kramboloRelease = "b";\n');
+  for (const script of ['krambolo.js', 'game/main.js'])
+    fs.appendFileSync(path.join(b, script), 'window.kramboloRelease = "b";\n');
   execFileSync(config.cmake, [
     `-DWEB_DIR=${b}`, '-DVERSION=9.9', `-DTEMPLATE=${source('service-worker.js.in')}`, '-P',
     source('service_worker.cmake')

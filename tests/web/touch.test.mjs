@@ -3,6 +3,7 @@
 // menu into a game as the keys are; a held direction repeating as a held
 // key does; and gone once a keyboard is used.
 import assert from 'node:assert/strict';
+import {setTimeout as sleep} from 'node:timers/promises';
 
 import {headlessShot} from './support/headless.mjs';
 import * as game from './support/page.mjs';
@@ -72,9 +73,6 @@ for (const {name, viewport} of phones) {
         // Confirm and Down: the sound menu with its second line chosen, as the
         // headless target draws it after Enter and Down.
         await tapKeys(page, ['Enter', 'ArrowDown']);
-        // The first tap let the sound start, as a key does.
-        const {states} = await game.audioLevel(page);
-        assert.ok(states.length > 0 && states.every((s) => s === 'running'), `audio: ${states}`);
         const chosen = headlessShot({keys: '100:Enter 200:Down', shotMs: 200, untilMs: 400});
         const menu = await game.waitForFrame(page, (f) => game.differingPixels(f, chosen) === 0);
         assert.ok(menu.matched, 'Confirm and Down did not choose the second sound device');
@@ -83,6 +81,14 @@ for (const {name, viewport} of phones) {
         await page.reload();
         const reference = gameStartPicture(fastOpl2);
         await startGame(page, fastOpl2, reference, tapKeys);
+        // The taps let the sound start, as keys do: the game's music plays.
+        let states = [];
+        for (let i = 0; i < 100 && !(states.length > 0 && states.every((s) => s === 'running'));
+             ++i) {
+          if (i > 0) await sleep(100);
+          ({states} = await game.audioLevel(page));
+        }
+        assert.ok(states.length > 0 && states.every((s) => s === 'running'), `audio: ${states}`);
         const first = await game.waitForFrame(page, (f) => pieceColumn(f, reference) >= 0);
         const start = pieceColumn(first.frame, reference);
         assert.ok(start >= 3, `the first piece starts at column ${start}`);

@@ -7,8 +7,15 @@ const build = process.env.KRAMBOLO_BUILD_DIR ||
 
 export const config = {
   webDir: process.env.KRAMBOLO_WEB_DIR || path.join(build, 'web'),
+  // The page the tests open, in that folder: the game's (index.html) by
+  // default, the DOS program's in js-dos (/dos.html) when CTest runs a
+  // test's copy for it.
+  page: process.env.KRAMBOLO_WEB_PAGE || '/',
   npmDir: process.env.KRAMBOLO_WEB_NPM_DIR || path.join(build, 'web-test-npm'),
   binary: process.env.KRAMBOLO_BINARY || path.join(build, 'krambolo'),
   cmake: process.env.KRAMBOLO_CMAKE || 'cmake',
   renderEvents: process.env.KRAMBOLO_RENDER_EVENTS || path.join(build, 'tests', 'render_events'),
 };
+
+// The page's file in the folder.
+config.pageFile = config.page === '/' ? 'index.html' : config.page.replace(/^\//, '');

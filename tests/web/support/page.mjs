@@ -2,6 +2,8 @@
 // and pressing keys as a player would.
 import {setTimeout as sleep} from 'node:timers/promises';
 
+import {config} from './config.mjs';
+
 // Before any script of the page runs, a tap on every audio path that reaches
 // the speakers: an analyser beside the destination, read by `audioLevel`.
 function installAudioTap() {
@@ -90,18 +92,24 @@ export function requestedHosts(log) {
   return [...new Set(hosts)];
 }
 
-// A new page (in a browser or a browser context) at the server's `path`, or
+// A new page (in a browser or a browser context) at the server's `path` (by
+// default the page under test, config.page), or
 // at `url`. `requests`: a log of every URL the page asks for; `storage`:
 // items put into the origin's localStorage before the page's scripts run;
-// `init`: {fn, arg} run before them too; `viewport`: the window it gets.
+// `init`: {fn, arg} run before them too; `viewport`: the window it gets;
+// `watchDosScreen`: false leaves out the watch for DOS's screen (which
+// costs a script on every animation frame, for the benchmarks); `prepare`:
+// an async step with the page before it loads.
 export async function openPage(browser, server, {
   audioTap = false,
-  path = '/',
+  path = config.page,
   url = null,
   requests = [],
   storage = null,
   init = null,
   viewport = null,
+  watchDosScreen = true,
+  prepare = null,
 } = {}) {
   const page = await browser.newPage();
   page.kramboloErrors = [];
@@ -110,7 +118,7 @@ export async function openPage(browser, server, {
   if (viewport) await page.setViewport(viewport);
   await page.evaluateOnNewDocument(catchCommandInterface);
   if (audioTap) await page.evaluateOnNewDocument(installAudioTap);
-  await page.evaluateOnNewDocument(watchForDosScreen);
+  if (watchDosScreen) await page.evaluateOnNewDocument(watchForDosScreen);
   if (storage) {
     await page.evaluateOnNewDocument((items) => {
       if (sessionStorage.getItem('kramboloSeeded')) return;
@@ -119,6 +127,7 @@ export async function openPage(browser, server, {
     }, storage);
   }
   if (init) await page.evaluateOnNewDocument(init.fn, init.arg);
+  if (prepare) await prepare(page);
   page.kramboloSession = await page.createCDPSession();
   await page.goto(url ?? server.origin + path);
   return page;
@@ -149,18 +158,28 @@ export async function waitFor(page, fn, {arg, timeoutMs = 60000, what = String(f
   }
 }
 
+// js-dos's emulator up, or on the game's own page, the game running.
 export async function waitForEmulator(page, timeoutMs = 60000) {
-  await waitFor(page, () => Boolean(window.kramboloCi), {timeoutMs, what: 'the emulator'});
+  await waitFor(
+      page,
+      () => Boolean(window.kramboloCi) ||
+          (document.querySelector('canvas#screen') !== null &&
+           document.body.dataset.state === 'running'),
+      {timeoutMs, what: 'the emulator'});
 }
 
 export function audioLevel(page) {
   return run(page, () => window.kramboloAudio());
 }
 
-// The emulator's current frame as RGB triples.
+// The emulator's current frame as RGB triples; on the game's own page, its
+// canvas.
 export async function frame(page) {
   const {width, height, data} = await run(page, async () => {
-    const image = await window.kramboloCi.screenshot();
+    const canvas = document.querySelector('canvas#screen');
+    const image = window.kramboloCi ?
+        await window.kramboloCi.screenshot() :
+        canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
     const rgba = image.data;
     let text = '';
     for (let i = 0; i < rgba.length; i += 4) {

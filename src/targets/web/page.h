@@ -1,0 +1,46 @@
+// What the web target asks of the page around it (web/game/machine.js): the
+// page's clock, its keyboard and touch pad, its canvas, its sound and its
+// storage. The waits return to the browser until they end.
+#pragma once
+
+#include <stdint.h>
+
+extern "C" {
+
+// The machine's time in microseconds: the page's clock, less every moment
+// the page was hidden.
+double page_now_us();
+
+// Until the machine's time reaches deadline_us; with until_key, a key that
+// comes in ends the wait at once. The picture goes to the canvas meanwhile if
+// the screen changed.
+void page_wait(double deadline_us, bool until_key);
+
+// The page's keyboard buffer: how many keys wait, and the first of them.
+int page_keys_waiting();
+uint16_t page_take_key();
+
+// The screen's memory (320x200 palette indices, 256 DAC entries of three
+// 6-bit components) and the byte that says it changed since it was drawn.
+void page_show_screen(const uint8_t *pixels, const uint8_t *dac, uint8_t *changed);
+void page_video_mode(uint8_t mode);
+
+// Packed sound events (sound_batch.h), stamped with the machine's time.
+void page_sound_events(const uint8_t *bytes, uint32_t count, double now_us);
+
+// The high-score record: up to count bytes of it read into buffer (false:
+// none), or the bytes offered to the page's store, which keeps them only
+// when they beat what it holds.
+bool page_read_record(void *buffer, uint16_t count);
+void page_write_record(const void *buffer, uint16_t count);
+
+// The recording of the session, made at the end: its header and its events,
+// which the page compresses behind it.
+void page_recording(const uint8_t *header, uint32_t header_size, const uint8_t *events,
+                    uint32_t events_size);
+
+// The program has ended with the code; the page shows its end view. Never
+// returns.
+[[noreturn]] void page_exit(int code);
+
+}  // extern "C"

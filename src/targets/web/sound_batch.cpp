@@ -1,0 +1,26 @@
+#include "targets/web/sound_batch.h"
+
+#include <cstring>
+
+#include "targets/web/page.h"
+
+void SoundBatch::sound_event(const SoundEvent &event) {
+  // A full batch goes at once, stamped with its last event's time; no event
+  // is dropped however long the game goes between two waits.
+  if (count_ == Capacity) flush(last_us_);
+  uint8_t *record = bytes_ + count_ * RecordBytes;
+  const double time_us = static_cast<double>(event.time_us);
+  std::memcpy(record, &time_us, sizeof time_us);
+  record[8] = event.target;
+  record[9] = event.a;
+  record[10] = event.b;
+  std::memset(record + 11, 0, 5);
+  last_us_ = time_us;
+  ++count_;
+}
+
+void SoundBatch::flush(double now_us) {
+  if (count_ == 0) return;
+  page_sound_events(bytes_, count_, now_us);
+  count_ = 0;
+}

@@ -1,0 +1,168 @@
+// The machine interface in a web page: the screen in the module's memory,
+// drawn by the page when it changed; the retrace, the clock and the waits
+// against the page's clock; keys from the page's keyboard buffer; the Adlib
+// card, the MPU-401 and the Sound Blaster of the virtual PC, whose events go
+// to the page's sound; no parallel port; the record in the page's storage;
+// and every answer the game gets into the session's recording.
+#include "platform/platform.h"
+
+#include <cstring>
+
+#include "screens/high_score.h"
+#include "targets/host/host_platform.h"
+#include "targets/web/page.h"
+#include "targets/web/web_machine.h"
+
+namespace {
+
+constexpr uint32_t ScreenBytes = 320 * 200;
+
+uint8_t framebuffer[ScreenBytes];
+uint8_t dac[256][3];
+// Set by every change of the picture, cleared by the page once drawn.
+uint8_t screen_changed = 1;
+
+// The part of [offset, offset + count) inside the framebuffer.
+uint32_t inside(uint16_t offset, uint16_t count) {
+  if (offset >= ScreenBytes) return 0;
+  return count < ScreenBytes - offset ? count : ScreenBytes - offset;
+}
+
+// The millisecond clock, as the desktop keeps it.
+bool clock_running = false;
+double clock_start_us = 0;
+double last_reading_us = 0;
+uint32_t stopped_ticks = 0;
+
+// A gap of more than 250 ms between two readings of the running clock (the
+// browser held the page: a long collection, a frozen tab) counts as 1 ms,
+// so the game goes on where it stood instead of playing out the gap at once.
+constexpr double StallUs = 250000;
+
+uint32_t current_ticks() {
+  if (!clock_running) return stopped_ticks;
+  const double now = page_now_us();
+  if (now - last_reading_us > StallUs) clock_start_us += now - last_reading_us - 1000;
+  last_reading_us = now;
+  return static_cast<uint32_t>(static_cast<uint64_t>((now - clock_start_us) / 1000));
+}
+
+double next_frame_start_us(double now_us) {
+  return (static_cast<uint64_t>(now_us / FramePeriodUs) + 1) * FramePeriodUs;
+}
+
+double next_tick_us() {
+  const double elapsed_ms =
+      static_cast<double>(static_cast<uint64_t>((page_now_us() - clock_start_us) / 1000));
+  return clock_start_us + (elapsed_ms + 1) * 1000;
+}
+
+// Before the game waits: the sound so far to the page, and the screen's
+// memory named for drawing.
+void before_wait() {
+  web_machine().sound.flush(page_now_us());
+  page_show_screen(framebuffer, &dac[0][0], &screen_changed);
+}
+
+}  // namespace
+
+void video_put(uint16_t offset, uint8_t colour) {
+  if (offset < ScreenBytes) framebuffer[offset] = colour;
+  screen_changed = 1;
+}
+void video_fill(uint16_t offset, uint16_t count, uint8_t colour) {
+  std::memset(framebuffer + offset, colour, inside(offset, count));
+  screen_changed = 1;
+}
+void video_copy(uint16_t offset, const uint8_t *source, uint16_t count) {
+  std::memcpy(framebuffer + offset, source, inside(offset, count));
+  screen_changed = 1;
+}
+void set_video_mode(uint8_t mode) {
+  web_machine().recording.video_mode(mode);
+  page_video_mode(mode);
+}
+
+void write_dac(uint8_t index, uint8_t r, uint8_t g, uint8_t b) {
+  dac[index][0] = r & 63;
+  dac[index][1] = g & 63;
+  dac[index][2] = b & 63;
+  screen_changed = 1;
+}
+
+// The start of the next frame of the page's own 70.086 Hz: the browser's
+// animation frames come at the display's rate, which is another.
+void wait_retrace() {
+  before_wait();
+  page_wait(next_frame_start_us(page_now_us()), false);
+  web_machine().recording.shown(framebuffer, dac);
+}
+
+void start_tick_clock() {
+  clock_start_us = last_reading_us = page_now_us();
+  clock_running = true;
+}
+
+void stop_tick_clock() {
+  stopped_ticks = current_ticks();
+  clock_running = false;
+}
+
+uint32_t read_ticks() {
+  const uint32_t ticks = current_ticks();
+  web_machine().recording.ticks(ticks);
+  return ticks;
+}
+
+uint16_t key_ready() {
+  const uint16_t ready = page_keys_waiting() > 0 ? 1 : 0;
+  web_machine().recording.key_ready(ready);
+  if (ready) web_machine().recording.shown(framebuffer, dac);
+  return ready;
+}
+
+KeyCode read_key() {
+  while (page_keys_waiting() == 0) {
+    before_wait();
+    page_wait(next_frame_start_us(page_now_us()) + 1e9, true);
+  }
+  const KeyCode key = page_take_key();
+  web_machine().recording.key(key, web_machine().session_ms());
+  web_machine().recording.shown(framebuffer, dac);
+  return key;
+}
+
+// Until the count moves on (or the next frame while it stands), and at once
+// when a key comes in. A key already waiting does not end it, as on the
+// desktop: a wait that does not read keys would spin.
+void idle() {
+  before_wait();
+  const bool no_keys = page_keys_waiting() == 0;
+  page_wait(clock_running ? next_tick_us() : next_frame_start_us(page_now_us()), no_keys);
+}
+
+void port_out(uint16_t port, uint8_t value) {
+  web_machine().pc.out(static_cast<uint64_t>(page_now_us()), port, value);
+}
+
+uint8_t port_in(uint16_t port) {
+  return web_machine().pc.in(static_cast<uint64_t>(page_now_us()), port);
+}
+
+uint16_t bios_lpt_base(int16_t index) { return web_machine().pc.lpt_base(index); }
+
+bool read_whole_file(const char *name, void *buffer, uint16_t count) {
+  const bool ok = std::strcmp(name, HighScoreFileName) == 0 && page_read_record(buffer, count);
+  web_machine().recording.file_read(ok, buffer, count);
+  return ok;
+}
+
+void write_whole_file(const char *name, const void *buffer, uint16_t count) {
+  if (std::strcmp(name, HighScoreFileName) == 0) page_write_record(buffer, count);
+}
+
+void exit_program(int16_t code) {
+  web_machine().recording.finish(code & 0xFF, web_machine().session_ms(), framebuffer, dac);
+  before_wait();
+  page_exit(code & 0xFF);
+}

@@ -1,0 +1,35 @@
+// The session played in the page, kept as a recording in the desktop's
+// format (targets/host/session_format.h): every clock reading, key and file
+// read the game got, and its end, written by the shared codec into memory.
+// The page compresses the events and offers the file once the game ends;
+// `krambolo --headless --replay FILE` plays it again to the same end.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "targets/host/end_picture.h"
+#include "targets/host/session_codec.h"
+
+class WebRecording {
+ public:
+  WebRecording();
+
+  void ticks(uint32_t reading) { writer_.write(clock_.step_to(reading)); }
+  void key_ready(uint16_t answer);
+  void key(uint16_t key, uint64_t session_ms) { writer_.write(session::Key{key, session_ms}); }
+  void file_read(bool ok, const void *buffer, uint16_t count);
+
+  // What the player sees, at each frame and key, for the end's picture.
+  void shown(const uint8_t *pixels, const uint8_t (*dac)[3]) { end_picture_.remember(pixels, dac); }
+  void video_mode(uint8_t mode) { end_picture_.video_mode(mode); }
+
+  // The end, then the header and the events to the page.
+  void finish(int exit_code, uint64_t session_ms, const uint8_t *pixels, const uint8_t (*dac)[3]);
+
+ private:
+  std::vector<uint8_t> events_;
+  session::EventWriter writer_{events_};
+  session::ClockSteps clock_;
+  EndPicture end_picture_{true};
+};

@@ -1,0 +1,18 @@
+// The picture as large as the frame allows at 4:3. The largest whole
+// multiple of 320x240 device pixels keeps every column of the 320x200
+// picture the same width and the rows 6/5 of it; it is taken when it fills
+// at least 90% of the largest 4:3 box that fits. Otherwise (a frame between
+// two multiples, or smaller than one) the picture is that box, drawn with
+// hard-edged, nearest-neighbour pixels all the same.
+export function fitScreen(frame, screen) {
+  const ratio = window.devicePixelRatio || 1;
+  const width = frame.clientWidth;
+  const height = frame.clientHeight;
+  const boxWidth = Math.min(width, (height * 4) / 3);
+  const k = Math.floor(Math.min((width * ratio) / 320, (height * ratio) / 240));
+  let w = boxWidth;
+  if (k >= 1 && (k * 320) / ratio >= 0.9 * boxWidth) w = (k * 320) / ratio;
+  const h = (w * 3) / 4;
+  screen.style.width = w + 'px';
+  screen.style.height = h + 'px';
+}

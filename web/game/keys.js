@@ -1,0 +1,88 @@
+// Keys as DOS console input gives them (the core's KeyCode): a character's
+// code, or 256 + the scan code of a key without one; a BIOS buffer of 15;
+// and a PC keyboard's typematic repeat of the key held last (after 500 ms,
+// 10.9 a second), whether held on the keyboard or on a touch button. The
+// browser's own repeat has its own pace and is not passed on.
+const Extended = 256;
+const named = {
+  Enter: 13,
+  Escape: 27,
+  Backspace: 8,
+  Tab: 9,
+  ArrowUp: Extended + 0x48,
+  ArrowDown: Extended + 0x50,
+  ArrowLeft: Extended + 0x4b,
+  ArrowRight: Extended + 0x4d,
+  Home: Extended + 0x47,
+  End: Extended + 0x4f,
+  PageUp: Extended + 0x49,
+  PageDown: Extended + 0x51,
+  Insert: Extended + 0x52,
+  Delete: Extended + 0x53,
+};
+for (let i = 1; i <= 10; ++i) named['F' + i] = Extended + 0x3a + i;
+
+const Capacity = 15;
+const DelayMs = 500;
+const IntervalMs = 1000 / 10.9;
+
+// The KeyCode of a key-down, or 0 for one DOS has none for.
+export function keyCodeOf(event) {
+  if (event.altKey || event.metaKey) return 0;
+  if (event.key in named) return named[event.key];
+  if (event.key.length !== 1) return 0;
+  const c = event.key.charCodeAt(0);
+  if (event.ctrlKey) {
+    const upper = event.key.toUpperCase().charCodeAt(0);
+    return upper >= 65 && upper <= 90 ? upper - 64 : 0;
+  }
+  return c >= 0x20 && c < 0x7f ? c : 0;
+}
+
+export class Keyboard {
+  // came(): a key entered the buffer.
+  constructor(came) {
+    this.came = came;
+    this.buffer = [];
+    this.held = null;  // {source, code, timer}
+  }
+
+  waiting() {
+    return this.buffer.length;
+  }
+
+  take() {
+    return this.buffer.shift() ?? 0;
+  }
+
+  push(code) {
+    if (this.buffer.length === Capacity) return;
+    this.buffer.push(code);
+    this.came();
+  }
+
+  // A key goes down: it enters the buffer and repeats until let go or
+  // another key goes down. `source` names the key or button.
+  press(source, code) {
+    this.letGo(this.held?.source);
+    this.push(code);
+    const held = {source, code, timer: 0};
+    const repeat = () => {
+      this.push(code);
+      held.timer = setTimeout(repeat, IntervalMs);
+    };
+    held.timer = setTimeout(repeat, DelayMs);
+    this.held = held;
+  }
+
+  letGo(source) {
+    if (!this.held || this.held.source !== source) return;
+    clearTimeout(this.held.timer);
+    this.held = null;
+  }
+
+  // The page lost the keyboard, or out of sight: nothing stays held.
+  letGoAll() {
+    this.letGo(this.held?.source);
+  }
+}

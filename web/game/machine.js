@@ -1,0 +1,20 @@
+// What the game's module asks of the page (src/targets/web/page.h): the
+// machine's clock and waits, the keyboard buffer, the screen, the sound, the
+// record, the session's recording and the program's end.
+import {loadRecord, saveRecord} from './record.js';
+
+export function makeMachine({clock, waits, keyboard, screen, sound, videoMode, recorded, ended}) {
+  return {
+    nowUs: () => clock.nowUs(),
+    wait: (deadlineUs, untilKey) => waits.until(deadlineUs, untilKey),
+    keysWaiting: () => keyboard.waiting(),
+    takeKey: () => keyboard.take(),
+    showScreen: (heap, pixels, dac, changed) => screen.show(heap, pixels, dac, changed),
+    videoMode,
+    soundEvents: (batch, nowUs) => sound.events(batch, nowUs),
+    readRecord: () => loadRecord(),
+    writeRecord: (bytes) => saveRecord(bytes),
+    recording: recorded,
+    exit: ended,
+  };
+}

@@ -1,0 +1,179 @@
+// Krambolo in a web page: the game itself, compiled to WebAssembly
+// (krambolo-game.js and .wasm, src/targets/web), with the page as its
+// machine: the canvas, the keyboard and touch buttons, the clock, the sound
+// and the browser's storage. Every file comes from this folder.
+import createGame from '../krambolo-game.js';
+
+import {MachineClock} from './clock.js';
+import {fitScreen} from './fit.js';
+import {Keyboard, keyCodeOf} from './keys.js';
+import {makeMachine} from './machine.js';
+import {tell, tellNotServed} from './problem.js';
+import {highScoreText} from './record.js';
+import {recordingFile, recordingName} from './recording.js';
+import {Screen} from './screen.js';
+import {openPageSound} from './sound.js';
+import {connectTouch} from './touch.js';
+import {Waits} from './waits.js';
+
+const stage = document.getElementById('stage');
+const frame = document.getElementById('frame');
+const canvas = document.getElementById('screen');
+const ended = document.getElementById('ended');
+
+const clock = new MachineClock(document.hidden);
+let waits = null;
+const keyboard = new Keyboard(() => waits?.keyCame());
+const screen = new Screen(canvas);
+let sound = null;
+let running = false;
+
+// The sound starts with the player's first key or tap (the browser lets
+// it start no sooner), and plays while the page shows and the game runs.
+let soundAllowed = false;
+
+function startSound() {
+  soundAllowed = true;
+  if (running && !document.hidden) sound.resume();
+}
+
+// Out of sight (another tab, a minimised window, a locked phone) the game
+// stands still: its clock stops, no key stays held and the sound holds.
+// Shown again, all go on where they were.
+function followVisibility() {
+  if (document.hidden) {
+    keyboard.letGoAll();
+    clock.stop();
+    sound.suspend();
+  } else {
+    clock.go();
+    if (soundAllowed && running) sound.resume();
+    waits?.clockGoes();
+  }
+}
+
+function onKeyDown(event) {
+  if (!running) return;
+  const code = keyCodeOf(event);
+  if (code === 0) return;
+  event.preventDefault();
+  if (!event.repeat) keyboard.press(event.code || event.key, code);
+}
+
+function onKeyUp(event) {
+  keyboard.letGo(event.code || event.key);
+}
+
+// The session's recording, made as the program ends: offered in the end
+// view as a file for `krambolo --headless --replay`.
+let recording = null;
+
+async function offerRecording() {
+  if (!recording || typeof CompressionStream !== 'function') return;
+  const link = document.getElementById('recording');
+  link.href = URL.createObjectURL(await recordingFile(recording.header, recording.events));
+  link.download = recordingName(new Date());
+  link.hidden = false;
+}
+
+// The end view covers the picture once the program has ended.
+function programEnded(code) {
+  running = false;
+  keyboard.letGoAll();
+  sound.suspend();
+  document.body.dataset.exitCode = String(code);
+  document.getElementById('ended-text').textContent = 'Krambolo has ended. ' + highScoreText();
+  document.body.dataset.state = 'ended';
+  ended.hidden = false;
+  document.getElementById('again').focus();
+  offerRecording().catch((e) => console.warn('no recording of this session:', e.message));
+}
+
+// Text mode comes only on the way out; the canvas shows the game alone.
+function videoMode(mode) {
+  frame.dataset.picture = mode === 0x13 ? 'game' : 'text';
+}
+
+// After the first visit the page starts without its server. The worker is
+// asked for once the game runs, so that its download of the page's files
+// does not slow the first start.
+function keepOffline() {
+  if (!('serviceWorker' in navigator)) return;
+  navigator.serviceWorker.register('service-worker.js')
+      .catch((e) => console.warn('the page cannot be kept for offline use:', e.message));
+}
+
+async function start() {
+  document.body.dataset.state = 'loading';
+  if (typeof WebAssembly !== 'object') {
+    tell(
+        'This browser cannot run WebAssembly, which the game needs: open the page in a ' +
+        'current Chromium, Firefox or Safari with WebAssembly turned on.');
+    return;
+  }
+  // The sound opens beside the game's start, which does not wait for it;
+  // the events that come before it is open wait for it, in order.
+  const early = [];
+  sound = {events: (batch, nowUs) => early.push([batch, nowUs]), suspend() {}, resume() {}};
+  openPageSound({base: new URL('.', import.meta.url)})
+      .then((opened) => {
+        sound = opened;
+        for (const [batch, nowUs] of early) sound.events(batch, nowUs);
+        if (document.hidden || !running)
+          sound.suspend();
+        else if (soundAllowed)
+          sound.resume();
+      })
+      .catch((e) => console.warn('the page has no sound:', e.message));
+  waits = new Waits(clock);
+  const machine = makeMachine({
+    clock,
+    waits,
+    keyboard,
+    screen,
+    sound: {events: (batch, nowUs) => sound.events(batch, nowUs)},
+    videoMode,
+    recorded: (header, events) => {
+      recording = {header, events};
+    },
+    ended: programEnded,
+  });
+  running = true;
+  await createGame({
+    machine,
+    onAbort: (what) => {
+      running = false;
+      console.error('the game stopped:', what);
+      tellNotServed();
+    },
+  });
+  document.body.dataset.state = 'running';
+  keepOffline();
+}
+
+window.addEventListener('keydown', (event) => {
+  if (event.isTrusted) startSound();
+}, true);
+document.addEventListener('pointerup', startSound, true);
+window.addEventListener('keydown', onKeyDown);
+window.addEventListener('keyup', onKeyUp);
+window.addEventListener('blur', () => keyboard.letGoAll());
+document.addEventListener('visibilitychange', followVisibility);
+connectTouch(keyboard);
+document.getElementById('fullscreen').addEventListener('click', () => {
+  if (document.fullscreenElement)
+    document.exitFullscreen();
+  else
+    stage.requestFullscreen().catch(() => {});
+  canvas.focus();
+});
+document.addEventListener('fullscreenchange', () => canvas.focus());
+document.getElementById('again').addEventListener('click', () => location.reload());
+// The frame changes with the window, fullscreen and the buttons coming and
+// going; the observer also sizes the picture at the start.
+new ResizeObserver(() => fitScreen(frame, canvas)).observe(frame);
+canvas.focus();
+start().catch((e) => {
+  console.error(e);
+  tellNotServed();
+});

@@ -1,0 +1,22 @@
+// One plain sentence over the picture when the game cannot start; `command`,
+// if given, is set in code type between `before` and `after`.
+const problem = document.getElementById('problem');
+
+export const serveCommand = 'python3 -m http.server';
+
+export function tell(before, command, after) {
+  problem.textContent = before;
+  if (command) {
+    const code = document.createElement('code');
+    code.textContent = command;
+    problem.append(code, after || '');
+  }
+  problem.hidden = false;
+}
+
+export function tellNotServed() {
+  tell(
+      'The game\'s files did not load: serve the whole folder of this page over http, for ' +
+          'example with ',
+      serveCommand, ' in it, and open the address it prints.');
+}
