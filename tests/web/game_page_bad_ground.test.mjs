@@ -1,0 +1,61 @@
+// Where the game's page cannot run, it says why in one sentence, and what to
+// do, instead of showing a black screen.
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import {after} from 'node:test';
+import {pathToFileURL} from 'node:url';
+
+import {config} from './support/config.mjs';
+import * as game from './support/page.mjs';
+import {startServer} from './support/server.mjs';
+import {browserSuite} from './support/suite.mjs';
+
+const suite = browserSuite();
+const {test} = suite;
+const servers = [];
+after(async () => {
+  for (const server of servers) await server.close();
+});
+
+const serveCommand = 'python3 -m http.server';
+
+const cases = [
+  {what: 'opened from a file', fileUrl: true, says: ['from a file', serveCommand]},
+  {what: 'a browser without WebAssembly', noWasm: true, says: ['WebAssembly']},
+  {
+    what: 'the game missing',
+    missing: ['/krambolo-game.wasm'],
+    says: ['did not load', serveCommand]
+  },
+  {
+    what: 'the game\'s loader missing',
+    missing: ['/krambolo-game.js'],
+    says: ['did not load', serveCommand]
+  },
+  {what: 'a module of the page missing', missing: ['/game/keys.js'], says: ['did not load']},
+  {what: 'the sound\'s module missing', missing: ['/sound/page_sound.js'], says: ['did not load']},
+];
+
+for (const {what, fileUrl, noWasm, missing = [], says} of cases) {
+  test(`${what}: one sentence of what to do`, {timeout: 120000}, async () => {
+    const server = await startServer(config.webDir, {missing});
+    servers.push(server);
+    const url = fileUrl ? pathToFileURL(path.join(config.webDir, 'index.html')).href : null;
+    const init = noWasm ? {fn: () => delete window.WebAssembly} : null;
+    // A context of its own: no offline worker from another case.
+    const context = await suite.browser.createBrowserContext();
+    const page = await game.openPage(context, server, {url, init, requests: suite.requests});
+    const text = await game.waitFor(
+        page,
+        () => !document.getElementById('problem').hidden &&
+            document.getElementById('problem').textContent,
+        {what: 'the sentence'},
+    );
+    for (const words of says) assert.ok(text.includes(words), `"${text}" lacks "${words}"`);
+    assert.equal(text.split(/[.:] [A-Z]/).length, 1, `not one sentence: "${text}"`);
+    assert.notEqual(await game.run(page, () => document.body.dataset.state), 'running');
+    await context.close();
+  });
+}
+
+suite.testOwnHostOnly(() => [suite.server.host, ...servers.map((s) => s.host)]);
