@@ -23,49 +23,55 @@ export class Screen {
   constructor(canvas) {
     canvas.width = Width;
     canvas.height = Height;
-    this.context = canvas.getContext('2d', {alpha: false});
+    this.context = canvas.getContext('2d', {alpha: false, desynchronized: true});
     this.image = this.context.createImageData(Width, Height);
     this.pixels = new Uint32Array(this.image.data.buffer);
     this.palette = new Uint32Array(256);
     this.memory = null;
-    this.drawing = false;
-    this.drawn = false;
-    this.shown = null;  // the indices and DAC last drawn
+    this.drawing = false;  // an animation frame asked for
+    this.shown = null;     // the indices and DAC last drawn
   }
 
-  // The game's memory and where in it the screen lies; asks for a drawing
-  // when the change flag is set.
+  // The game's memory and where in it the screen lies, at each of its
+  // waits: a picture that differs from the one drawn last is drawn at the
+  // display's next frame. A frame the game drew again as it was asks for no
+  // drawing: the browser's work for a new picture is most of a frame's cost,
+  // and an animation frame asked for is that work even with nothing drawn.
   show(heap, pixels, dac, changed) {
-    this.memory = {heap, pixels, dac, changed};
+    this.memory = {heap, pixels, dac};
+    if (heap[changed] === 0) return;
+    heap[changed] = 0;
+    if (this.drawing || this.same()) return;
     // The first picture at once: the page shows nothing until it comes.
-    if (!this.drawn && heap[changed] !== 0) {
-      this.drawn = true;
+    if (this.shown === null) {
       this.draw();
+      return;
     }
-    if (heap[changed] !== 0 && !this.drawing) {
-      this.drawing = true;
-      requestAnimationFrame(() => this.draw());
-    }
+    this.drawing = true;
+    requestAnimationFrame(() => {
+      this.drawing = false;
+      this.draw();
+    });
+  }
+
+  same() {
+    if (this.shown === null) return false;
+    const {heap, pixels, dac} = this.memory;
+    return sameBytes(heap.subarray(pixels, pixels + Width * Height), this.shown.indices) &&
+        sameBytes(heap.subarray(dac, dac + 256 * 3), this.shown.colours);
   }
 
   draw() {
-    this.drawing = false;
-    const {heap, pixels, dac, changed} = this.memory;
-    heap[changed] = 0;
-    for (let i = 0; i < 256; ++i) {
-      const r = widen(heap[dac + i * 3]);
-      const g = widen(heap[dac + i * 3 + 1]);
-      const b = widen(heap[dac + i * 3 + 2]);
-      this.palette[i] = 0xff000000 | (b << 16) | (g << 8) | r;  // RGBA, little-endian
-    }
-    // A frame the game drew again as it was costs no drawing: the browser's
-    // compositing of a new picture is most of a frame's cost.
+    const {heap, pixels, dac} = this.memory;
     const indices = heap.subarray(pixels, pixels + Width * Height);
     const colours = heap.subarray(dac, dac + 256 * 3);
-    if (this.shown && sameBytes(indices, this.shown.indices) &&
-        sameBytes(colours, this.shown.colours))
-      return;
     this.shown = {indices: indices.slice(), colours: colours.slice()};
+    for (let i = 0; i < 256; ++i) {
+      const r = widen(colours[i * 3]);
+      const g = widen(colours[i * 3 + 1]);
+      const b = widen(colours[i * 3 + 2]);
+      this.palette[i] = 0xff000000 | (b << 16) | (g << 8) | r;  // RGBA, little-endian
+    }
     const out = this.pixels;
     const palette = this.palette;
     for (let i = 0; i < Width * Height; ++i) out[i] = palette[indices[i]];
