@@ -127,15 +127,18 @@ bool holds(const char *name, const void *bytes, uint16_t count) {
 // one has been read back whole. A read-only file stays as it is, as DOS's
 // own rule has it, and so does anything that is no file (a directory).
 // Whatever goes wrong, the temporary file goes, unless the old file is gone
-// by then and it holds the only copy of the record.
+// by then and it holds the only copy of the record. A temporary file that
+// already holds the only copy (a save cut before its rename) takes the
+// record's name first, so the new bytes never overwrite it.
 bool replace_file(const char *name, const void *buffer, uint16_t count) {
-  uint16_t attributes;
-  if (attributes_of(name, attributes) &&
-      ((attributes & Directory) != 0 || read_only(name, attributes)))
-    return false;
   char temporary[80];
   if (!temporary_name(name, temporary, sizeof temporary)) return false;
-  uint16_t handle, written, result;
+  uint16_t attributes, handle, written, result;
+  if (!attributes_of(name, attributes)) {
+    if (exists(temporary) && !call(RenameFile, 0, 0, temporary, result, name)) return false;
+  } else if ((attributes & Directory) != 0 || read_only(name, attributes)) {
+    return false;
+  }
   if (!call(CreateFile, 0, 0, temporary, handle)) return false;
   const bool complete = call(WriteFile, handle, count, buffer, written) && written == count;
   if (!close(handle) || !complete || !holds(temporary, buffer, count)) {

@@ -365,12 +365,20 @@ INSTANTIATE_TEST_SUITE_P(Screens, DosBoxBreak,
                          });
 
 // The save of a beaten record, whatever the drive holds: each case starts
-// from a record of 10 (or what stands in its place), and a game that beats
+// from a record of 10 (or what stands in its place, or in the temporary file
+// alone, as a save cut before its rename leaves it), and a game that beats
 // it. Afterwards the old record is there byte for byte, or the new one where
 // the save could succeed; no temporary file is left; the errorlevel is a
 // finished game's; a save that failed is told in one line as the program
 // ends.
-enum class Drive { Full, ReadOnlyRecord, UndeletableRecord, RecordIsAFolder, LeftoverTemporary };
+enum class Drive {
+  Full,
+  FullWithTheRecordOnlyInTheTemporaryFile,
+  ReadOnlyRecord,
+  UndeletableRecord,
+  RecordIsAFolder,
+  LeftoverTemporary
+};
 
 struct SaveCase {
   const char *name;
@@ -446,6 +454,10 @@ TEST_P(DosBoxSave, KeepsTheRecordOrSavesTheNewOneAndLeavesNoTemporaryFile) {
         std::ofstream(record, std::ios::binary) << old;
         skip = fill_a_drive_of_its_own(dos.drive());
         break;
+      case Drive::FullWithTheRecordOnlyInTheTemporaryFile:
+        std::ofstream(dos.drive() / "KRAMBOLO.$$$", std::ios::binary) << old;
+        skip = fill_a_drive_of_its_own(dos.drive());
+        break;
       case Drive::ReadOnlyRecord:
         // DOSBox shows no read-only attribute; a file without write
         // permission only fails to open for writing, which root may do.
@@ -488,7 +500,7 @@ TEST_P(DosBoxSave, KeepsTheRecordOrSavesTheNewOneAndLeavesNoTemporaryFile) {
   }
   EXPECT_FALSE(dos->drive_file("KRAMBOLO.$$$")) << "the temporary file was left";
   EXPECT_EQ(dos->output(1), c.saved ? "" : SaveFailedLine);
-  if (c.drive == Drive::Full) {
+  if (c.drive == Drive::Full || c.drive == Drive::FullWithTheRecordOnlyInTheTemporaryFile) {
     EXPECT_TRUE(dos->finished());
     umount2(record.parent_path().c_str(), MNT_DETACH);
   }
@@ -497,6 +509,8 @@ TEST_P(DosBoxSave, KeepsTheRecordOrSavesTheNewOneAndLeavesNoTemporaryFile) {
 INSTANTIATE_TEST_SUITE_P(
     Drives, DosBoxSave,
     testing::Values(SaveCase{"Full", Drive::Full, false},
+                    SaveCase{"FullWithTheRecordOnlyInTheTemporaryFile",
+                             Drive::FullWithTheRecordOnlyInTheTemporaryFile, false},
                     SaveCase{"ReadOnlyRecord", Drive::ReadOnlyRecord, false},
                     SaveCase{"UndeletableRecord", Drive::UndeletableRecord, false},
                     SaveCase{"RecordIsAFolder", Drive::RecordIsAFolder, false},
