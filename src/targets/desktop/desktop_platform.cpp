@@ -99,7 +99,7 @@ void DesktopPlatform::handle_events() {
 void DesktopPlatform::take_screenshot() {
   std::string error;
   const std::string path =
-      save_screenshot(screenshot_folder(data_folder_), framebuffer, dac, error);
+      save_screenshot(screenshot_folder(data_folder_), screen_.pixels, screen_.dac, error);
   if (path.empty())
     std::fprintf(stderr, "krambolo: cannot save a screenshot: %s\n", error.c_str());
   else
@@ -116,7 +116,7 @@ void DesktopPlatform::present_due_frame() {
   const uint64_t frame = (monotonic_us() - epoch_us_) / FramePeriodUs;
   if (frame <= presented_frame_) return;
   presented_frame_ = frame;
-  if (video_.present(framebuffer, dac) && report_first_frame_) {
+  if (video_.present(screen_) && report_first_frame_) {
     report_first_frame_ = false;
     timespec wall;
     clock_gettime(CLOCK_REALTIME, &wall);

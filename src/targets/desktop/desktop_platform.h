@@ -31,6 +31,7 @@ class DesktopPlatform : public SessionMachine {
   // Closes the window and the audio device; idempotent.
   void shut_down();
 
+  VgaScreen &screen() override { return screen_; }
   void set_video_mode(uint8_t mode) override;
   void wait_retrace() override;
   void start_tick_clock() override;
@@ -75,6 +76,7 @@ class DesktopPlatform : public SessionMachine {
   uint64_t next_tick_us() const;
 
   DesktopOptions options_;
+  VgaScreen screen_;
   std::string data_folder_;
   HighScoreFile high_score_;
   Video video_;

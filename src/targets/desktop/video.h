@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-inline constexpr int ScreenWidth = 320;
-inline constexpr int ScreenHeight = 200;
+#include "targets/host/vga_screen.h"
+
 // 200 lines shown 1.2 times as tall as wide make the 4:3 picture of a CRT.
 inline constexpr int ShownHeight = 240;
 
@@ -34,7 +34,7 @@ class Video {
 
   // Shows the picture unless it is the one already on screen and nothing
   // (resize, expose, fullscreen switch) asks for it again. True if it drew.
-  bool present(const uint8_t *framebuffer, const uint8_t (*dac)[3]);
+  bool present(const VgaScreen &picture);
   void toggle_fullscreen();
   // A window event that may have spoilt what is on screen.
   void handle_window_event(const SDL_WindowEvent &event);
@@ -44,6 +44,5 @@ class Video {
   SDL_Renderer *renderer_ = nullptr;
   SDL_Texture *texture_ = nullptr;
   bool stale_ = true;
-  uint8_t shown_pixels_[ScreenWidth * ScreenHeight] = {};
-  uint8_t shown_dac_[256][3] = {};
+  VgaScreen shown_;
 };
