@@ -106,7 +106,7 @@ run missing-replay --replay no-such-file
 run help --help
 
 # The desktop's options, refused before any window opens or taken: no video
-# driver answers, so a command line that is taken ends at the window with 3.
+# driver answers, so a command line that is taken ends at the window with 5.
 desktop() {
   name=$1
   shift

@@ -11,6 +11,7 @@
 #include "screens/program_flow.h"
 #include "targets/desktop/desktop_options.h"
 #include "targets/desktop/desktop_platform.h"
+#include "targets/host/exit_codes.h"
 #include "targets/host/recording_platform.h"
 #include "targets/host/replaying_platform.h"
 #include "targets/host/usage.h"
@@ -39,7 +40,7 @@ int desktop_main(int argc, char **argv) {
   if (parsed.outcome == ParsedDesktopOptions::Bad) {
     std::fprintf(stderr, "krambolo: %s\n", parsed.error.c_str());
     print_synopsis(stderr);
-    return 2;
+    return ExitBadUsage;
   }
 
   // A recording to replay is checked whole, a recording to make is opened,
@@ -51,7 +52,7 @@ int desktop_main(int argc, char **argv) {
   if (!parsed.options.replay.empty()) {
     if (!replay.load(parsed.options.replay, error)) {
       std::fprintf(stderr, "krambolo: %s\n", error.c_str());
-      return 2;
+      return ExitBadUsage;
     }
     parsed.options.lpt[0] = replay.pc().lpt_base[0];
     parsed.options.lpt[1] = replay.pc().lpt_base[1];
@@ -63,7 +64,7 @@ int desktop_main(int argc, char **argv) {
     if (!record.open(parsed.options.record, pc, error)) {
       std::fprintf(stderr, "krambolo: cannot write %s: %s\n", parsed.options.record.c_str(),
                    error.c_str());
-      return 2;
+      return ExitBadUsage;
     }
   }
 
@@ -78,7 +79,7 @@ int desktop_main(int argc, char **argv) {
   platform = std::make_unique<DesktopPlatform>(parsed.options);
   if (!platform->start(error)) {
     std::fprintf(stderr, "krambolo: cannot open a window: %s\n", error.c_str());
-    return 3;
+    return ExitNoWindow;
   }
   static std::unique_ptr<HostPlatform> layer;
   if (!parsed.options.replay.empty())

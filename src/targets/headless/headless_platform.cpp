@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "screens/run_state.h"
+#include "targets/host/exit_codes.h"
 #include "targets/host/png_shot.h"
 #include "targets/host/state_json.h"
 
@@ -60,7 +61,7 @@ HeadlessPlatform::~HeadlessPlatform() = default;
 
 void HeadlessPlatform::enter() {
   quiet_pass_ = false;
-  if (now_us_ >= options_.until_us) end_run(124);
+  if (now_us_ >= options_.until_us) end_run(ExitUntil);
   deliver_keys();
 }
 
@@ -163,7 +164,7 @@ void HeadlessPlatform::answered_ticks(uint32_t ticks) {
 void HeadlessPlatform::keep_up_with(uint64_t at_us) {
   if (at_us >= options_.until_us) {
     now_us_ = std::max(now_us_, options_.until_us);
-    end_run(124);
+    end_run(ExitUntil);
   }
   now_us_ = std::max(now_us_, at_us);
 }
@@ -202,7 +203,7 @@ KeyCode HeadlessPlatform::read_key() {
     if (next_key_ >= options_.keys.size() ||
         options_.keys[next_key_].time_us >= options_.until_us) {
       now_us_ = std::max(now_us_, options_.until_us);
-      end_run(124);
+      end_run(ExitUntil);
     }
     now_us_ = std::max(now_us_, options_.keys[next_key_].time_us);
     deliver_keys();
@@ -324,11 +325,9 @@ int HeadlessPlatform::write_outputs(int exit_code) {
       unwritten("sound", options_.wav_file,
                 wav_file_.error().empty() ? "write failed" : wav_file_.error());
   }
-  // Every output has been tried; each one missing is a line, and the run
-  // ends with 4 (a replay that went another way keeps its 3).
+  // Every output has been tried; each one missing is a line.
   for (const std::string &line : unwritten_) std::fprintf(stderr, "%s\n", line.c_str());
-  const int code = process_exit_code(exit_code);
-  return unwritten_.empty() || code == 3 ? code : 4;
+  return run_exit_code(process_exit_code(exit_code), unwritten_.empty());
 }
 
 void HeadlessPlatform::finish(int exit_code) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "screens/run_state.h"
+#include "targets/host/exit_codes.h"
 #include "targets/host/state_json.h"
 
 RecordingPlatform::RecordingPlatform(SessionMachine &machine, SessionRecord &record)
@@ -74,7 +75,7 @@ void RecordingPlatform::exit_program(int16_t code) {
   if (!record_.finish(exit_code, ms, state_json(exit_code, ms, run_state().high_score),
                       shown.pixels, shown.dac)) {
     std::fprintf(stderr, "krambolo: the recording could not be written whole\n");
-    machine_.exit_program(4);
+    machine_.exit_program(ExitOutputNotWritten);
   }
   machine_.exit_program(code);
   __builtin_unreachable();  // a [[noreturn]] virtual call does not count as one
