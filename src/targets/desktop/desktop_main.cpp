@@ -54,14 +54,11 @@ int desktop_main(int argc, char **argv) {
       std::fprintf(stderr, "krambolo: %s\n", error.c_str());
       return ExitBadUsage;
     }
-    parsed.options.lpt[0] = replay.pc().lpt_base[0];
-    parsed.options.lpt[1] = replay.pc().lpt_base[1];
+    parsed.options.pc.lpt_base[0] = replay.pc().lpt_base[0];
+    parsed.options.pc.lpt_base[1] = replay.pc().lpt_base[1];
   }
   if (!parsed.options.record.empty()) {
-    VirtualPcConfig pc;
-    pc.lpt_base[0] = parsed.options.lpt[0];
-    pc.lpt_base[1] = parsed.options.lpt[1];
-    if (!record.open(parsed.options.record, pc, error)) {
+    if (!record.open(parsed.options.record, parsed.options.pc, error)) {
       std::fprintf(stderr, "krambolo: cannot write %s: %s\n", parsed.options.record.c_str(),
                    error.c_str());
       return ExitBadUsage;

@@ -45,10 +45,7 @@ bool DesktopPlatform::start(std::string &error) {
   audio.soundfont = options_.soundfont;
   audio.midi_port = options_.midi_port;
   audio_ = std::make_unique<AudioOutput>(audio);
-  VirtualPcConfig pc;
-  pc.lpt_base[0] = options_.lpt[0];
-  pc.lpt_base[1] = options_.lpt[1];
-  pc_ = std::make_unique<VirtualPc>(pc, *audio_);
+  pc_ = std::make_unique<VirtualPc>(options_.pc, *audio_);
   return true;
 }
 
