@@ -68,8 +68,9 @@ int desktop_main(int argc, char **argv) {
   struct sigaction action = {};
   action.sa_handler = on_signal;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  // A closed terminal or a dropped SSH session (SIGHUP) ends the game as
+  // SIGTERM does: a game in progress is a confirmed quit.
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 
   // Lives until exit_program ends the process.
   static std::unique_ptr<DesktopPlatform> platform;

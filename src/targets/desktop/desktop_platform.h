@@ -100,5 +100,5 @@ class DesktopPlatform : public SessionMachine {
   bool shut_down_ = false;
 };
 
-// Set from the SIGINT/SIGTERM handler; the game thread acts on it.
+// Set from the SIGINT/SIGTERM/SIGHUP handler; the game thread acts on it.
 extern volatile std::sig_atomic_t g_desktop_signal;
