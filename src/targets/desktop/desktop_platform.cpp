@@ -5,14 +5,21 @@
 #include <cstring>
 #include <ctime>
 
+#include <unistd.h>
+
 #include "platform/platform.h"
 #include "screens/high_score.h"
+#include "targets/desktop/lost_display.h"
 #include "targets/desktop/monotonic.h"
 #include "targets/desktop/screenshot.h"
 #include "targets/host/session_format.h"
 #include "targets/host/test_hooks.h"
 
 volatile std::sig_atomic_t g_desktop_signal = 0;
+
+namespace {
+DesktopPlatform *started = nullptr;  // the one whose window is open
+}  // namespace
 
 DesktopPlatform::DesktopPlatform(const DesktopOptions &options)
     : options_(options),
@@ -38,6 +45,8 @@ bool DesktopPlatform::start(std::string &error) {
     SDL_Quit();
     return false;
   }
+  started = this;
+  catch_lost_display(&DesktopPlatform::on_display_lost);
   SDL_StartTextInput();
   test_pad_.open_if_asked();
   AudioConfig audio;
@@ -63,6 +72,7 @@ void DesktopPlatform::shut_down() {
 // ---- events -----------------------------------------------------------------
 
 void DesktopPlatform::handle_events() {
+  if (display_lost_) return;
   test_pad_.poll();
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
@@ -103,6 +113,19 @@ void DesktopPlatform::take_screenshot() {
     std::fprintf(stderr, "krambolo: screenshot saved to %s\n", path.c_str());
 }
 
+void DesktopPlatform::on_display_lost() { started->display_lost(); }
+
+void DesktopPlatform::display_lost() {
+  display_lost_ = true;
+  std::fprintf(stderr, "krambolo: lost the connection to the display; the game ends as if quit\n");
+  if (!breaking_) {
+    breaking_ = true;
+    break_from_outside();
+  }
+  // Lost during the way out itself: on along it.
+  break_program();
+}
+
 void DesktopPlatform::check_break() {
   if (breaking_ || !(quit_requested_ || g_desktop_signal)) return;
   breaking_ = true;
@@ -111,7 +134,7 @@ void DesktopPlatform::check_break() {
 
 void DesktopPlatform::present_due_frame() {
   const uint64_t frame = (monotonic_us() - epoch_us_) / FramePeriodUs;
-  if (frame <= presented_frame_) return;
+  if (frame <= presented_frame_ || display_lost_) return;
   presented_frame_ = frame;
   if (video_.present(screen_) && report_first_frame_) {
     report_first_frame_ = false;
@@ -135,7 +158,7 @@ void DesktopPlatform::idle_until(uint64_t deadline_us, bool until_key) {
     uint64_t wake = deadline_us < next_frame ? deadline_us : next_frame;
     if (until_key && typematic_.next_due_us() < wake) wake = typematic_.next_due_us();
     if (wake <= now) continue;  // a repeat fell due since the events were read
-    if (until_key) {
+    if (until_key && !display_lost_) {
       // Blocks on the window system's connection, so a key press ends the
       // wait at once.
       SDL_WaitEventTimeout(nullptr, static_cast<int>((wake - now + 999) / 1000));
@@ -289,6 +312,12 @@ void DesktopPlatform::write_whole_file(const char *name, const void *buffer, uin
 
 void DesktopPlatform::exit_program(int16_t code) {
   const int exit_code = process_exit_code(code & 0xFF);
+  if (display_lost_) {
+    // SDL's teardown, and what else runs at exit, would wait on the dead
+    // connection; the record and the recording are written already.
+    std::fflush(nullptr);
+    _exit(exit_code);
+  }
   shut_down();
   std::fflush(stdout);
   std::exit(exit_code);

@@ -64,6 +64,11 @@ class DesktopPlatform : public SessionMachine {
   // Ends the run through the game's own way out once the window was closed or
   // a signal came; at most once.
   void check_break();
+  // The connection to the X server broke, inside whatever call of SDL's was
+  // talking to it: a quit from outside from there, and no call of SDL's
+  // video or events again, since each would wait on the dead connection.
+  [[noreturn]] void display_lost();
+  [[noreturn]] static void on_display_lost();
   // Sleeps until the deadline, answering events and presenting at each frame
   // start; returns early when a key comes in (if asked) or a break is due.
   void idle_until(uint64_t deadline_us, bool until_key);
@@ -96,6 +101,7 @@ class DesktopPlatform : public SessionMachine {
 
   bool quit_requested_ = false;
   bool breaking_ = false;
+  bool display_lost_ = false;
   bool report_first_frame_ = false;
   bool shut_down_ = false;
 };
