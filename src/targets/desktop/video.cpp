@@ -84,8 +84,8 @@ bool Video::present(const VgaScreen &picture) {
   shown_ = picture;
   stale_ = false;
 
-  uint32_t colours[256];
-  for (int i = 0; i < 256; ++i) {
+  uint32_t colours[DacEntries];
+  for (int i = 0; i < DacEntries; ++i) {
     uint32_t argb = 0xFF000000u;
     for (int c = 0; c < 3; ++c)
       argb |= uint32_t{widen_dac_component(picture.dac[i][c])} << (16 - 8 * c);

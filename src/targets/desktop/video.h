@@ -1,4 +1,4 @@
-// The window: the 320x200 picture with its 256-entry DAC, shown at 4:3 (each
+// The window: the screen's picture through its DAC, shown at 4:3 (each
 // pixel 1 x 1.2), scaled nearest-neighbour and letterboxed in a resizable
 // window or on the whole screen.
 #pragma once
@@ -10,10 +10,11 @@
 
 #include "targets/host/vga_screen.h"
 
-// 200 lines shown 1.2 times as tall as wide make the 4:3 picture of a CRT.
-inline constexpr int ShownHeight = 240;
+// The lines shown 1.2 times as tall as wide make the 4:3 picture of a CRT.
+inline constexpr int ShownHeight = ScreenHeight * 6 / 5;
 
-// The largest whole scale of the 320x240 picture that fits the given area.
+// The largest whole scale of the ScreenWidth x ShownHeight picture that fits
+// the given area.
 int fit_scale(int width, int height);
 // The scale a window opens at on a desktop whose usable area (without its
 // panels) is width x height: the window's title bar needs room too.
