@@ -102,6 +102,7 @@ run bad-key --keys "100:Nope"
 run bad-until --until soon
 run bad-shot --shot 100
 run bad-devices --devices adlib,gus
+run empty-state --state ''
 run missing-replay --replay no-such-file
 run help --help
 
