@@ -122,7 +122,7 @@ void DesktopPlatform::display_lost() {
     breaking_ = true;
     break_from_outside();
   }
-  // Lost during the way out itself: on along it.
+  // Lost on the way out already taken: break_program then only exits.
   break_program();
 }
 
