@@ -3,7 +3,9 @@
 # the DOS program, KRAMBOLO.COM, and its tests in DOSBox, and the web page
 # with its tests in headless Chromium), one under
 # AddressSanitizer + UndefinedBehaviorSanitizer, the release and its checks,
-# a smoke run of each fuzz target, and the formatting check.
+# and a smoke run of each fuzz target. The static checks (formatting, layers,
+# the freestanding core) are CTest tests (label "static") and run with the
+# others.
 #
 # Every stage runs even when one before it failed, so one failure hides no
 # other; the end names each failed stage and test, and the exit code is 1
@@ -65,9 +67,6 @@ if stage "fuzz build" cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo
   stage "fuzz build" cmake --build build-fuzz -j "$jobs"; then
   stage "fuzz smoke runs" ./scripts/fuzz.sh build-fuzz --smoke
 fi
-
-stage "format" ./scripts/check-format.sh
-stage "layers" ./scripts/check-layers.sh
 
 if [ ${#failures[@]} -ne 0 ]; then
   echo "test.sh: failed:"

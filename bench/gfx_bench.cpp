@@ -31,7 +31,7 @@ void BM_FillRectWholeScreen(benchmark::State &state) {
   prepare(Xor, SpeedFast);
   for (auto _ : state) {
     fill_rect(0, 0, 320, 200, 7);
-    benchmark::DoNotOptimize(platform.framebuffer);
+    benchmark::DoNotOptimize(platform.screen().pixels);
     benchmark::ClobberMemory();
   }
 }
@@ -43,7 +43,7 @@ void BM_FillBackdropWholeScreen(benchmark::State &state) {
   uint16_t kind = uint16_t(state.range(0));
   for (auto _ : state) {
     fill_backdrop(0, 0, 320, 200, kind, 0);
-    benchmark::DoNotOptimize(platform.framebuffer);
+    benchmark::DoNotOptimize(platform.screen().pixels);
     benchmark::ClobberMemory();
   }
 }
@@ -56,7 +56,7 @@ void BM_GameLayoutRingsFast(benchmark::State &state) {
   prepare(Rings, SpeedFast);
   for (auto _ : state) {
     draw_game_layout(hud_table);
-    benchmark::DoNotOptimize(platform.framebuffer);
+    benchmark::DoNotOptimize(platform.screen().pixels);
     benchmark::ClobberMemory();
   }
 }
@@ -78,7 +78,7 @@ void BM_FullRedrawRingsFast(benchmark::State &state) {
         draw_cell(c, r, c == 3, mixed ? uint8_t((r + c) % 7) : uint8_t(0));
       }
     }
-    benchmark::DoNotOptimize(platform.framebuffer);
+    benchmark::DoNotOptimize(platform.screen().pixels);
     benchmark::ClobberMemory();
   }
 }
@@ -92,7 +92,7 @@ void BM_FullRedrawPlayfieldRender(benchmark::State &state) {
     draw_game_layout(hud_table);
     playfield.mark_all_dirty();
     playfield.render(draw_cell);
-    benchmark::DoNotOptimize(platform.framebuffer);
+    benchmark::DoNotOptimize(platform.screen().pixels);
     benchmark::ClobberMemory();
   }
 }

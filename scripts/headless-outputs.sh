@@ -102,11 +102,12 @@ run bad-key --keys "100:Nope"
 run bad-until --until soon
 run bad-shot --shot 100
 run bad-devices --devices adlib,gus
+run empty-state --state ''
 run missing-replay --replay no-such-file
 run help --help
 
 # The desktop's options, refused before any window opens or taken: no video
-# driver answers, so a command line that is taken ends at the window with 3.
+# driver answers, so a command line that is taken ends at the window with 5.
 desktop() {
   name=$1
   shift

@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr int32_t ScreenBytes = int32_t(ScreenWidth) * ScreenHeight;
-
 // Clips the run x .. x + width - 1 of row y to the screen. On success x and
 // width describe the visible part and skip counts the pixels cut on the left.
 bool clip_row(int16_t &x, int16_t y, int16_t &width, int16_t &skip) {
@@ -54,6 +52,6 @@ void fb_write_row(int16_t x, int16_t y, const uint8_t *source, int16_t width) {
   video_copy(uint16_t(y * ScreenWidth + x), source + skip, uint16_t(width));
 }
 
-void clear_screen() { video_fill(0, uint16_t(ScreenBytes), 0); }
+void clear_screen() { video_fill(0, ScreenBytes, 0); }
 
 void set_dac_colour(uint8_t index, uint8_t r, uint8_t g, uint8_t b) { write_dac(index, r, g, b); }

@@ -2,13 +2,13 @@
 //
 // Every pixel the core draws goes through the fb_* operations below, and only
 // they reach the video memory of the machine interface. All of them clip to
-// the 320x200 screen, so no input can write outside its 64000 bytes.
+// the screen of the machine interface (ScreenWidth x ScreenHeight), so no
+// input can write outside its ScreenBytes.
 #pragma once
 
 #include <stdint.h>
 
-constexpr int16_t ScreenWidth = 320;
-constexpr int16_t ScreenHeight = 200;
+#include "platform/platform.h"
 
 // Clips [start, start + length) to [0, limit); false when nothing is left.
 bool clip_span(int16_t &start, int16_t &length, int16_t limit);

@@ -10,10 +10,14 @@
 
 // ---- video -----------------------------------------------------------------
 
-// The 320x200 mode 13h surface: one palette index per pixel, row-major, the
-// pixel (x, y) at offset y * 320 + x. Only the framebuffer operations of
-// gfx/framebuffer.cpp reach it, always inside its 64000 bytes; on a PC it
+// The mode 13h surface: one palette index per pixel, row-major, the pixel
+// (x, y) at offset y * ScreenWidth + x. Only the framebuffer operations of
+// gfx/framebuffer.cpp reach it, always inside its ScreenBytes; on a PC it
 // lies outside the program's own segment, so it has operations of its own.
+constexpr int16_t ScreenWidth = 320;
+constexpr int16_t ScreenHeight = 200;
+constexpr uint16_t ScreenBytes = uint16_t(ScreenWidth * ScreenHeight);
+
 void video_put(uint16_t offset, uint8_t colour);
 void video_fill(uint16_t offset, uint16_t count, uint8_t colour);
 void video_copy(uint16_t offset, const uint8_t *source, uint16_t count);
@@ -21,7 +25,8 @@ void video_copy(uint16_t offset, const uint8_t *source, uint16_t count);
 // BIOS INT 10h function 00h: 13h for 320x200x256, 03h for text.
 void set_video_mode(uint8_t mode);
 
-// One DAC entry (ports 3C8h/3C9h on a VGA), components 0..63.
+// One of the DacEntries entries (ports 3C8h/3C9h on a VGA), components 0..63.
+constexpr uint16_t DacEntries = 256;
 void write_dac(uint8_t index, uint8_t r, uint8_t g, uint8_t b);
 
 // Returns at the start of the next vertical retrace (about 70 Hz); a target

@@ -34,6 +34,11 @@ TEST(CommandLine, BadOptionsAndTokensExitWithTwoNamingTheToken) {
       {{"--tick-base", "4294967296"}, "4294967296"},
       {{"--state"}, "--state"},
       {{"--replay", "session.rec", "--keys", "100:a"}, "--keys"},
+      // An empty name is no file to write: refused, as the desktop refuses it.
+      {{"--state", ""}, "empty value for '--state'"},
+      {{"--ports", ""}, "empty value for '--ports'"},
+      {{"--wav", ""}, "empty value for '--wav'"},
+      {{"--trace", ""}, "empty value for '--trace'"},
   };
   for (const Case &c : cases) {
     HeadlessRun run;

@@ -61,11 +61,11 @@ TEST_F(Backdrop, RingsAreDiagonalOnMediumAndSlow) {
   for (uint8_t speed : {SpeedMedium, SpeedSlow}) {
     settings.machine_speed = speed;
     fill_backdrop(0, 0, 320, 200, Diagonal, 1);
-    std::vector<uint8_t> diagonal(screen().framebuffer, screen().framebuffer + 64000);
+    std::vector<uint8_t> diagonal(screen().pixels, screen().pixels + 64000);
     SetUp();
     settings.machine_speed = speed;
     fill_backdrop(0, 0, 320, 200, Rings, 1);
-    EXPECT_EQ(std::memcmp(diagonal.data(), screen().framebuffer, 64000), 0) << int(speed);
+    EXPECT_EQ(std::memcmp(diagonal.data(), screen().pixels, 64000), 0) << int(speed);
   }
 }
 
@@ -73,12 +73,12 @@ TEST_F(Backdrop, RingsAreDiagonalOnMediumAndSlow) {
 TEST_F(Backdrop, NeighbouringFillsJoinWithoutSeams) {
   for (uint16_t kind : {Xor, Rings, Diagonal}) {
     fill_backdrop(0, 0, 320, 200, kind, 0);
-    std::vector<uint8_t> whole(screen().framebuffer, screen().framebuffer + 64000);
+    std::vector<uint8_t> whole(screen().pixels, screen().pixels + 64000);
     SetUp();
     fill_backdrop(0, 0, 133, 200, kind, 0);
     fill_backdrop(133, 0, 187, 77, kind, 0);
     fill_backdrop(133, 77, 187, 123, kind, 0);
-    EXPECT_EQ(std::memcmp(whole.data(), screen().framebuffer, 64000), 0) << kind;
+    EXPECT_EQ(std::memcmp(whole.data(), screen().pixels, 64000), 0) << kind;
   }
 }
 

@@ -24,14 +24,14 @@ class GfxTest : public ::testing::Test {
     title_theme_index = 1;
     unpack_digits();
     load_block_pattern();
-    std::memset(screen().framebuffer, Untouched, sizeof screen().framebuffer);
+    std::memset(screen().pixels, Untouched, sizeof screen().pixels);
   }
 
-  static TestPlatform &screen() { return test_platform(); }
+  static VgaScreen &screen() { return test_platform().screen(); }
   static uint8_t pixel(int x, int y) { return test_platform().pixel(x, y); }
   static int count_written() {
     int n = 0;
-    for (uint8_t p : test_platform().framebuffer) n += p != Untouched;
+    for (uint8_t p : screen().pixels) n += p != Untouched;
     return n;
   }
   // True when exactly the pixels of the rectangle were written.

@@ -16,7 +16,7 @@ std::ostream &operator<<(std::ostream &out, const Rgb &c) {
 }
 
 Rgb dac(int index) {
-  const uint8_t *c = test_platform().dac[index];
+  const uint8_t *c = test_platform().screen().dac[index];
   return {c[0], c[1], c[2]};
 }
 
@@ -25,7 +25,10 @@ template <typename Draw>
 std::vector<int> dac_write_order(Draw draw) {
   struct Recorder : TestPlatform {
     std::vector<int> order;
-    void dac_written(uint8_t index) override { order.push_back(index); }
+    void write_dac(uint8_t index, uint8_t r, uint8_t g, uint8_t b) override {
+      order.push_back(index);
+      TestPlatform::write_dac(index, r, g, b);
+    }
   };
   Recorder recorder;
   install_host_platform(&recorder);

@@ -96,7 +96,7 @@ TEST_F(Primitives, ClearScreenZeroesEveryPixelAndLeavesTheDac) {
   screen().dac[5][0] = 33;
   clear_screen();
   EXPECT_EQ(count_written(), 64000);
-  for (uint8_t p : screen().framebuffer) ASSERT_EQ(p, 0);
+  for (uint8_t p : screen().pixels) ASSERT_EQ(p, 0);
   EXPECT_EQ(screen().dac[5][0], 33);
 }
 

@@ -63,10 +63,10 @@ TEST_F(GameLoop, SlowShowsTheRealScoreAndDoesNotCycleThePalette) {
     bind_hud(fresh, high_score);
     GameSession game(fresh, player);
     TestPlatform &p = test_platform();
-    p.dac[16][0] = 0x7F;  // no 6-bit component has this value
+    p.screen().dac[16][0] = 0x7F;  // no 6-bit component has this value
     EXPECT_TRUE(game_pass(game));
     EXPECT_EQ(hud_table[0].cached, c.score_shown) << int(c.speed);
-    EXPECT_EQ(p.dac[16][0] != 0x7F, c.cycled) << int(c.speed);
+    EXPECT_EQ(p.screen().dac[16][0] != 0x7F, c.cycled) << int(c.speed);
   }
 }
 
@@ -142,7 +142,7 @@ TEST_F(GameLoop, DeclinedQuitRedrawsEverythingAndDropsTheDialogTime) {
   TestPlatform &p = test_platform();
   GameSession game(field, player);
   EXPECT_TRUE(game_pass(game));
-  std::memset(p.framebuffer, 0, sizeof p.framebuffer);
+  std::memset(p.screen().pixels, 0, sizeof p.screen().pixels);
   p.keys = {'q'};
   p.on_retrace = [&] {
     if (p.retraces == 2) {  // the dialog's first pass: ten seconds go by

@@ -131,11 +131,11 @@ TEST_F(ProgramFlow, TheMenuHasThemeTwoAndTheGameThemeOneAndPatternZero) {
   platform.on_retrace = [&] {
     if (platform.retraces == 1) {
       menu_theme = colour_theme_index;
-      menu_colour_a.assign(platform.dac[1], platform.dac[1] + 3);
+      menu_colour_a.assign(platform.screen().dac[1], platform.screen().dac[1] + 3);
     }
     if (platform.retraces == FirstGameRetrace) {
       game_theme = colour_theme_index;
-      game_colour_a.assign(platform.dac[1], platform.dac[1] + 3);
+      game_colour_a.assign(platform.screen().dac[1], platform.screen().dac[1] + 3);
       game_pattern = block_pattern_index;
       GlyphPixels first;
       unpack_glyph(BlockPatterns[0], first);

@@ -62,7 +62,7 @@ TEST(QuitDialog, BoxAndTextsStandWhereTheMessageLengthPutsThem) {
   EXPECT_TRUE(text_drawn(170, 104, "[N]o", 2));
   EXPECT_EQ(p.pixel(0, 0), 0);  // corner ornament
   EXPECT_EQ(p.pixel(5, 0), 8);  // its edge
-  std::set<uint8_t> colours(p.framebuffer, p.framebuffer + 64000);
+  std::set<uint8_t> colours(p.screen().pixels, p.screen().pixels + 64000);
   EXPECT_EQ(colours, (std::set<uint8_t>{0, 1, 2, 5, 6, 8, 9, Bright, Dim}));
 }
 
@@ -88,7 +88,7 @@ TEST(QuitDialog, CyclingRestartsAtPhaseZeroAndRunsAtTwentySteps) {
   };
   EXPECT_FALSE(confirm_quit("Really quit?"));
   // Phase 17 from before is dropped: passes 1..3 cycle with phases 0, 1, 2.
-  EXPECT_EQ(p.dac[16][0], Gradient[2].r);
-  EXPECT_EQ(p.dac[16][1], Gradient[2].g);
-  EXPECT_EQ(p.dac[16][2], Gradient[2].b);
+  EXPECT_EQ(p.screen().dac[16][0], Gradient[2].r);
+  EXPECT_EQ(p.screen().dac[16][1], Gradient[2].g);
+  EXPECT_EQ(p.screen().dac[16][2], Gradient[2].b);
 }

@@ -20,7 +20,7 @@ bool text_drawn(int x, int y, const std::string &text, uint8_t colour) {
         const int px = x + 8 * static_cast<int>(i) + j;
         const int py = y + k;
         if (px >= 320 || py >= 200) continue;
-        if ((glyph.columns[j] >> k & 1) && host_platform().framebuffer[py * 320 + px] != colour)
+        if ((glyph.columns[j] >> k & 1) && host_platform().screen().pixels[py * 320 + px] != colour)
           return false;
       }
   }
@@ -30,7 +30,8 @@ bool text_drawn(int x, int y, const std::string &text, uint8_t colour) {
 int lit_pixels(int x, int y, int width, int height) {
   int count = 0;
   for (int py = y; py < y + height; ++py)
-    for (int px = x; px < x + width; ++px) count += host_platform().framebuffer[py * 320 + px] != 0;
+    for (int px = x; px < x + width; ++px)
+      count += host_platform().screen().pixels[py * 320 + px] != 0;
   return count;
 }
 
@@ -41,9 +42,9 @@ void dump_screen(const std::string &name) {
   FILE *out = std::fopen(path.c_str(), "wb");
   if (out == nullptr) return;
   std::fprintf(out, "P6\n320 200\n255\n");
-  const HostPlatform &platform = host_platform();
+  HostPlatform &platform = host_platform();
   for (int i = 0; i < 320 * 200; ++i) {
-    const uint8_t *rgb = platform.dac[platform.framebuffer[i]];
+    const uint8_t *rgb = platform.screen().dac[platform.screen().pixels[i]];
     for (int c = 0; c < 3; ++c) std::fputc(widen_dac_component(rgb[c]), out);
   }
   std::fclose(out);

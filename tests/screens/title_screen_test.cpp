@@ -40,7 +40,7 @@ class TitleScreen : public testing::Test {
 
   std::vector<uint8_t> screen() const {
     const TestPlatform &p = test_platform();
-    return {p.framebuffer, p.framebuffer + sizeof p.framebuffer};
+    return {p.screen().pixels, p.screen().pixels + sizeof p.screen().pixels};
   }
 };
 
@@ -148,11 +148,11 @@ TEST_F(TitleScreen, SlowDrawsOneFrameWhileThePaletteMoves) {
     TestPlatform &p = test_platform();
     if (frame == 1) {
       first = screen();
-      std::memcpy(gradient_first, p.dac[16], 3);
+      std::memcpy(gradient_first, p.screen().dac[16], 3);
     }
     if (frame == 20) {
       later = screen();
-      std::memcpy(gradient_later, p.dac[16], 3);
+      std::memcpy(gradient_later, p.screen().dac[16], 3);
       p.keys = {KeyEsc};
     }
   });

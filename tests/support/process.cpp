@@ -139,6 +139,13 @@ XvfbServer::XvfbServer() {
   }
 }
 
+void XvfbServer::kill_now() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  wait_exit(pid_, 5000);
+  pid_ = 0;
+}
+
 XvfbServer::~XvfbServer() {
   if (pid_ > 0) {
     kill(pid_, SIGTERM);

@@ -58,6 +58,9 @@ class XvfbServer {
   // ":N", or empty when no server runs.
   const std::string &display() const { return display_; }
   const std::string &why_not() const { return why_not_; }
+  // Ends the server at once (SIGKILL), as a crash would; the display stays
+  // named.
+  void kill_now();
 
  private:
   pid_t pid_ = 0;

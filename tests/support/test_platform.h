@@ -1,4 +1,4 @@
-// A platform for in-process tests: plain framebuffer and DAC, a clock that the
+// A platform for in-process tests: the do-nothing machine's screen, a clock that the
 // test moves, a key queue, and a recording I/O bus whose reads a test can
 // answer. Every test program installs one before each test (see the
 // environment in test_platform.cpp).
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "targets/host/host_platform.h"
+#include "targets/idle/idle_platform.h"
 
 struct PortAccess {
   bool is_write;
@@ -19,7 +19,7 @@ struct PortAccess {
   bool operator==(const PortAccess &) const = default;
 };
 
-class TestPlatform : public HostPlatform {
+class TestPlatform : public IdlePlatform {
  public:
   // Port reads: the responder decides the answer; by default FFh (open bus).
   std::function<uint8_t(uint16_t port)> responder;
@@ -53,7 +53,7 @@ class TestPlatform : public HostPlatform {
 
   // The writes alone, in order.
   std::vector<PortAccess> writes() const;
-  uint8_t pixel(int x, int y) const { return framebuffer[y * 320 + x]; }
+  uint8_t pixel(int x, int y) const { return screen().pixel(x, y); }
 };
 
 // The platform installed for the current test; fresh for every test.

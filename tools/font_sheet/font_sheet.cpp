@@ -41,7 +41,7 @@ bool save_png(const std::string &path, int x0, int y0, int width, int height, in
   std::vector<png_byte> row(size_t(width) * scale * 3);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      const uint8_t *c = platform.dac[platform.framebuffer[(y0 + y) * 320 + x0 + x]];
+      const uint8_t *c = platform.screen().dac[platform.screen().pixel(x0 + x, y0 + y)];
       for (int s = 0; s < scale; ++s) {
         for (int k = 0; k < 3; ++k)
           row[(size_t(x) * scale + s) * 3 + k] = widen_dac_component(c[k]);

@@ -4,17 +4,16 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
 
 #include "audio/music_player.h"
 #include "audio/song_table.h"
 #include "screens/settings.h"
-#include "targets/host/host_platform.h"
+#include "targets/idle/idle_platform.h"
 #include "virtual_pc/virtual_pc.h"
 
-// A machine with nothing but a clock and the virtual PC's ports; the player
-// touches nothing else.
-class SongMachine : public HostPlatform {
+// The do-nothing machine with a clock and the virtual PC's ports; the
+// player touches nothing else.
+class SongMachine : public IdlePlatform {
  public:
   SongMachine(const VirtualPcConfig &config, SoundEventSink &sink) : pc_(config, sink) {}
 
@@ -23,16 +22,7 @@ class SongMachine : public HostPlatform {
   void port_out(uint16_t port, uint8_t value) override { pc_.out(now_us++, port, value); }
   uint8_t port_in(uint16_t port) override { return pc_.in(now_us++, port); }
   uint16_t bios_lpt_base(int16_t index) override { return pc_.lpt_base(index); }
-
-  void set_video_mode(uint8_t) override {}
-  void wait_retrace() override {}
-  void start_tick_clock() override {}
-  void stop_tick_clock() override {}
   uint32_t read_ticks() override { return static_cast<uint32_t>(now_us / 1000); }
-  uint16_t key_ready() override { return 0; }
-  KeyCode read_key() override { std::abort(); }
-  void idle() override {}
-  [[noreturn]] void exit_program(int16_t) override { std::abort(); }
 
  private:
   VirtualPc pc_;

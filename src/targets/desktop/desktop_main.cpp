@@ -11,6 +11,7 @@
 #include "screens/program_flow.h"
 #include "targets/desktop/desktop_options.h"
 #include "targets/desktop/desktop_platform.h"
+#include "targets/host/exit_codes.h"
 #include "targets/host/recording_platform.h"
 #include "targets/host/replaying_platform.h"
 #include "targets/host/usage.h"
@@ -39,7 +40,7 @@ int desktop_main(int argc, char **argv) {
   if (parsed.outcome == ParsedDesktopOptions::Bad) {
     std::fprintf(stderr, "krambolo: %s\n", parsed.error.c_str());
     print_synopsis(stderr);
-    return 2;
+    return ExitBadUsage;
   }
 
   // A recording to replay is checked whole, a recording to make is opened,
@@ -51,34 +52,32 @@ int desktop_main(int argc, char **argv) {
   if (!parsed.options.replay.empty()) {
     if (!replay.load(parsed.options.replay, error)) {
       std::fprintf(stderr, "krambolo: %s\n", error.c_str());
-      return 2;
+      return ExitBadUsage;
     }
-    parsed.options.lpt[0] = replay.pc().lpt_base[0];
-    parsed.options.lpt[1] = replay.pc().lpt_base[1];
+    parsed.options.pc.lpt_base[0] = replay.pc().lpt_base[0];
+    parsed.options.pc.lpt_base[1] = replay.pc().lpt_base[1];
   }
   if (!parsed.options.record.empty()) {
-    VirtualPcConfig pc;
-    pc.lpt_base[0] = parsed.options.lpt[0];
-    pc.lpt_base[1] = parsed.options.lpt[1];
-    if (!record.open(parsed.options.record, pc, error)) {
+    if (!record.open(parsed.options.record, parsed.options.pc, error)) {
       std::fprintf(stderr, "krambolo: cannot write %s: %s\n", parsed.options.record.c_str(),
                    error.c_str());
-      return 2;
+      return ExitBadUsage;
     }
   }
 
   struct sigaction action = {};
   action.sa_handler = on_signal;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  // A closed terminal or a dropped SSH session (SIGHUP) ends the game as
+  // SIGTERM does: a game in progress is a confirmed quit.
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 
   // Lives until exit_program ends the process.
   static std::unique_ptr<DesktopPlatform> platform;
   platform = std::make_unique<DesktopPlatform>(parsed.options);
   if (!platform->start(error)) {
     std::fprintf(stderr, "krambolo: cannot open a window: %s\n", error.c_str());
-    return 3;
+    return ExitNoWindow;
   }
   static std::unique_ptr<HostPlatform> layer;
   if (!parsed.options.replay.empty())

@@ -20,8 +20,8 @@ ParsedDesktopOptions parse_desktop_options(int argc, const char *const *argv) {
   line.text("--high-score", o.high_score);
   line.text("--record", o.record);
   line.text("--replay", o.replay);
-  line.value("--lpt1", o.lpt[0], parse_port_base, "hex port base");
-  line.value("--lpt2", o.lpt[1], parse_port_base, "hex port base");
+  line.value("--lpt1", o.pc.lpt_base[0], parse_port_base, "hex port base");
+  line.value("--lpt2", o.pc.lpt_base[1], parse_port_base, "hex port base");
   line.apart("--record", "--replay");
   if (!line.parse(argc, argv, result.error)) result.outcome = ParsedDesktopOptions::Bad;
   return result;

@@ -4,12 +4,16 @@
 #include <cstdint>
 #include <string>
 
+#include "virtual_pc/virtual_pc.h"
+
 struct DesktopOptions {
   bool fullscreen = false;
   int scale = 0;          // 0: the largest whole scale that fits the screen
   std::string soundfont;  // empty: the system's default GM soundfont
   std::string midi_port;  // empty: the built-in synthesiser
-  uint16_t lpt[2] = {0, 0};
+  // The machine: every sound device, and the parallel ports --lpt1/--lpt2
+  // give (a replay: the recorded ones).
+  VirtualPcConfig pc;
   bool mute = false;
   std::string high_score;  // empty: krambolo.hig in the data folder
   std::string record;      // --record: the session is written there

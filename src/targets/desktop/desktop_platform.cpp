@@ -5,14 +5,21 @@
 #include <cstring>
 #include <ctime>
 
+#include <unistd.h>
+
 #include "platform/platform.h"
 #include "screens/high_score.h"
+#include "targets/desktop/lost_display.h"
 #include "targets/desktop/monotonic.h"
 #include "targets/desktop/screenshot.h"
 #include "targets/host/session_format.h"
 #include "targets/host/test_hooks.h"
 
 volatile std::sig_atomic_t g_desktop_signal = 0;
+
+namespace {
+DesktopPlatform *started = nullptr;  // the one whose window is open
+}  // namespace
 
 DesktopPlatform::DesktopPlatform(const DesktopOptions &options)
     : options_(options),
@@ -24,7 +31,7 @@ DesktopPlatform::DesktopPlatform(const DesktopOptions &options)
 DesktopPlatform::~DesktopPlatform() { shut_down(); }
 
 bool DesktopPlatform::start(std::string &error) {
-  // SIGINT and SIGTERM are the program's own (see desktop_main.cpp).
+  // SIGINT, SIGTERM and SIGHUP are the program's own (see desktop_main.cpp).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Only the drivers that show a window: when no window system answers, SDL
   // would go on to its offscreen driver, and the game would run where nobody
@@ -38,6 +45,8 @@ bool DesktopPlatform::start(std::string &error) {
     SDL_Quit();
     return false;
   }
+  started = this;
+  catch_lost_display(&DesktopPlatform::on_display_lost);
   SDL_StartTextInput();
   test_pad_.open_if_asked();
   AudioConfig audio;
@@ -45,10 +54,7 @@ bool DesktopPlatform::start(std::string &error) {
   audio.soundfont = options_.soundfont;
   audio.midi_port = options_.midi_port;
   audio_ = std::make_unique<AudioOutput>(audio);
-  VirtualPcConfig pc;
-  pc.lpt_base[0] = options_.lpt[0];
-  pc.lpt_base[1] = options_.lpt[1];
-  pc_ = std::make_unique<VirtualPc>(pc, *audio_);
+  pc_ = std::make_unique<VirtualPc>(options_.pc, *audio_);
   return true;
 }
 
@@ -66,6 +72,7 @@ void DesktopPlatform::shut_down() {
 // ---- events -----------------------------------------------------------------
 
 void DesktopPlatform::handle_events() {
+  if (display_lost_) return;
   test_pad_.poll();
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
@@ -99,11 +106,24 @@ void DesktopPlatform::handle_events() {
 void DesktopPlatform::take_screenshot() {
   std::string error;
   const std::string path =
-      save_screenshot(screenshot_folder(data_folder_), framebuffer, dac, error);
+      save_screenshot(screenshot_folder(data_folder_), screen_.pixels, screen_.dac, error);
   if (path.empty())
     std::fprintf(stderr, "krambolo: cannot save a screenshot: %s\n", error.c_str());
   else
     std::fprintf(stderr, "krambolo: screenshot saved to %s\n", path.c_str());
+}
+
+void DesktopPlatform::on_display_lost() { started->display_lost(); }
+
+void DesktopPlatform::display_lost() {
+  display_lost_ = true;
+  std::fprintf(stderr, "krambolo: lost the connection to the display; the game ends as if quit\n");
+  if (!breaking_) {
+    breaking_ = true;
+    break_from_outside();
+  }
+  // Lost on the way out already taken: break_program then only exits.
+  break_program();
 }
 
 void DesktopPlatform::check_break() {
@@ -114,9 +134,9 @@ void DesktopPlatform::check_break() {
 
 void DesktopPlatform::present_due_frame() {
   const uint64_t frame = (monotonic_us() - epoch_us_) / FramePeriodUs;
-  if (frame <= presented_frame_) return;
+  if (frame <= presented_frame_ || display_lost_) return;
   presented_frame_ = frame;
-  if (video_.present(framebuffer, dac) && report_first_frame_) {
+  if (video_.present(screen_) && report_first_frame_) {
     report_first_frame_ = false;
     timespec wall;
     clock_gettime(CLOCK_REALTIME, &wall);
@@ -138,7 +158,7 @@ void DesktopPlatform::idle_until(uint64_t deadline_us, bool until_key) {
     uint64_t wake = deadline_us < next_frame ? deadline_us : next_frame;
     if (until_key && typematic_.next_due_us() < wake) wake = typematic_.next_due_us();
     if (wake <= now) continue;  // a repeat fell due since the events were read
-    if (until_key) {
+    if (until_key && !display_lost_) {
       // Blocks on the window system's connection, so a key press ends the
       // wait at once.
       SDL_WaitEventTimeout(nullptr, static_cast<int>((wake - now + 999) / 1000));
@@ -292,6 +312,12 @@ void DesktopPlatform::write_whole_file(const char *name, const void *buffer, uin
 
 void DesktopPlatform::exit_program(int16_t code) {
   const int exit_code = process_exit_code(code & 0xFF);
+  if (display_lost_) {
+    // SDL's teardown, and what else runs at exit, would wait on the dead
+    // connection; the record and the recording are written already.
+    std::fflush(nullptr);
+    _exit(exit_code);
+  }
   shut_down();
   std::fflush(stdout);
   std::exit(exit_code);

@@ -31,6 +31,7 @@ class DesktopPlatform : public SessionMachine {
   // Closes the window and the audio device; idempotent.
   void shut_down();
 
+  VgaScreen &screen() override { return screen_; }
   void set_video_mode(uint8_t mode) override;
   void wait_retrace() override;
   void start_tick_clock() override;
@@ -63,6 +64,11 @@ class DesktopPlatform : public SessionMachine {
   // Ends the run through the game's own way out once the window was closed or
   // a signal came; at most once.
   void check_break();
+  // The connection to the X server broke, inside whatever call of SDL's was
+  // talking to it: a quit from outside from there, and no call of SDL's
+  // video or events again, since each would wait on the dead connection.
+  [[noreturn]] void display_lost();
+  [[noreturn]] static void on_display_lost();
   // Sleeps until the deadline, answering events and presenting at each frame
   // start; returns early when a key comes in (if asked) or a break is due.
   void idle_until(uint64_t deadline_us, bool until_key);
@@ -75,6 +81,7 @@ class DesktopPlatform : public SessionMachine {
   uint64_t next_tick_us() const;
 
   DesktopOptions options_;
+  VgaScreen screen_;
   std::string data_folder_;
   HighScoreFile high_score_;
   Video video_;
@@ -94,9 +101,10 @@ class DesktopPlatform : public SessionMachine {
 
   bool quit_requested_ = false;
   bool breaking_ = false;
+  bool display_lost_ = false;
   bool report_first_frame_ = false;
   bool shut_down_ = false;
 };
 
-// Set from the SIGINT/SIGTERM handler; the game thread acts on it.
+// Set from the SIGINT/SIGTERM/SIGHUP handler; the game thread acts on it.
 extern volatile std::sig_atomic_t g_desktop_signal;

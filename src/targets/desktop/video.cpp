@@ -78,20 +78,17 @@ void Video::close() {
   window_ = nullptr;
 }
 
-bool Video::present(const uint8_t *framebuffer, const uint8_t (*dac)[3]) {
+bool Video::present(const VgaScreen &picture) {
   if (!texture_) return false;
-  if (!stale_ && std::memcmp(shown_pixels_, framebuffer, sizeof shown_pixels_) == 0 &&
-      std::memcmp(shown_dac_, dac, sizeof shown_dac_) == 0) {
-    return false;
-  }
-  std::memcpy(shown_pixels_, framebuffer, sizeof shown_pixels_);
-  std::memcpy(shown_dac_, dac, sizeof shown_dac_);
+  if (!stale_ && std::memcmp(&shown_, &picture, sizeof shown_) == 0) return false;
+  shown_ = picture;
   stale_ = false;
 
-  uint32_t colours[256];
-  for (int i = 0; i < 256; ++i) {
+  uint32_t colours[DacEntries];
+  for (int i = 0; i < DacEntries; ++i) {
     uint32_t argb = 0xFF000000u;
-    for (int c = 0; c < 3; ++c) argb |= uint32_t{widen_dac_component(dac[i][c])} << (16 - 8 * c);
+    for (int c = 0; c < 3; ++c)
+      argb |= uint32_t{widen_dac_component(picture.dac[i][c])} << (16 - 8 * c);
     colours[i] = argb;
   }
   void *pixels = nullptr;
@@ -99,7 +96,7 @@ bool Video::present(const uint8_t *framebuffer, const uint8_t (*dac)[3]) {
   if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return false;
   for (int y = 0; y < ScreenHeight; ++y) {
     auto *row = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(pixels) + y * pitch);
-    const uint8_t *src = framebuffer + y * ScreenWidth;
+    const uint8_t *src = picture.pixels + y * ScreenWidth;
     for (int x = 0; x < ScreenWidth; ++x) row[x] = colours[src[x]];
   }
   SDL_UnlockTexture(texture_);

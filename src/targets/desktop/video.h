@@ -1,4 +1,4 @@
-// The window: the 320x200 picture with its 256-entry DAC, shown at 4:3 (each
+// The window: the screen's picture through its DAC, shown at 4:3 (each
 // pixel 1 x 1.2), scaled nearest-neighbour and letterboxed in a resizable
 // window or on the whole screen.
 #pragma once
@@ -8,12 +8,13 @@
 #include <cstdint>
 #include <string>
 
-inline constexpr int ScreenWidth = 320;
-inline constexpr int ScreenHeight = 200;
-// 200 lines shown 1.2 times as tall as wide make the 4:3 picture of a CRT.
-inline constexpr int ShownHeight = 240;
+#include "targets/host/vga_screen.h"
 
-// The largest whole scale of the 320x240 picture that fits the given area.
+// The lines shown 1.2 times as tall as wide make the 4:3 picture of a CRT.
+inline constexpr int ShownHeight = ScreenHeight * 6 / 5;
+
+// The largest whole scale of the ScreenWidth x ShownHeight picture that fits
+// the given area.
 int fit_scale(int width, int height);
 // The scale a window opens at on a desktop whose usable area (without its
 // panels) is width x height: the window's title bar needs room too.
@@ -34,7 +35,7 @@ class Video {
 
   // Shows the picture unless it is the one already on screen and nothing
   // (resize, expose, fullscreen switch) asks for it again. True if it drew.
-  bool present(const uint8_t *framebuffer, const uint8_t (*dac)[3]);
+  bool present(const VgaScreen &picture);
   void toggle_fullscreen();
   // A window event that may have spoilt what is on screen.
   void handle_window_event(const SDL_WindowEvent &event);
@@ -44,6 +45,5 @@ class Video {
   SDL_Renderer *renderer_ = nullptr;
   SDL_Texture *texture_ = nullptr;
   bool stale_ = true;
-  uint8_t shown_pixels_[ScreenWidth * ScreenHeight] = {};
-  uint8_t shown_dac_[256][3] = {};
+  VgaScreen shown_;
 };

@@ -8,6 +8,7 @@
 #include "screens/program_flow.h"
 #include "targets/headless/headless_options.h"
 #include "targets/headless/headless_platform.h"
+#include "targets/host/exit_codes.h"
 #include "targets/host/replaying_platform.h"
 #include "targets/host/session_replay.h"
 #include "targets/host/temporary_files.h"
@@ -26,7 +27,7 @@ int headless_main(int argc, char **argv) {
                    "krambolo: %s\nusage: krambolo --headless [--keys \"T:KEY ...\"] [--until T] "
                    "[--shot T:FILE.png]... [--state FILE] ... (krambolo --help lists them all)\n",
                    error.c_str());
-      return 2;
+      return ExitBadUsage;
     case ParseOutcome::Run:
       break;
   }
@@ -38,7 +39,7 @@ int headless_main(int argc, char **argv) {
     // Checked whole before anything is written.
     if (!replay.load(options.replay_file, error)) {
       std::fprintf(stderr, "krambolo: %s\n", error.c_str());
-      return 2;
+      return ExitBadUsage;
     }
     options.pc = replay.pc();
     // A replay's clock moves with the recording's readings alone.

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "screens/run_state.h"
+#include "targets/host/exit_codes.h"
 #include "targets/host/png_shot.h"
 #include "targets/host/state_json.h"
 
@@ -60,7 +61,7 @@ HeadlessPlatform::~HeadlessPlatform() = default;
 
 void HeadlessPlatform::enter() {
   quiet_pass_ = false;
-  if (now_us_ >= options_.until_us) end_run(124);
+  if (now_us_ >= options_.until_us) end_run(ExitUntil);
   deliver_keys();
 }
 
@@ -98,10 +99,10 @@ void HeadlessPlatform::set_video_mode(uint8_t mode) {
   end_picture_.video_mode(mode);
 }
 
-void HeadlessPlatform::save_shot(const ShotRequest &shot, const uint8_t *pixels,
-                                 const uint8_t (*palette)[3]) {
+void HeadlessPlatform::save_shot(const ShotRequest &shot, const VgaScreen &picture) {
   std::string error;
-  if (!write_indexed_png(shot.file, pixels, palette, error)) unwritten("shot", shot.file, error);
+  if (!write_indexed_png(shot.file, picture.pixels, picture.dac, error))
+    unwritten("shot", shot.file, error);
 }
 
 void HeadlessPlatform::take_due_shots() {
@@ -109,23 +110,23 @@ void HeadlessPlatform::take_due_shots() {
     const ShotRequest &shot = options_.shots[i];
     if (shot_taken_[i] || shot.at_end || shot.time_us > now_us_) continue;
     shot_taken_[i] = true;
-    save_shot(shot, framebuffer, dac);
+    save_shot(shot, screen_);
   }
 }
 
 void HeadlessPlatform::wait_retrace() {
   enter();
   take_due_shots();
-  end_picture_.remember(framebuffer, dac);
+  end_picture_.remember(screen_);
   now_us_ = (now_us_ / FramePeriodUs + 1) * FramePeriodUs;
   trace_.event(now_us_, "retrace");
   if (wav_) wav_->advance(now_us_);
 }
 
-void HeadlessPlatform::dac_written(uint8_t index) {
-  if (now_us_ >= options_.until_us) std::memcpy(dac[index], dac_before_[index], 3);
+// A run that ends at a DAC write's own call shows the screen without it.
+void HeadlessPlatform::write_dac(uint8_t index, uint8_t r, uint8_t g, uint8_t b) {
   enter();
-  std::memcpy(dac_before_[index], dac[index], 3);
+  screen_.set_dac(index, r, g, b);
 }
 
 // ---- clock ---------------------------------------------------------------------
@@ -163,7 +164,7 @@ void HeadlessPlatform::answered_ticks(uint32_t ticks) {
 void HeadlessPlatform::keep_up_with(uint64_t at_us) {
   if (at_us >= options_.until_us) {
     now_us_ = std::max(now_us_, options_.until_us);
-    end_run(124);
+    end_run(ExitUntil);
   }
   now_us_ = std::max(now_us_, at_us);
 }
@@ -188,7 +189,7 @@ uint16_t HeadlessPlatform::key_ready() {
 void HeadlessPlatform::answered_key_ready(uint16_t ready) { took_key_ready(ready ? 1 : 0); }
 
 void HeadlessPlatform::took_key_ready(uint16_t ready) {
-  if (ready) end_picture_.remember(framebuffer, dac);
+  if (ready) end_picture_.remember(screen_);
   now_us_ += 1;
   quiet_pass_ = quiet_at_read_ && !ready;
   pass_polls_keys_ = true;
@@ -202,7 +203,7 @@ KeyCode HeadlessPlatform::read_key() {
     if (next_key_ >= options_.keys.size() ||
         options_.keys[next_key_].time_us >= options_.until_us) {
       now_us_ = std::max(now_us_, options_.until_us);
-      end_run(124);
+      end_run(ExitUntil);
     }
     now_us_ = std::max(now_us_, options_.keys[next_key_].time_us);
     deliver_keys();
@@ -221,7 +222,7 @@ void HeadlessPlatform::answered_key(KeyCode key, uint64_t at_ms) {
 
 void HeadlessPlatform::took_key(KeyCode key) {
   trace_.event(now_us_, "key", key);
-  end_picture_.remember(framebuffer, dac);
+  end_picture_.remember(screen_);
 }
 
 // ---- waiting -------------------------------------------------------------------------
@@ -295,7 +296,7 @@ int HeadlessPlatform::write_outputs(int exit_code) {
   for (size_t i = 0; i < options_.shots.size(); ++i) {
     const ShotRequest &shot = options_.shots[i];
     if (shot.at_end) {
-      save_shot(shot, end_picture_.pixels(framebuffer), end_picture_.dac(dac));
+      save_shot(shot, end_picture_.shown(screen_));
     } else if (!shot_taken_[i]) {
       std::fprintf(stderr,
                    "krambolo: no shot %s: the run ended at %llu ms with no frame shown since "
@@ -324,11 +325,9 @@ int HeadlessPlatform::write_outputs(int exit_code) {
       unwritten("sound", options_.wav_file,
                 wav_file_.error().empty() ? "write failed" : wav_file_.error());
   }
-  // Every output has been tried; each one missing is a line, and the run
-  // ends with 4 (a replay that went another way keeps its 3).
+  // Every output has been tried; each one missing is a line.
   for (const std::string &line : unwritten_) std::fprintf(stderr, "%s\n", line.c_str());
-  const int code = process_exit_code(exit_code);
-  return unwritten_.empty() || code == 3 ? code : 4;
+  return run_exit_code(process_exit_code(exit_code), unwritten_.empty());
 }
 
 void HeadlessPlatform::finish(int exit_code) {

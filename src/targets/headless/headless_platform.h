@@ -1,4 +1,4 @@
-// The machine of the headless target: the framebuffer and DAC in memory, a
+// The machine of the headless target: the screen in memory, a
 // virtual clock in whole microseconds that only platform calls move, a
 // scripted keyboard, and the virtual PC's sound devices. Same options, same
 // output bytes: nothing here reads the real clock or the real world.
@@ -25,9 +25,10 @@ class HeadlessPlatform : public SessionMachine {
   HeadlessPlatform(const HeadlessPlatform &) = delete;
   HeadlessPlatform &operator=(const HeadlessPlatform &) = delete;
 
+  VgaScreen &screen() override { return screen_; }
   void set_video_mode(uint8_t mode) override;
   void wait_retrace() override;
-  void dac_written(uint8_t index) override;
+  void write_dac(uint8_t index, uint8_t r, uint8_t g, uint8_t b) override;
 
   void start_tick_clock() override;
   void stop_tick_clock() override;
@@ -78,7 +79,7 @@ class HeadlessPlatform : public SessionMachine {
   // (now), the next millisecond, the next scripted key; or the end of the run.
   uint64_t next_change_us() const;
   void take_due_shots();
-  void save_shot(const ShotRequest &shot, const uint8_t *pixels, const uint8_t (*dac)[3]);
+  void save_shot(const ShotRequest &shot, const VgaScreen &picture);
   uint32_t ticks_now() const;
   [[noreturn]] void end_run(int exit_code);
   // Every output written at the run's end; the code the process exits with.
@@ -87,6 +88,7 @@ class HeadlessPlatform : public SessionMachine {
   void unwritten(const std::string &what, const std::string &file, const std::string &why);
 
   HeadlessOptions options_;
+  VgaScreen screen_;
   uint64_t now_us_ = 0;
 
   // The millisecond clock.
@@ -113,9 +115,6 @@ class HeadlessPlatform : public SessionMachine {
   // program showed before it cleared the screen on its way out.
   std::vector<bool> shot_taken_;
   EndPicture end_picture_;
-  // The DAC as it stood before the latest write, so a run that ends at the
-  // write's own call shows the screen without it.
-  uint8_t dac_before_[256][3] = {};
 
   LineLog ports_;
   LineLog trace_;

@@ -18,27 +18,13 @@ CLI::Validator refusing(std::function<std::string(std::string &)> check) {
   return CLI::Validator(std::move(check), "").application_index(0);
 }
 
-// "bad value 'X' for NAME (wanted)", X as typed; what check makes of the
-// text is what CLI11 reads (a transform, where a check would see a copy).
-CLI::Validator bad_value(const std::string &name, const CLI::Validator &check,
-                         const std::string &wanted) {
-  return refusing([name, check, wanted](std::string &text) {
-    const std::string typed = text;
-    if (check(text).empty()) return std::string();
-    return "bad value " + quoted(typed) + " for " + name + " (" + wanted + ")";
-  });
+// "bad value 'X' for NAME (wanted)", X as typed.
+std::function<std::string(const std::string &)> bad_value(const std::string &name,
+                                                          const std::string &wanted) {
+  return [name, wanted](const std::string &text) {
+    return "bad value " + quoted(text) + " for " + name + " (" + wanted + ")";
+  };
 }
-
-// Digits only: CLI11 alone would take a sign, a space in front, 0x, and read
-// a leading 0 as octal, so the zeros in front go.
-const CLI::Validator decimal_digits(
-    [](std::string &text) {
-      if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
-        return std::string("not decimal");
-      text.erase(0, std::min(text.find_first_not_of('0'), text.size() - 1));
-      return std::string();
-    },
-    "DECIMAL");
 
 std::string stray(const std::string &token) {
   return (token.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") + quoted(token);
@@ -75,28 +61,53 @@ void CommandLine::text(const std::string &name, std::string &into) {
 }
 
 void CommandLine::number(const std::string &name, int &into, int min, int max) {
-  last_counts(app_->add_option(name, into))
-      ->transform(bad_value(name, decimal_digits & CLI::Range(min, max),
-                            std::to_string(min) + " to " + std::to_string(max)));
+  value(
+      name,
+      [&into, min, max](const std::string &text) {
+        uint64_t number;
+        if (!read_decimal(text, static_cast<uint64_t>(max), number) ||
+            number < static_cast<uint64_t>(min))
+          return false;
+        into = static_cast<int>(number);
+        return true;
+      },
+      bad_value(name, std::to_string(min) + " to " + std::to_string(max)));
 }
 
 void CommandLine::value(const std::string &name, uint16_t &into,
                         std::function<bool(const std::string &, uint16_t &)> read,
                         const std::string &wanted) {
-  // CLI11 reads into the option the decimal that `read` made.
-  const CLI::Validator to_decimal(
-      [read](std::string &text) {
-        uint16_t value;
-        if (!read(text, value)) return std::string("unread");
-        text = std::to_string(value);
-        return std::string();
-      },
-      "");
-  last_counts(app_->add_option(name, into))->transform(bad_value(name, to_decimal, wanted));
+  value(
+      name, [&into, read](const std::string &text) { return read(text, into); },
+      bad_value(name, wanted));
 }
 
-void CommandLine::apart(const std::string &first, const std::string &second) {
+void CommandLine::value(const std::string &name, std::function<bool(const std::string &)> take,
+                        std::function<std::string(const std::string &)> refusal) {
+  last_counts(app_->add_option_function<std::string>(name, [](const std::string &) {
+  }))->check(refusing([take, refusal](std::string &text) {
+    return take(text) ? std::string() : refusal(text);
+  }));
+}
+
+void CommandLine::values(const std::string &name,
+                         std::function<bool(const std::string &, std::string &)> take) {
+  // Every value in turn, the first refused named.
+  app_->add_option_function<std::vector<std::string>>(name, [](const std::vector<std::string> &) {})
+      ->expected(1)
+      ->take_all()
+      ->check(CLI::Validator(
+          [take](std::string &text) {
+            std::string refusal;
+            return take(text, refusal) ? std::string() : refusal;
+          },
+          ""));
+}
+
+void CommandLine::apart(const std::string &first, const std::string &second,
+                        const std::string &reason) {
   app_->get_option(first)->excludes(app_->get_option(second));
+  apart_.push_back({first, second, reason});
 }
 
 bool CommandLine::parse(int argc, const char *const *argv, std::string &error) {
@@ -115,8 +126,12 @@ bool CommandLine::parse(int argc, const char *const *argv, std::string &error) {
     // "--record excludes --replay"
     const std::string what = e.what(), between = " excludes ";
     const size_t at = what.find(between);
-    error = quoted(what.substr(0, at)) + " and " + quoted(what.substr(at + between.size())) +
-            " do not go together";
+    const std::string first = what.substr(0, at), second = what.substr(at + between.size());
+    error = quoted(first) + " and " + quoted(second) + " do not go together";
+    for (const Apart &a : apart_)
+      if (!a.reason.empty() &&
+          ((a.first == first && a.second == second) || (a.first == second && a.second == first)))
+        error = a.reason;
   } catch (const CLI::ExtrasError &) {
     error = stray("");
   } catch (const CLI::ParseError &e) {
@@ -128,6 +143,18 @@ bool CommandLine::parse(int argc, const char *const *argv, std::string &error) {
   const std::vector<std::string> extras = app_->remaining();
   if (!extras.empty()) error = stray(extras.front());
   return false;
+}
+
+bool read_decimal(const std::string &text, uint64_t max, uint64_t &value) {
+  if (text.empty()) return false;
+  value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    const uint64_t digit = static_cast<uint64_t>(c - '0');
+    if (digit > max || value > (max - digit) / 10) return false;
+    value = value * 10 + digit;
+  }
+  return true;
 }
 
 bool command_line_has(int argc, const char *const *argv,

@@ -2,13 +2,11 @@
 // HostPlatform.
 #include "platform/platform.h"
 
-#include <algorithm>
-#include <cstring>
 #include "targets/host/host_platform.h"
 
 namespace {
 HostPlatform *installed = nullptr;
-HostPlatform *drawn = nullptr;  // the installed platform's screen()
+VgaScreen *drawn = nullptr;  // the installed platform's screen()
 }  // namespace
 
 void install_host_platform(HostPlatform *platform) {
@@ -17,30 +15,16 @@ void install_host_platform(HostPlatform *platform) {
 }
 HostPlatform &host_platform() { return *installed; }
 
-namespace {
-constexpr uint32_t ScreenBytes = sizeof(HostPlatform::framebuffer);
-// The part of [offset, offset + count) inside the framebuffer.
-uint32_t inside(uint16_t offset, uint16_t count) {
-  return offset >= ScreenBytes ? 0 : std::min<uint32_t>(count, ScreenBytes - offset);
-}
-}  // namespace
-
-void video_put(uint16_t offset, uint8_t colour) {
-  if (offset < ScreenBytes) drawn->framebuffer[offset] = colour;
-}
+void video_put(uint16_t offset, uint8_t colour) { drawn->put(offset, colour); }
 void video_fill(uint16_t offset, uint16_t count, uint8_t colour) {
-  std::memset(drawn->framebuffer + offset, colour, inside(offset, count));
+  drawn->fill(offset, count, colour);
 }
 void video_copy(uint16_t offset, const uint8_t *source, uint16_t count) {
-  std::memcpy(drawn->framebuffer + offset, source, inside(offset, count));
+  drawn->copy(offset, source, count);
 }
 void set_video_mode(uint8_t mode) { installed->set_video_mode(mode); }
-
 void write_dac(uint8_t index, uint8_t r, uint8_t g, uint8_t b) {
-  drawn->dac[index][0] = r & 63;
-  drawn->dac[index][1] = g & 63;
-  drawn->dac[index][2] = b & 63;
-  installed->dac_written(index);
+  installed->write_dac(index, r, g, b);
 }
 
 void wait_retrace() { installed->wait_retrace(); }

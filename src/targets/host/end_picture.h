@@ -5,31 +5,27 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
-#include <vector>
+#include <memory>
+
+#include "targets/host/vga_screen.h"
 
 class EndPicture {
  public:
-  explicit EndPicture(bool wanted) : wanted_(wanted) {
-    if (wanted) pixels_.assign(320 * 200, 0);
+  explicit EndPicture(bool wanted) {
+    if (wanted) kept_ = std::make_unique<VgaScreen>();
   }
 
   // At every frame and key: what the player sees now.
-  void remember(const uint8_t *pixels, const uint8_t (*dac)[3]) {
-    if (!wanted_ || text_mode_) return;
-    std::memcpy(pixels_.data(), pixels, pixels_.size());
-    std::memcpy(dac_, dac, sizeof dac_);
+  void remember(const VgaScreen &now) {
+    if (kept_ && !text_mode_) *kept_ = now;
   }
   void video_mode(uint8_t mode) { text_mode_ = mode != 0x13; }
 
   // The screen as it stands, or the one remembered once the program has
   // cleared it on its way out.
-  const uint8_t *pixels(const uint8_t *now) const { return text_mode_ ? pixels_.data() : now; }
-  const uint8_t (*dac(const uint8_t (*now)[3]) const)[3] { return text_mode_ ? dac_ : now; }
+  const VgaScreen &shown(const VgaScreen &now) const { return text_mode_ && kept_ ? *kept_ : now; }
 
  private:
-  bool wanted_;
   bool text_mode_ = false;
-  std::vector<uint8_t> pixels_;
-  uint8_t dac_[256][3] = {};
+  std::unique_ptr<VgaScreen> kept_;
 };

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/key_code.h"
+#include "targets/host/vga_screen.h"
 
 // One frame of VGA mode 13h: 70.086 Hz.
 inline constexpr uint64_t FramePeriodUs = 14268;
@@ -23,15 +24,17 @@ class HostPlatform {
  public:
   virtual ~HostPlatform() = default;
 
-  // The 320x200 surface and the 256 DAC entries (6-bit components) live here,
-  // in plain memory, for every hosted target.
-  uint8_t framebuffer[320 * 200] = {};
-  uint8_t dac[256][3] = {};
+  // The picture the game draws into: the machine's own; a layer around a
+  // machine gives the machine's. The video calls write its pixels directly.
+  virtual VgaScreen &screen() = 0;
 
   virtual void set_video_mode(uint8_t mode) = 0;
   virtual void wait_retrace() = 0;
-  // Called after every DAC write, for targets that log or count them.
-  virtual void dac_written(uint8_t /*index*/) {}
+  // A DAC write is a call of its own, for machines that end a run or count
+  // writes there: the entry changes in screen() here, not before.
+  virtual void write_dac(uint8_t index, uint8_t r, uint8_t g, uint8_t b) {
+    screen().set_dac(index, r, g, b);
+  }
 
   virtual void start_tick_clock() = 0;
   virtual void stop_tick_clock() = 0;
@@ -51,10 +54,6 @@ class HostPlatform {
   virtual void write_whole_file(const char *name, const void *buffer, uint16_t count);
 
   [[noreturn]] virtual void exit_program(int16_t code) = 0;
-
-  // The platform whose framebuffer and DAC the game draws into: this one,
-  // or for a layer around another platform, the one under it.
-  virtual HostPlatform &screen() { return *this; }
 };
 
 void install_host_platform(HostPlatform *platform);

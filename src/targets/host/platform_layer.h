@@ -11,7 +11,8 @@ class PlatformLayer : public HostPlatform {
  public:
   explicit PlatformLayer(SessionMachine &machine) : machine_(machine) {}
 
-  HostPlatform &screen() override { return machine_.screen(); }
+  // The machine's picture: a layer holds none of its own.
+  VgaScreen &screen() override { return machine_.screen(); }
 
   void set_video_mode(uint8_t mode) override {
     passing();
@@ -21,9 +22,9 @@ class PlatformLayer : public HostPlatform {
     passing();
     machine_.wait_retrace();
   }
-  void dac_written(uint8_t index) override {
+  void write_dac(uint8_t index, uint8_t r, uint8_t g, uint8_t b) override {
     passing();
-    machine_.dac_written(index);
+    machine_.write_dac(index, r, g, b);
   }
   void start_tick_clock() override {
     passing();

@@ -27,17 +27,17 @@ bool encode(png_structp png, png_infop info, FILE *file, const uint8_t *pixels,
             const uint8_t (*dac)[3]) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_init_io(png, file);
-  png_set_IHDR(png, info, 320, 200, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, ScreenWidth, ScreenHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color palette[256];
-  for (int i = 0; i < 256; ++i) {
+  png_color palette[DacEntries];
+  for (int i = 0; i < DacEntries; ++i) {
     palette[i].red = widen_dac_component(dac[i][0]);
     palette[i].green = widen_dac_component(dac[i][1]);
     palette[i].blue = widen_dac_component(dac[i][2]);
   }
-  png_set_PLTE(png, info, palette, 256);
+  png_set_PLTE(png, info, palette, DacEntries);
   png_write_info(png, info);
-  for (int y = 0; y < 200; ++y) png_write_row(png, pixels + y * 320);
+  for (int y = 0; y < ScreenHeight; ++y) png_write_row(png, pixels + y * ScreenWidth);
   png_write_end(png, info);
   return true;
 }

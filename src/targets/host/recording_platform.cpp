@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "screens/run_state.h"
+#include "targets/host/exit_codes.h"
 #include "targets/host/state_json.h"
 
 RecordingPlatform::RecordingPlatform(SessionMachine &machine, SessionRecord &record)
@@ -10,9 +11,7 @@ RecordingPlatform::RecordingPlatform(SessionMachine &machine, SessionRecord &rec
   machine.watch_end(this);
 }
 
-void RecordingPlatform::remember_picture() {
-  end_picture_.remember(screen().framebuffer, screen().dac);
-}
+void RecordingPlatform::remember_picture() { end_picture_.remember(screen()); }
 
 void RecordingPlatform::set_video_mode(uint8_t mode) {
   passing();
@@ -72,11 +71,11 @@ void RecordingPlatform::breaking() {
 void RecordingPlatform::exit_program(int16_t code) {
   const int exit_code = code & 0xFF;
   const uint64_t ms = machine_.session_ms();
-  const HostPlatform &shown = screen();
+  const VgaScreen &shown = end_picture_.shown(screen());
   if (!record_.finish(exit_code, ms, state_json(exit_code, ms, run_state().high_score),
-                      end_picture_.pixels(shown.framebuffer), end_picture_.dac(shown.dac))) {
+                      shown.pixels, shown.dac)) {
     std::fprintf(stderr, "krambolo: the recording could not be written whole\n");
-    machine_.exit_program(4);
+    machine_.exit_program(ExitOutputNotWritten);
   }
   machine_.exit_program(code);
   __builtin_unreachable();  // a [[noreturn]] virtual call does not count as one

@@ -20,7 +20,8 @@ class RecordingPlatform : public PlatformLayer, SessionMachine::EndWatcher {
   uint16_t key_ready() override;
   KeyCode read_key() override;
   bool read_whole_file(const char *name, void *buffer, uint16_t count) override;
-  // A recording that cannot be written whole ends the run with 4.
+  // A recording that cannot be written whole ends the run with
+  // ExitOutputNotWritten.
   [[noreturn]] void exit_program(int16_t code) override;
 
  private:

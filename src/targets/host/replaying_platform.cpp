@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/platform.h"
+#include "targets/host/exit_codes.h"
 
 ReplayingPlatform::ReplayingPlatform(SessionMachine &machine, SessionReplay &replay)
     : PlatformLayer(machine), replay_(replay) {
@@ -25,7 +26,7 @@ auto ReplayingPlatform::answer(Read read) {
   machine_.read_begins();
   const auto value = read();
   event_done();
-  if (replay_.diverged() && !stopped_) machine_.exit_program(3);
+  if (replay_.diverged() && !stopped_) machine_.exit_program(ExitReplayDiverged);
   return value;
 }
 
@@ -75,5 +76,5 @@ int ReplayingPlatform::exit_code_at_end(int exit_code) {
   }
   if (!replay_.diverged() && !ended_otherwise_) return exit_code;
   std::fprintf(stderr, "krambolo: the replay went another way than the recorded session\n");
-  return 3;
+  return ExitReplayDiverged;
 }

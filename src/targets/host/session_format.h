@@ -43,6 +43,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/platform.h"
+
 namespace session {
 
 inline constexpr char Magic[16] = {'K', 'R', 'A', 'M', 'B', 'O', 'L', 'O',
@@ -53,8 +55,8 @@ inline constexpr int CheckedLength = 16 + 1 + BuildIdLength + 4 + 1;  // what th
 inline constexpr int HeaderLength = CheckedLength + 4;
 inline constexpr uint64_t MaxFileBytes = 32u << 20;
 inline constexpr uint64_t MaxEventBytes = 128u << 20;
-inline constexpr size_t PictureBytes = 320 * 200;
-inline constexpr size_t DacBytes = 256 * 3;
+inline constexpr size_t PictureBytes = ScreenBytes;
+inline constexpr size_t DacBytes = DacEntries * 3;
 // The longest step of the game's clock from one reading to the next: a
 // machine counts a longer gap as a stall (the desktop: a gap of over 250 ms,
 // a stopped process, is 1 ms), so a recording with a longer one was made by

@@ -46,7 +46,7 @@ class SessionReplay {
   uint64_t session_ms() const { return session_ms_; }
   const std::string &state_json() const { return state_json_; }
   const std::vector<uint8_t> &pixels() const { return pixels_; }
-  const std::vector<uint8_t> &dac() const { return dac_; }  // 768 components
+  const std::vector<uint8_t> &dac() const { return dac_; }  // DacEntries * 3 components
 
  private:
   // The answer the recording has next, if it is of kind E; then the one

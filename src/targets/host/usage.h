@@ -41,7 +41,11 @@ inline constexpr const char Usage[] =
     "  --devices LIST     adlib,mpu401,sb (default all), or none\n"
     "  --tick-base N      start value of the millisecond clock\n"
     "\n"
-    "  --version          the version, and the build id that recordings carry\n";
+    "  --version          the version, and the build id that recordings carry\n"
+    "\n"
+    "Exit codes: 0 after a game, 1 when the setup menu or the title was left,\n"
+    "2 bad options or an unusable input file, 3 a replay that went another way,\n"
+    "4 an output not written, 5 no window could be opened, 124 --until reached.\n";
 
 // Where the headless synopsis begins: the desktop's is what comes before.
 inline constexpr const char HeadlessSynopsis[] = "       krambolo --headless";

@@ -1,7 +1,8 @@
-// A machine that only holds the framebuffer and the DAC: every other call
-// does nothing, the clock stands at 0, no key ever comes and every port reads
+// The do-nothing machine: a screen to draw into, and every other call does
+// nothing, the clock stands at 0, no key ever comes and every port reads
 // FFh. The target of tools, fuzzers and benchmarks that draw or run game
-// rules without a machine.
+// rules without a machine, and the base of the machines that add only a
+// part (the song renderer's clock and ports, the tests' recording platform).
 #pragma once
 
 #include <cstdlib>
@@ -10,6 +11,9 @@
 
 class IdlePlatform : public HostPlatform {
  public:
+  VgaScreen &screen() override { return screen_; }
+  const VgaScreen &screen() const { return screen_; }
+
   void set_video_mode(uint8_t) override {}
   void wait_retrace() override {}
   void start_tick_clock() override {}
@@ -22,4 +26,7 @@ class IdlePlatform : public HostPlatform {
   uint8_t port_in(uint16_t) override { return 0xFF; }
   uint16_t bios_lpt_base(int16_t) override { return 0; }
   [[noreturn]] void exit_program(int16_t code) override { std::exit(code); }
+
+ private:
+  VgaScreen screen_;
 };

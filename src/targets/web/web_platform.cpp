@@ -15,18 +15,9 @@
 
 namespace {
 
-constexpr uint32_t ScreenBytes = 320 * 200;
-
-uint8_t framebuffer[ScreenBytes];
-uint8_t dac[256][3];
+VgaScreen screen;
 // Set by every change of the picture, cleared by the page once drawn.
 uint8_t screen_changed = 1;
-
-// The part of [offset, offset + count) inside the framebuffer.
-uint32_t inside(uint16_t offset, uint16_t count) {
-  if (offset >= ScreenBytes) return 0;
-  return count < ScreenBytes - offset ? count : ScreenBytes - offset;
-}
 
 // The millisecond clock, as the desktop keeps it.
 bool clock_running = false;
@@ -61,21 +52,21 @@ double next_tick_us() {
 // memory named for drawing.
 void before_wait() {
   web_machine().sound.flush(page_now_us());
-  page_show_screen(framebuffer, &dac[0][0], &screen_changed);
+  page_show_screen(screen.pixels, &screen.dac[0][0], &screen_changed);
 }
 
 }  // namespace
 
 void video_put(uint16_t offset, uint8_t colour) {
-  if (offset < ScreenBytes) framebuffer[offset] = colour;
+  screen.put(offset, colour);
   screen_changed = 1;
 }
 void video_fill(uint16_t offset, uint16_t count, uint8_t colour) {
-  std::memset(framebuffer + offset, colour, inside(offset, count));
+  screen.fill(offset, count, colour);
   screen_changed = 1;
 }
 void video_copy(uint16_t offset, const uint8_t *source, uint16_t count) {
-  std::memcpy(framebuffer + offset, source, inside(offset, count));
+  screen.copy(offset, source, count);
   screen_changed = 1;
 }
 void set_video_mode(uint8_t mode) {
@@ -84,9 +75,7 @@ void set_video_mode(uint8_t mode) {
 }
 
 void write_dac(uint8_t index, uint8_t r, uint8_t g, uint8_t b) {
-  dac[index][0] = r & 63;
-  dac[index][1] = g & 63;
-  dac[index][2] = b & 63;
+  screen.set_dac(index, r, g, b);
   screen_changed = 1;
 }
 
@@ -95,7 +84,7 @@ void write_dac(uint8_t index, uint8_t r, uint8_t g, uint8_t b) {
 void wait_retrace() {
   before_wait();
   page_wait(next_frame_start_us(page_now_us()), false);
-  web_machine().recording.shown(framebuffer, dac);
+  web_machine().recording.shown(screen);
 }
 
 void start_tick_clock() {
@@ -117,7 +106,7 @@ uint32_t read_ticks() {
 uint16_t key_ready() {
   const uint16_t ready = page_keys_waiting() > 0 ? 1 : 0;
   web_machine().recording.key_ready(ready);
-  if (ready) web_machine().recording.shown(framebuffer, dac);
+  if (ready) web_machine().recording.shown(screen);
   return ready;
 }
 
@@ -128,7 +117,7 @@ KeyCode read_key() {
   }
   const KeyCode key = page_take_key();
   web_machine().recording.key(key, web_machine().session_ms());
-  web_machine().recording.shown(framebuffer, dac);
+  web_machine().recording.shown(screen);
   return key;
 }
 
@@ -162,7 +151,7 @@ void write_whole_file(const char *name, const void *buffer, uint16_t count) {
 }
 
 void exit_program(int16_t code) {
-  web_machine().recording.finish(code & 0xFF, web_machine().session_ms(), framebuffer, dac);
+  web_machine().recording.finish(code & 0xFF, web_machine().session_ms(), screen);
   before_wait();
   page_exit(code & 0xFF);
 }

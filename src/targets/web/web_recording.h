@@ -21,11 +21,11 @@ class WebRecording {
   void file_read(bool ok, const void *buffer, uint16_t count);
 
   // What the player sees, at each frame and key, for the end's picture.
-  void shown(const uint8_t *pixels, const uint8_t (*dac)[3]) { end_picture_.remember(pixels, dac); }
+  void shown(const VgaScreen &now) { end_picture_.remember(now); }
   void video_mode(uint8_t mode) { end_picture_.video_mode(mode); }
 
   // The end, then the header and the events to the page.
-  void finish(int exit_code, uint64_t session_ms, const uint8_t *pixels, const uint8_t (*dac)[3]);
+  void finish(int exit_code, uint64_t session_ms, const VgaScreen &now);
 
  private:
   std::vector<uint8_t> events_;

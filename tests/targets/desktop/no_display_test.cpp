@@ -22,7 +22,7 @@ TEST(NoDisplay, TheGameSaysItCannotOpenAWindowAndEnds) {
                             "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + (dir / "data").string(),
                             std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0"},
                            dir.string(), (dir / "stderr.txt").string());
-  EXPECT_EQ(wait_exit(game, 20000), 3);
+  EXPECT_EQ(wait_exit(game, 20000), 5) << "no window has a code of its own";
   EXPECT_NE(read_text(dir / "stderr.txt").find("krambolo: cannot open a window"), std::string::npos)
       << read_text(dir / "stderr.txt");
   fs::remove_all(dir);

@@ -22,8 +22,8 @@ TEST(DesktopOptions, EveryOptionIsTaken) {
   EXPECT_EQ(p.options.scale, 3);
   EXPECT_EQ(p.options.soundfont, "/x.sf2");
   EXPECT_EQ(p.options.midi_port, "128:0");
-  EXPECT_EQ(p.options.lpt[0], 0x378);
-  EXPECT_EQ(p.options.lpt[1], 0x278);
+  EXPECT_EQ(p.options.pc.lpt_base[0], 0x378);
+  EXPECT_EQ(p.options.pc.lpt_base[1], 0x278);
   EXPECT_TRUE(p.options.mute);
 }
 
@@ -31,7 +31,7 @@ TEST(DesktopOptions, DefaultsAndHelp) {
   const ParsedDesktopOptions none = parse({});
   EXPECT_EQ(none.outcome, ParsedDesktopOptions::Run);
   EXPECT_EQ(none.options.scale, 0);
-  EXPECT_EQ(none.options.lpt[0], 0);
+  EXPECT_EQ(none.options.pc.lpt_base[0], 0);
   EXPECT_EQ(parse({"--mute", "--help"}).outcome, ParsedDesktopOptions::Help);
 }
 
@@ -117,7 +117,7 @@ TEST(DesktopOptions, TheLastValueGivenIsTheOneTaken) {
         << c.args[0] << " " << c.args[1] << ": " << p.error;
     EXPECT_EQ(p.options.scale, c.scale) << c.args[1];
     EXPECT_EQ(p.options.soundfont, c.soundfont) << c.args[1];
-    EXPECT_EQ(p.options.lpt[0], c.lpt1) << c.args[1];
+    EXPECT_EQ(p.options.pc.lpt_base[0], c.lpt1) << c.args[1];
   }
   const ParsedDesktopOptions taken =
       parse({"--record", "a.rec", "--high-score", "h.hig", "--record", "b.rec"});

@@ -105,13 +105,27 @@ void XvfbDesktop::TearDown() {
     waitpid(game, nullptr, 0);
   }
   games_.clear();
+  own_server_.reset();
   folder_.reset();
+}
+
+const std::string &XvfbDesktop::display() const {
+  return own_server_ ? own_server_->display() : display_;
+}
+
+bool XvfbDesktop::use_own_server() {
+  own_server_ = std::make_unique<XvfbServer>();
+  return !own_server_->display().empty();
+}
+
+void XvfbDesktop::kill_own_server() {
+  if (own_server_) own_server_->kill_now();
 }
 
 std::vector<std::string> XvfbDesktop::environment() const {
   // Leak checking would count what X11 and the GL driver keep until exit.
   const char *asan = std::getenv("ASAN_OPTIONS");
-  return {"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy",
+  return {"DISPLAY=" + display(), "SDL_AUDIODRIVER=dummy",
           std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0",
           "XDG_DATA_HOME=" + (dir_ / "data").string(),
           "XDG_PICTURES_DIR=" + (dir_ / "pictures").string()};
@@ -144,9 +158,9 @@ std::string XvfbDesktop::window_of_game(pid_t game) const {
   std::string id;
   const bool found = wait_for(
       [&] {
-        id = window_of(display_, game, 0);
+        id = window_of(display(), game, 0);
         if (id.empty()) return has_ended(game);
-        const Frame picture = window_picture(display_, id);
+        const Frame picture = window_picture(display(), id);
         return std::any_of(picture.rgb.begin(), picture.rgb.end(), [](uint8_t c) { return c; });
       },
       WindowMs, 100);
@@ -157,14 +171,14 @@ void XvfbDesktop::keys(const std::string &window, const std::string &names, int 
   std::istringstream in(names);
   std::string key;
   while (in >> key) {
-    run_shell("DISPLAY=" + display_ + " xdotool key --window " + window + " " + key +
+    run_shell("DISPLAY=" + display() + " xdotool key --window " + window + " " + key +
               " 2>/dev/null");
     sleep_ms(pause_ms);
   }
 }
 
 Frame XvfbDesktop::look(const std::string &window, int scale) const {
-  return frame_of_window(window_picture(display_, window), scale);
+  return frame_of_window(window_picture(display(), window), scale);
 }
 
 bool XvfbDesktop::wait_for_screen(const std::string &window, int scale,
@@ -173,7 +187,7 @@ bool XvfbDesktop::wait_for_screen(const std::string &window, int scale,
   Frame window_shown, frame;
   const bool came = wait_for(
       [&] {
-        window_shown = window_picture(display_, window);
+        window_shown = window_picture(display(), window);
         frame = frame_of_window(window_shown, scale);
         return shown(frame);
       },

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,11 @@ class XvfbDesktop : public testing::Test {
   void TearDown() override;
 
   std::vector<std::string> environment() const;
+  // The X server the games of this test run on: the test program's, or the
+  // test's own once use_own_server() started one (which the test may kill).
+  const std::string &display() const;
+  bool use_own_server();
+  void kill_own_server();
   const std::filesystem::path &dir() const { return dir_; }
   // Where the desktop keeps the record with that environment.
   std::filesystem::path record_file() const { return dir_ / "data/krambolo/krambolo.hig"; }
@@ -70,6 +76,7 @@ class XvfbDesktop : public testing::Test {
   static inline class XvfbServer *xvfb_ = nullptr;
   static inline std::string display_;
   static inline std::string why_not_;
+  std::unique_ptr<XvfbServer> own_server_;
   std::optional<TempFolder> folder_;
   std::filesystem::path dir_;
   std::vector<pid_t> games_;

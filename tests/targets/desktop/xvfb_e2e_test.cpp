@@ -221,7 +221,10 @@ INSTANTIATE_TEST_SUITE_P(
                     SignalCase{"Game", SIGINT, Screen::Game, 0},
                     SignalCase{"Pause", SIGTERM, Screen::Pause, 0},
                     SignalCase{"QuitDialog", SIGINT, Screen::QuitDialog, 0},
-                    SignalCase{"GameOverMessage", SIGTERM, Screen::GameOverMessage, 0}),
+                    SignalCase{"GameOverMessage", SIGTERM, Screen::GameOverMessage, 0},
+                    // A closed terminal: as SIGTERM.
+                    SignalCase{"HangUpAtTheTitle", SIGHUP, Screen::Title, 1},
+                    SignalCase{"HangUpInAGame", SIGHUP, Screen::Game, 0}),
     [](const testing::TestParamInfo<SignalCase> &info) { return std::string(info.param.name); });
 
 // A session ended by a signal is recorded with its ending, and replays to
@@ -256,7 +259,8 @@ TEST_P(XvfbSignalRecording, ReplaysToTheSameEndHeadlessAndInAWindow) {
 
 INSTANTIATE_TEST_SUITE_P(TwoScreens, XvfbSignalRecording,
                          testing::Values(SignalCase{"TitleScreen", SIGINT, Screen::Title, 1},
-                                         SignalCase{"Game", SIGTERM, Screen::Game, 0}),
+                                         SignalCase{"Game", SIGTERM, Screen::Game, 0},
+                                         SignalCase{"HangUpInAGame", SIGHUP, Screen::Game, 0}),
                          [](const testing::TestParamInfo<SignalCase> &info) {
                            return std::string(info.param.name);
                          });

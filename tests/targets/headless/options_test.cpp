@@ -93,6 +93,45 @@ TEST(HeadlessOptions, HelpWinsOverEverythingElse) {
   EXPECT_EQ(parse({"--headless", "--bogus", "--help"}, o, error), ParseOutcome::Help);
 }
 
+// The line each refusal prints, and which of several faults it names: a
+// token no option takes, then a value (the last given of an option, in the
+// order of the options below), then --replay with --keys.
+TEST(HeadlessOptions, EachRefusalIsItsOwnLine) {
+  const struct {
+    std::vector<std::string> args;
+    const char *line;
+  } cases[] = {
+      {{"--keys", "1:a 0:b"}, "key token out of time order '0:b'"},
+      {{"--keys", "1:a", "--keys", "x"}, "bad key token 'x'"},
+      {{"--until", "soon"}, "bad time for --until 'soon'"},
+      {{"--until", "0000000000001"}, "bad time for --until '0000000000001'"},
+      {{"--until", "5", "--until", "-5"}, "bad time for --until '-5'"},
+      {{"--until", "-5", "--until", "5", "--shot", "1"},
+       "bad --shot '1' (want T:FILE.png or end:FILE.png)"},
+      {{"--lpt2", "10000"}, "bad port base for --lpt2 '10000'"},
+      {{"--devices", ""}, "bad device list '' (want adlib,mpu401,sb or none)"},
+      {{"--tick-base", "+1"}, "bad --tick-base '+1'"},
+      {{"--replay", ""}, "empty value for '--replay'"},
+      {{"--state", ""}, "empty value for '--state'"},
+      {{"--soundfont", ""}, "empty value for '--soundfont'"},
+      {{"--state", "", "--state", "s.json"}, ""},
+      {{"--until"}, "option '--until' needs a value"},
+      {{"--until", "soon", "--bogus"}, "unknown option '--bogus'"},
+      {{"--until", "soon", "stray"}, "unexpected argument 'stray'"},
+      {{"--keys", "x", "--until", "soon"}, "bad key token 'x'"},
+      {{"--replay", "", "--keys", "x"}, "empty value for '--replay'"},
+      {{"--replay", "r", "--keys", "x"}, "bad key token 'x'"},
+      {{"--replay", "r", "--keys", "1:a"}, "--replay plays a recorded session: it takes no --keys"},
+  };
+  for (const auto &c : cases) {
+    HeadlessOptions o;
+    std::string error;
+    const ParseOutcome outcome = parse(c.args, o, error);
+    EXPECT_EQ(outcome, *c.line ? ParseOutcome::Bad : ParseOutcome::Run) << c.args[0];
+    EXPECT_EQ(error, c.line) << c.args[0];
+  }
+}
+
 TEST(HeadlessOptions, DeviceListsMustBeExact) {
   for (const char *list : {"", ",", "adlib,", ",sb", "adlib,,sb", "Adlib", "none,sb"}) {
     HeadlessOptions o;
