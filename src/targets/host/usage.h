@@ -31,7 +31,7 @@ inline constexpr const char Usage[] =
     "  --keys \"T:KEY ...\" key presses; KEY is a character, a name (Enter, Esc,\n"
     "                     Space, Tab, Backspace, Up, Down, Left, Right, Home, End,\n"
     "                     PgUp, PgDn, Ins, Del, F1..F10) or code:N\n"
-    "  --replay FILE      run a session recorded on the desktop instead\n"
+    "  --replay FILE      run a session recorded on the desktop or the web page\n"
     "  --until T          stop at virtual time T (exit 124; default 600000)\n"
     "  --shot T:FILE.png  save the frame presented at T (end:FILE.png at the end)\n"
     "  --state FILE       game state as JSON when the run ends\n"
