@@ -1,16 +1,16 @@
-// Krambolo in a web page: the DOS program KRAMBOLO.COM in js-dos's DOSBox,
-// with every file served from this folder. A classic script in one function,
-// since js-dos.js defines globals of its own and a module would not even load
-// from file:// to say what is wrong.
-(function() {
-'use strict';
-
-const serveCommand = 'python3 -m http.server -d build/web';
-
-// The record's format and the rule for keeping it between visits
-// (high_score_store.js, an ES module, imported once the page knows it is
-// served over http).
-let store = null;
+// Krambolo in a web page: the DOS program KRAMBOLO.COM in js-dos's DOSBox
+// (js-dos.js, a classic script before this module), with every file served
+// from this folder. What it shares with the game's page comes from that
+// page's modules: the picture's fit, the touch buttons, the sentences of
+// what to do, the record's keeping and the end view. A page opened from a
+// file, or a module that does not load, is game/boot.js's to report.
+import {showEnded} from './game/ended.js';
+import {keepScreenFitted} from './game/fit.js';
+import {keepOffline} from './game/offline.js';
+import {serveCommand, tell, tellNotServed, tellNoWebAssembly} from './game/problem.js';
+import {loadRecord, saveRecord} from './game/record.js';
+import {connectTouch} from './game/touch.js';
+import {recordSize} from './high_score_store.js';
 
 // The player's own files, checked before it starts so that a missing one
 // is reported instead of leaving a black screen.
@@ -42,13 +42,13 @@ echo krambolo-exit-1
 
 // js-dos's key codes for the keys the touch buttons hold down.
 const keyCodes = {
-  left: 263,
-  right: 262,
-  up: 265,
-  down: 264,
-  enter: 257,
-  esc: 256,
-  space: 32,
+  ArrowLeft: 263,
+  ArrowRight: 262,
+  ArrowUp: 265,
+  ArrowDown: 264,
+  Enter: 257,
+  Escape: 256,
+  Space: 32,
   y: 89,
   n: 78,
   p: 80,
@@ -59,25 +59,6 @@ const stage = document.getElementById('stage');
 const frame = document.getElementById('frame');
 const screen = document.getElementById('screen');
 const problem = document.getElementById('problem');
-const ended = document.getElementById('ended');
-
-// One plain sentence over the screen; `command`, if given, is set in code
-// type between `before` and `after`.
-function tell(before, command, after) {
-  problem.textContent = before;
-  if (command) {
-    const code = document.createElement('code');
-    code.textContent = command;
-    problem.append(code, after || '');
-  }
-  problem.hidden = false;
-}
-
-function tellNotServed() {
-  tell(
-      'The game\'s files did not load: serve the whole build/web folder over http, for example with ',
-      serveCommand, ', and open the address it prints.');
-}
 
 // js-dos's command interface once the emulator is up.
 let commands = null;
@@ -114,7 +95,7 @@ function followVisibility() {
   if (!commands) return;
   if (document.hidden) {
     if (driveWatch !== null) checkDrive(commands);
-    releaseHeldKeys();
+    emulatorKeys.letGoAll();
     commands.pause();
     silenced = audioContexts.filter((context) => context.state === 'running');
     for (const context of silenced) context.suspend().catch(() => {});
@@ -125,86 +106,37 @@ function followVisibility() {
   }
 }
 
-// The touch buttons: a button held is its key held, so DOSBox repeats a
-// held direction as it repeats a held key. A press from a screen reader or
-// a keyboard (a click with no pointer) is one key stroke.
-const heldKeys = new Set();
+// The touch buttons' keys go to the emulator: a button held is its key
+// held, so DOSBox repeats a held direction as it repeats a held key.
+const heldKeys = new Map();  // button: its key code
 
-function holdKey(button) {
-  if (!commands || heldKeys.has(button)) return;
-  heldKeys.add(button);
-  button.classList.add('held');
-  commands.sendKeyEvent(keyCodes[button.dataset.key], true);
-}
+const emulatorKeys = {
+  press(button, code) {
+    if (!commands || heldKeys.has(button)) return;
+    heldKeys.set(button, code);
+    commands.sendKeyEvent(code, true);
+  },
+  letGo(button) {
+    if (!heldKeys.has(button)) return;
+    commands.sendKeyEvent(heldKeys.get(button), false);
+    heldKeys.delete(button);
+  },
+  push(code) {
+    commands?.simulateKeyPress(code);
+  },
+  letGoAll() {
+    for (const button of [...heldKeys.keys()]) this.letGo(button);
+  },
+};
 
-function releaseKey(button) {
-  if (!heldKeys.has(button)) return;
-  heldKeys.delete(button);
-  button.classList.remove('held');
-  commands.sendKeyEvent(keyCodes[button.dataset.key], false);
-}
-
-function releaseHeldKeys() {
-  for (const button of [...heldKeys]) releaseKey(button);
-}
-
-for (const button of document.querySelectorAll('.pad button')) {
-  button.addEventListener('pointerdown', (event) => {
-    event.preventDefault();
-    button.setPointerCapture(event.pointerId);
-    holdKey(button);
-  });
-  for (const type of ['pointerup', 'pointercancel', 'lostpointercapture'])
-    button.addEventListener(type, () => releaseKey(button));
-  // No focus moves to the button (keys keep going to the game), and a long
-  // press opens no menu.
-  button.addEventListener('mousedown', (event) => event.preventDefault());
-  button.addEventListener('contextmenu', (event) => event.preventDefault());
-  button.addEventListener('click', (event) => {
-    if (event.detail !== 0 || !commands) return;
-    commands.simulateKeyPress(keyCodes[button.dataset.key]);
-  });
-}
-
-// The buttons show on touch screens and give way once a keyboard is used.
-function useTouch(touch) {
-  if (document.body.classList.contains('touch') === touch) return;
-  document.body.classList.toggle('touch', touch);
-  if (!touch) releaseHeldKeys();
-}
-useTouch(window.matchMedia('(pointer: coarse)').matches);
-document.addEventListener('pointerdown', (event) => {
-  if (event.pointerType === 'touch') useTouch(true);
-}, true);
-window.addEventListener('keydown', (event) => {
-  if (event.isTrusted) useTouch(false);
-  startAudio();
-}, true);
+connectTouch(emulatorKeys, (button) => keyCodes[button.dataset.key]);
+window.addEventListener('keydown', startAudio, true);
 document.addEventListener('pointerup', startAudio, true);
 document.addEventListener('visibilitychange', followVisibility);
 // A page left may still get as far as a look at the drive.
 window.addEventListener('pagehide', () => {
   if (commands && driveWatch !== null) checkDrive(commands);
 });
-
-// The picture as large as the frame allows at 4:3. The largest whole
-// multiple of 320×240 device pixels keeps every column of the 320×200
-// picture the same width and the rows 6/5 of it; it is taken when it fills
-// at least 90% of the largest 4:3 box that fits. Otherwise (a frame between
-// two multiples, or smaller than one) the picture is that box, drawn with
-// hard-edged, nearest-neighbour pixels all the same.
-function fitScreen() {
-  const ratio = window.devicePixelRatio || 1;
-  const width = frame.clientWidth;
-  const height = frame.clientHeight;
-  const boxWidth = Math.min(width, (height * 4) / 3);
-  const k = Math.floor(Math.min((width * ratio) / 320, (height * ratio) / 240));
-  let w = boxWidth;
-  if (k >= 1 && (k * 320) / ratio >= 0.9 * boxWidth) w = (k * 320) / ratio;
-  const h = (w * 3) / 4;
-  screen.style.width = w + 'px';
-  screen.style.height = h + 'px';
-}
 
 // The program keeps its record in its current directory, drive C: the
 // emulator's top folder. It writes a new record to KRAMBOLO.$$$ first, then
@@ -255,10 +187,8 @@ async function readDriveFile(ci, name) {
 }
 
 // The last record the store kept (as text, so an unchanged drive costs no
-// storage access), and the best score of this visit's that the storage
-// refused (full, or refused to the page), which the end view owns up to.
+// storage access).
 let lastKept = null;
-let unkept = null;
 
 // Each record on the drive goes into storage by the store's rule: only
 // when it beats what storage holds at that moment, so a tab that beat
@@ -266,22 +196,7 @@ let unkept = null;
 function keepRecord(bytes) {
   const text = Array.from(bytes).join(',');
   if (text === lastKept) return;
-  const result = store.save(store.pageStorage(), bytes);
-  if (result.reason === 'refused') {
-    unkept = Math.max(unkept || 0, result.high);
-  } else if (result.kept) {
-    lastKept = text;
-    if (unkept !== null && result.high >= unkept) unkept = null;
-  }
-}
-
-// What the end view says of the high score: the stored one, or the one
-// this visit could not store, which goes with the page.
-function highScoreText() {
-  const stored = store.load(store.pageStorage());
-  if (unkept === null || unkept <= stored) return 'High score: ' + stored;
-  return 'High score: ' + unkept +
-      '. This browser would not store it, so it is lost when this page closes.';
+  if (saveRecord(bytes).kept) lastKept = text;
 }
 
 // One look at the drive; true when the emulator answered all of it.
@@ -290,7 +205,7 @@ async function keepDriveRecords(ci) {
   if (root === null) return false;
   let whole = true;
   for (const node of root.nodes || []) {
-    if (node.nodes !== null || node.size !== store.recordSize ||
+    if (node.nodes !== null || node.size !== recordSize ||
         !recordFileNames.includes(node.name.toUpperCase()))
       continue;
     const bytes = await readDriveFile(ci, node.name);
@@ -330,15 +245,6 @@ async function fetchable(url) {
   }
 }
 
-// After the first visit the page starts without its server. The worker is
-// asked for once the emulator runs, so that its download of the page's
-// files does not slow the first start.
-function keepOffline() {
-  if (!('serviceWorker' in navigator)) return;
-  navigator.serviceWorker.register('service-worker.js')
-      .catch((e) => console.warn('the page cannot be kept for offline use:', e.message));
-}
-
 // The program draws only in the VGA's 320×200 mode; any other picture is
 // DOS's text screen, before the program starts or after it has ended, and
 // is never shown. js-dos gives a new size before the first frame of it.
@@ -357,29 +263,15 @@ async function lastLook(ci) {
 // The end view covers the emulator, whose DOS prompt is no part of the game.
 function programEnded(ci, line) {
   const exitCode = Number(line.match(/krambolo-exit-(\d)/)[1]);
-  document.body.dataset.exitCode = String(exitCode);
   clearInterval(driveWatch);
   driveWatch = null;
-  lastLook(ci).finally(() => {
-    document.getElementById('ended-text').textContent = 'Krambolo has ended. ' + highScoreText();
-    document.body.dataset.state = 'ended';
-    ended.hidden = false;
-    document.getElementById('again').focus();
-  });
+  lastLook(ci).finally(() => showEnded(exitCode));
 }
 
 async function start() {
   document.body.dataset.state = 'loading';
-  if (location.protocol === 'file:') {
-    tell(
-        'This page cannot run from a file: serve its folder over http, for example with ',
-        serveCommand, ', and open the address it prints.');
-    return;
-  }
   if (typeof WebAssembly !== 'object') {
-    tell(
-        'This browser cannot run WebAssembly, which the game\'s emulator needs: open the page in ' +
-        'a current Chromium, Firefox or Safari with WebAssembly turned on.');
+    tellNoWebAssembly('the game\'s emulator');
     return;
   }
   if (typeof window.Dos !== 'function') {
@@ -390,14 +282,13 @@ async function start() {
   const startTimer = setTimeout(() => {
     tell(
         'The emulator has not started yet: wait a little longer or reload the page, and if that ' +
-            'fails, serve the whole build/web folder again, for example with ',
-        serveCommand, '.');
+            'fails, serve the whole folder of this page again, for example with ',
+        serveCommand, ' in it.');
   }, startTimeoutMs);
   const present = await Promise.all(emulatorFiles.map(fetchable));
   let program;
   let machine;
   try {
-    store = await import('./high_score_store.js');
     const responses = await Promise.all([fetch('KRAMBOLO.COM'), fetch('dosbox.conf')]);
     if (!responses.every((r) => r.ok) || !present.every(Boolean)) throw new Error('not served');
     program = new Uint8Array(await responses[0].arrayBuffer());
@@ -409,8 +300,8 @@ async function start() {
   }
 
   const initFs = [{path: 'KRAMBOLO.COM', contents: program}];
-  const record = store.load(store.pageStorage());
-  if (record > 0) initFs.push({path: recordFileNames[0], contents: store.recordOf(record)});
+  const record = loadRecord();
+  if (record) initFs.push({path: recordFileNames[0], contents: record});
 
   window.Dos(screen, {
     dosboxConf: machine + pageConf,
@@ -447,13 +338,6 @@ async function start() {
   screen.focus();
 }
 
-document.getElementById('fullscreen').addEventListener('click', () => {
-  if (document.fullscreenElement)
-    document.exitFullscreen();
-  else
-    stage.requestFullscreen().catch(() => {});
-  screen.focus();
-});
 const again = document.getElementById('again');
 again.addEventListener('click', () => location.reload());
 // js-dos takes every key on the window and cancels its default, which would
@@ -464,13 +348,9 @@ again.addEventListener('keydown', (event) => {
   event.preventDefault();
   location.reload();
 });
-// The frame changes with the window, fullscreen and the buttons coming and
-// going; the observer also sizes the picture at the start.
-new ResizeObserver(fitScreen).observe(frame);
-document.addEventListener('fullscreenchange', () => screen.focus());
+keepScreenFitted(stage, frame, screen);
 screen.focus();
 start().catch((e) => {
   console.error(e);
   tellNotServed();
 });
-})();

@@ -18,35 +18,60 @@ after(async () => {
   for (const server of servers) await server.close();
 });
 
-const serveCommand = 'python3 -m http.server -d build/web';
+const serveCommand = 'python3 -m http.server';
 
-const cases = [
+// The cases of either page, then those of the page under test.
+const bothPages = [
   {what: 'opened from a file', fileUrl: true, says: ['from a file', serveCommand]},
   {what: 'a browser without WebAssembly', noWasm: true, says: ['WebAssembly']},
-  {
-    what: 'the player\'s script missing',
-    missing: ['/js-dos.js'],
-    says: ['did not load', serveCommand]
-  },
-  {
-    what: 'the emulator missing',
-    missing: ['/emulators/wdosbox.wasm'],
-    says: ['did not load', serveCommand]
-  },
-  {what: 'the program missing', missing: ['/KRAMBOLO.COM'], says: ['did not load', serveCommand]},
-  {
-    what: 'the emulated PC\'s configuration missing',
-    missing: ['/dosbox.conf'],
-    says: ['did not load', serveCommand]
-  },
-  // The page gives the player's start half a minute before it speaks.
-  {
-    what: 'a server that never sends the emulator',
-    stalled: ['/emulators/wdosbox.wasm'],
-    says: ['has not started', serveCommand],
-    waitMs: 90000,
-  },
 ];
+const pageCases = {
+  'index.html': [
+    {
+      what: 'the game missing',
+      missing: ['/krambolo-game.wasm'],
+      says: ['did not load', serveCommand]
+    },
+    {
+      what: 'the game\'s loader missing',
+      missing: ['/krambolo-game.js'],
+      says: ['did not load', serveCommand]
+    },
+    {what: 'a module of the page missing', missing: ['/game/keys.js'], says: ['did not load']},
+    {
+      what: 'the sound\'s module missing',
+      missing: ['/sound/page_sound.js'],
+      says: ['did not load']
+    },
+  ],
+  'dos.html': [
+    {
+      what: 'the player\'s script missing',
+      missing: ['/js-dos.js'],
+      says: ['did not load', serveCommand]
+    },
+    {
+      what: 'the emulator missing',
+      missing: ['/emulators/wdosbox.wasm'],
+      says: ['did not load', serveCommand]
+    },
+    {what: 'the program missing', missing: ['/KRAMBOLO.COM'], says: ['did not load', serveCommand]},
+    {
+      what: 'the emulated PC\'s configuration missing',
+      missing: ['/dosbox.conf'],
+      says: ['did not load', serveCommand]
+    },
+    {what: 'a module the page shares missing', missing: ['/game/fit.js'], says: ['did not load']},
+    // The page gives the player's start half a minute before it speaks.
+    {
+      what: 'a server that never sends the emulator',
+      stalled: ['/emulators/wdosbox.wasm'],
+      says: ['has not started', serveCommand],
+      waitMs: 90000,
+    },
+  ],
+};
+const cases = [...bothPages, ...pageCases[config.pageFile]];
 
 for (const {what, fileUrl, noWasm, missing = [], stalled = [], says, waitMs = 60000} of cases) {
   test(`${what}: one sentence of what to do`, {timeout: waitMs + 60000}, async () => {
@@ -54,7 +79,9 @@ for (const {what, fileUrl, noWasm, missing = [], stalled = [], says, waitMs = 60
     servers.push(server);
     const url = fileUrl ? pathToFileURL(path.join(config.webDir, config.pageFile)).href : null;
     const init = noWasm ? {fn: () => delete window.WebAssembly} : null;
-    const page = await game.openPage(suite.browser, server, {url, init, requests: suite.requests});
+    // A context of its own: no offline worker from another case.
+    const context = await suite.browser.createBrowserContext();
+    const page = await game.openPage(context, server, {url, init, requests: suite.requests});
     const text = await game.waitFor(
         page,
         () => !document.getElementById('problem').hidden &&
@@ -63,8 +90,10 @@ for (const {what, fileUrl, noWasm, missing = [], stalled = [], says, waitMs = 60
     );
     for (const words of says) assert.ok(text.includes(words), `"${text}" lacks "${words}"`);
     assert.equal(text.split(/[.:] [A-Z]/).length, 1, `not one sentence: "${text}"`);
-    assert.equal(await game.run(page, () => document.body.dataset.state), 'loading');
-    await page.close();
+    // Still loading, or (a module missing) not even that far.
+    const state = await game.run(page, () => document.body.dataset.state ?? null);
+    assert.ok(state === 'loading' || state === null, `the page's state is ${state}`);
+    await context.close();
   });
 }
 

@@ -9,8 +9,7 @@ import path from 'node:path';
 
 import {config} from './support/config.mjs';
 import * as game from './support/page.mjs';
-import {fastNoSound, gameStartPicture, startGame} from './support/play.mjs';
-import {playScoringPieces} from './support/scoring.mjs';
+import {fastNoSound, gameStartPicture, playScoringGame} from './support/play.mjs';
 import {browserSuite} from './support/suite.mjs';
 
 const suite = browserSuite();
@@ -26,10 +25,7 @@ test(
       const reference = gameStartPicture(fastNoSound);
       const context = await suite.browser.createBrowserContext();
       const page = await game.openPage(context, suite.server, {requests: suite.requests});
-      await startGame(page, fastNoSound, reference);
-      await playScoringPieces(page, reference);
-      await game.press(page, ['q', 'y']);
-      const ended = await game.waitForEnd(page);
+      const ended = await playScoringGame(page, reference);
       assert.equal(ended.exitCode, 0);
       const score = Buffer.from(ended.stored, 'hex').readUInt32LE(0);
       assert.ok(score > 0);

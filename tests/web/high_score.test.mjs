@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 
 import * as game from './support/page.mjs';
-import {fastNoSound, gameStartPicture, startGame, waitForSetupMenu} from './support/play.mjs';
+import {fastNoSound, gameStartPicture, playScoringGame, startGame, waitForSetupMenu} from './support/play.mjs';
 import {digitsDiffer, playScoringPieces, playToGameOver, recordOf} from './support/scoring.mjs';
 import {browserSuite} from './support/suite.mjs';
 
@@ -29,10 +29,7 @@ function storedRecord(hex) {
 test('a beaten high score is shown again after a reload', {timeout: 400000}, async () => {
   const noRecord = gameStart(null);
   const page = await game.openPage(suite.browser, suite.server, {requests: suite.requests});
-  await startGame(page, fastNoSound, noRecord);
-  await playScoringPieces(page, noRecord);
-  await game.press(page, ['q', 'y']);
-  const ended = await game.waitForEnd(page);
+  const ended = await playScoringGame(page, noRecord);
   assert.equal(ended.exitCode, 0);
   assert.match(ended.stored ?? '', /^[0-9a-f]{16}$/);
   const record = storedRecord(ended.stored);
@@ -94,10 +91,7 @@ test(
       await waitForSetupMenu(tabB);
       await tabA.bringToFront();
       const reference = gameStart(recordOf(10));
-      await startGame(tabA, fastNoSound, reference);
-      await playScoringPieces(tabA, reference);
-      await game.press(tabA, ['q', 'y']);
-      const endedA = await game.waitForEnd(tabA);
+      const endedA = await playScoringGame(tabA, reference);
       assert.equal(endedA.exitCode, 0);
       const scoreA = storedRecord(endedA.stored).readUInt32LE(0);
       assert.ok(scoreA > 10, `tab A scored ${scoreA}`);
@@ -155,10 +149,7 @@ test(
       const context = await suite.browser.createBrowserContext();
       const page = await game.openPage(
           context, suite.server, {requests: suite.requests, init: {fn: hangFirstRecordRead}});
-      await startGame(page, fastNoSound, noRecord);
-      await playScoringPieces(page, noRecord);
-      await game.press(page, ['q', 'y']);
-      const ended = await game.waitForEnd(page);
+      const ended = await playScoringGame(page, noRecord);
       assert.equal(ended.exitCode, 0);
       const record = storedRecord(ended.stored);
       assert.ok(record, 'no record in storage');
@@ -197,10 +188,7 @@ for (const {what, fn} of refusedStorage) {
     const noRecord = gameStart(null);
     const context = await suite.browser.createBrowserContext();
     const page = await game.openPage(context, suite.server, {requests: suite.requests, init: {fn}});
-    await startGame(page, fastNoSound, noRecord);
-    await playScoringPieces(page, noRecord);
-    await game.press(page, ['q', 'y']);
-    const ended = await game.waitForEnd(page);
+    const ended = await playScoringGame(page, noRecord);
     assert.equal(ended.exitCode, 0);
     assert.equal(ended.stored, null);
     // The program's own record, read after the page's last look at the drive

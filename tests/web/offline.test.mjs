@@ -79,6 +79,23 @@ function makeReleases() {
   return {work, a, b};
 }
 
+// Release b served where release a was: one visit brings its worker, which
+// takes over and leaves nothing of release a behind, and with the server
+// gone (`closeServer`) the visit after that is release b's, from its cache.
+async function takesReleaseB(page, b, closeServer) {
+  await page.reload();
+  const cacheB = cacheNameOf(b);
+  await game.waitFor(page, async (name) => {
+    const keys = await caches.keys();
+    return keys.length === 1 && keys[0] === name;
+  }, {arg: cacheB, what: 'release b\'s files alone in the cache'});
+  await closeServer();
+  await page.reload();
+  await waitForSetupMenu(page);
+  assert.equal(await game.run(page, () => window.kramboloRelease), 'b');
+  assert.deepEqual(await game.run(page, () => caches.keys()), [cacheB]);
+}
+
 test('a new release replaces the old one whole at the next visit', {timeout: 300000}, async () => {
   const {work, a, b} = makeReleases();
   assert.notEqual(cacheNameOf(a), cacheNameOf(b));
@@ -90,21 +107,9 @@ test('a new release replaces the old one whole at the next visit', {timeout: 300
   assert.deepEqual(await game.waitForWorker(page), [cacheNameOf(a)]);
   await serverA.close();
 
-  // The same address now serves release b. One visit brings its worker,
-  // which takes over and leaves nothing of release a behind.
+  // The same address now serves release b.
   const serverB = await startServer(b, {port: Number(serverA.host.split(':')[1])});
-  await page.reload();
-  const cacheB = cacheNameOf(b);
-  await game.waitFor(page, async (name) => {
-    const keys = await caches.keys();
-    return keys.length === 1 && keys[0] === name;
-  }, {arg: cacheB, what: 'release b\'s files alone in the cache'});
-  // And the visit after that is release b's, from its cache.
-  await serverB.close();
-  await page.reload();
-  await waitForSetupMenu(page);
-  assert.equal(await game.run(page, () => window.kramboloRelease), 'b');
-  assert.deepEqual(await game.run(page, () => caches.keys()), [cacheB]);
+  await takesReleaseB(page, b, () => serverB.close());
   assert.deepEqual(page.kramboloErrors, []);
   await context.close();
   fs.rmSync(work, {recursive: true, force: true});
@@ -163,16 +168,7 @@ test(
         assert.deepEqual(await game.run(page, () => caches.keys()), [cacheNameOf(a)]);
 
         await serve(b);
-        await page.reload();
-        const cacheB = cacheNameOf(b);
-        await game.waitFor(page, async (name) => {
-          const keys = await caches.keys();
-          return keys.length === 1 && keys[0] === name;
-        }, {arg: cacheB, what: 'release b\'s files alone in the cache'});
-        await server.close();
-        await page.reload();
-        await waitForSetupMenu(page);
-        assert.equal(await game.run(page, () => window.kramboloRelease), 'b');
+        await takesReleaseB(page, b, () => server.close());
         assert.deepEqual(page.kramboloErrors, []);
       } finally {
         await server.close();

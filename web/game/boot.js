@@ -1,6 +1,8 @@
-// Before the game's modules: a page opened from a file loads no module at
-// all, and a module that does not load stops them all without a word, so
+// Before either page's modules: a page opened from a file loads no module
+// at all, and a module that does not load stops them all without a word, so
 // this classic script says what to do instead of leaving a black screen.
+// (As a classic script it cannot import problem.js, whose sentences these
+// match.)
 (function() {
 'use strict';
 const problem = document.getElementById('problem');

@@ -16,3 +16,19 @@ export function fitScreen(frame, screen) {
   screen.style.width = w + 'px';
   screen.style.height = h + 'px';
 }
+
+// The picture kept fitted to its frame, which changes with the window,
+// fullscreen and the buttons coming and going (the observer also sizes it
+// at the start); the Fullscreen button takes the stage, picture and
+// buttons, and the keys stay with the picture.
+export function keepScreenFitted(stage, frame, screen) {
+  new ResizeObserver(() => fitScreen(frame, screen)).observe(frame);
+  document.getElementById('fullscreen').addEventListener('click', () => {
+    if (document.fullscreenElement)
+      document.exitFullscreen();
+    else
+      stage.requestFullscreen().catch(() => {});
+    screen.focus();
+  });
+  document.addEventListener('fullscreenchange', () => screen.focus());
+}

@@ -5,11 +5,12 @@
 import createGame from '../krambolo-game.js';
 
 import {MachineClock} from './clock.js';
-import {fitScreen} from './fit.js';
+import {showEnded} from './ended.js';
+import {keepScreenFitted} from './fit.js';
 import {Keyboard, keyCodeOf} from './keys.js';
 import {makeMachine} from './machine.js';
-import {tell, tellNotServed} from './problem.js';
-import {highScoreText} from './record.js';
+import {keepOffline} from './offline.js';
+import {tellNotServed, tellNoWebAssembly} from './problem.js';
 import {recordingFile, recordingName} from './recording.js';
 import {Screen} from './screen.js';
 import {openPageSound} from './sound.js';
@@ -19,7 +20,6 @@ import {Waits} from './waits.js';
 const stage = document.getElementById('stage');
 const frame = document.getElementById('frame');
 const canvas = document.getElementById('screen');
-const ended = document.getElementById('ended');
 
 const clock = new MachineClock(document.hidden);
 let waits = null;
@@ -81,11 +81,7 @@ function programEnded(code) {
   running = false;
   keyboard.letGoAll();
   sound.suspend();
-  document.body.dataset.exitCode = String(code);
-  document.getElementById('ended-text').textContent = 'Krambolo has ended. ' + highScoreText();
-  document.body.dataset.state = 'ended';
-  ended.hidden = false;
-  document.getElementById('again').focus();
+  showEnded(code);
   offerRecording().catch((e) => console.warn('no recording of this session:', e.message));
 }
 
@@ -94,21 +90,10 @@ function videoMode(mode) {
   frame.dataset.picture = mode === 0x13 ? 'game' : 'text';
 }
 
-// After the first visit the page starts without its server. The worker is
-// asked for once the game runs, so that its download of the page's files
-// does not slow the first start.
-function keepOffline() {
-  if (!('serviceWorker' in navigator)) return;
-  navigator.serviceWorker.register('service-worker.js')
-      .catch((e) => console.warn('the page cannot be kept for offline use:', e.message));
-}
-
 async function start() {
   document.body.dataset.state = 'loading';
   if (typeof WebAssembly !== 'object') {
-    tell(
-        'This browser cannot run WebAssembly, which the game needs: open the page in a ' +
-        'current Chromium, Firefox or Safari with WebAssembly turned on.');
+    tellNoWebAssembly('the game');
     return;
   }
   // The sound opens beside the game's start, which does not wait for it;
@@ -159,19 +144,12 @@ window.addEventListener('keydown', onKeyDown);
 window.addEventListener('keyup', onKeyUp);
 window.addEventListener('blur', () => keyboard.letGoAll());
 document.addEventListener('visibilitychange', followVisibility);
-connectTouch(keyboard);
-document.getElementById('fullscreen').addEventListener('click', () => {
-  if (document.fullscreenElement)
-    document.exitFullscreen();
-  else
-    stage.requestFullscreen().catch(() => {});
-  canvas.focus();
+connectTouch(keyboard, (button) => {
+  const key = button.dataset.key;
+  return keyCodeOf({key: key === 'Space' ? ' ' : key});
 });
-document.addEventListener('fullscreenchange', () => canvas.focus());
+keepScreenFitted(stage, frame, canvas);
 document.getElementById('again').addEventListener('click', () => location.reload());
-// The frame changes with the window, fullscreen and the buttons coming and
-// going; the observer also sizes the picture at the start.
-new ResizeObserver(() => fitScreen(frame, canvas)).observe(frame);
 canvas.focus();
 start().catch((e) => {
   console.error(e);

@@ -14,6 +14,7 @@ export function loadRecord() {
   return score > 0 ? store.recordOf(score) : null;
 }
 
+// Gives the store's answer (kept, and the high score it holds).
 export function saveRecord(bytes) {
   const result = store.save(store.pageStorage(), bytes);
   if (result.reason === 'refused') {
@@ -21,6 +22,7 @@ export function saveRecord(bytes) {
   } else if (result.kept && unkept !== null && result.high >= unkept) {
     unkept = null;
   }
+  return result;
 }
 
 // What the end view says of the high score: the stored one, or the one this

@@ -2,23 +2,22 @@
 // does. A press from a screen reader or a keyboard (a click with no
 // pointer) is one key stroke. The buttons show on touch screens and give
 // way once a keyboard is used.
-import {keyCodeOf} from './keys.js';
-
-export function connectTouch(keyboard) {
-  const codeOf = (button) => {
-    const key = button.dataset.key;
-    return keyCodeOf({key: key === 'Space' ? ' ' : key});
-  };
+//
+// `keys` is the page's way to its game's keyboard: press(button, code) and
+// letGo(button) for a key held and let go, push(code) for one stroke,
+// letGoAll(); codeOf(button) is the page's code for the key the button
+// names (its data-key, a KeyboardEvent key name, "Space" for the space bar).
+export function connectTouch(keys, codeOf) {
   for (const button of document.querySelectorAll('.pad button')) {
     const release = () => {
       button.classList.remove('held');
-      keyboard.letGo(button);
+      keys.letGo(button);
     };
     button.addEventListener('pointerdown', (event) => {
       event.preventDefault();
       button.setPointerCapture(event.pointerId);
       button.classList.add('held');
-      keyboard.press(button, codeOf(button));
+      keys.press(button, codeOf(button));
     });
     for (const type of ['pointerup', 'pointercancel', 'lostpointercapture'])
       button.addEventListener(type, release);
@@ -27,14 +26,14 @@ export function connectTouch(keyboard) {
     button.addEventListener('mousedown', (event) => event.preventDefault());
     button.addEventListener('contextmenu', (event) => event.preventDefault());
     button.addEventListener('click', (event) => {
-      if (event.detail === 0) keyboard.push(codeOf(button));
+      if (event.detail === 0) keys.push(codeOf(button));
     });
   }
 
   const useTouch = (touch) => {
     if (document.body.classList.contains('touch') === touch) return;
     document.body.classList.toggle('touch', touch);
-    if (!touch) keyboard.letGoAll();
+    if (!touch) keys.letGoAll();
   };
   useTouch(window.matchMedia('(pointer: coarse)').matches);
   document.addEventListener('pointerdown', (event) => {

@@ -3,7 +3,8 @@
 import assert from 'node:assert/strict';
 
 import {headlessShot} from './headless.mjs';
-import {differingFixedPixels, differingPixels, press, waitForEmulator, waitForFrame} from './page.mjs';
+import {differingFixedPixels, differingPixels, press, waitForEmulator, waitForEnd, waitForFrame} from './page.mjs';
+import {playScoringPieces} from './scoring.mjs';
 
 // Setup-menu answers, as the page's keys and as the headless target's script.
 export const fastNoSound = {
@@ -70,4 +71,14 @@ export async function startGame(
       await waitForFrame(page, (f) => differingPixels(f, reference, {height: 21}) === 0);
   assert.ok(started.matched, 'the game screen never appeared');
   return started.frame;
+}
+
+// A game from the setup menu on with `fastNoSound`, whose first screen is
+// `reference`: the pieces that score, then a quit; gives the end as
+// waitForEnd gives it.
+export async function playScoringGame(page, reference) {
+  await startGame(page, fastNoSound, reference);
+  await playScoringPieces(page, reference);
+  await press(page, ['q', 'y']);
+  return waitForEnd(page);
 }
