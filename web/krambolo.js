@@ -5,7 +5,9 @@
 (function() {
 'use strict';
 
-const serveCommand = 'python3 -m http.server -d build/web';
+// What a player who unpacked the release has: the folder of this page. On
+// 127.0.0.1 the browser also runs the offline worker.
+const serveCommand = 'python3 -m http.server --bind 127.0.0.1';
 
 // The record's format and the rule for keeping it between visits
 // (high_score_store.js, an ES module, imported once the page knows it is
@@ -75,8 +77,9 @@ function tell(before, command, after) {
 
 function tellNotServed() {
   tell(
-      'The game\'s files did not load: serve the whole build/web folder over http, for example with ',
-      serveCommand, ', and open the address it prints.');
+      'The game\'s files did not load: serve the whole folder of this page over http, for ' +
+          'example with ',
+      serveCommand, ' in it, and open the address it prints.');
 }
 
 // js-dos's command interface once the emulator is up.
@@ -373,7 +376,7 @@ async function start() {
   if (location.protocol === 'file:') {
     tell(
         'This page cannot run from a file: serve its folder over http, for example with ',
-        serveCommand, ', and open the address it prints.');
+        serveCommand, ' in it, and open the address it prints.');
     return;
   }
   if (typeof WebAssembly !== 'object') {
@@ -390,8 +393,8 @@ async function start() {
   const startTimer = setTimeout(() => {
     tell(
         'The emulator has not started yet: wait a little longer or reload the page, and if that ' +
-            'fails, serve the whole build/web folder again, for example with ',
-        serveCommand, '.');
+            'fails, serve the whole folder of this page again, for example with ',
+        serveCommand, ' in it.');
   }, startTimeoutMs);
   const present = await Promise.all(emulatorFiles.map(fetchable));
   let program;

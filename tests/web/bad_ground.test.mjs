@@ -18,7 +18,8 @@ after(async () => {
   for (const server of servers) await server.close();
 });
 
-const serveCommand = 'python3 -m http.server -d build/web';
+// The folder a player unpacked, not the build's: no build/ in any sentence.
+const serveCommand = 'python3 -m http.server --bind 127.0.0.1';
 
 const cases = [
   {what: 'opened from a file', fileUrl: true, says: ['from a file', serveCommand]},
@@ -62,6 +63,7 @@ for (const {what, fileUrl, noWasm, missing = [], stalled = [], says, waitMs = 60
         {what: 'the sentence', timeoutMs: waitMs},
     );
     for (const words of says) assert.ok(text.includes(words), `"${text}" lacks "${words}"`);
+    assert.ok(!/build\//.test(text), `names the build's folder: "${text}"`);
     assert.equal(text.split(/[.:] [A-Z]/).length, 1, `not one sentence: "${text}"`);
     assert.equal(await game.run(page, () => document.body.dataset.state), 'loading');
     await page.close();

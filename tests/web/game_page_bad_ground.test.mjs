@@ -17,7 +17,8 @@ after(async () => {
   for (const server of servers) await server.close();
 });
 
-const serveCommand = 'python3 -m http.server';
+// The folder a player unpacked, not the build's: no build/ in any sentence.
+const serveCommand = 'python3 -m http.server --bind 127.0.0.1';
 
 const cases = [
   {what: 'opened from a file', fileUrl: true, says: ['from a file', serveCommand]},
@@ -52,6 +53,7 @@ for (const {what, fileUrl, noWasm, missing = [], says} of cases) {
         {what: 'the sentence'},
     );
     for (const words of says) assert.ok(text.includes(words), `"${text}" lacks "${words}"`);
+    assert.ok(!/build\//.test(text), `names the build's folder: "${text}"`);
     assert.equal(text.split(/[.:] [A-Z]/).length, 1, `not one sentence: "${text}"`);
     assert.notEqual(await game.run(page, () => document.body.dataset.state), 'running');
     await context.close();

@@ -2,7 +2,7 @@
 // if given, is set in code type between `before` and `after`.
 const problem = document.getElementById('problem');
 
-export const serveCommand = 'python3 -m http.server';
+export const serveCommand = 'python3 -m http.server --bind 127.0.0.1';
 
 export function tell(before, command, after) {
   problem.textContent = before;
