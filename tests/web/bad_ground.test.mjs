@@ -18,7 +18,8 @@ after(async () => {
   for (const server of servers) await server.close();
 });
 
-const serveCommand = 'python3 -m http.server';
+// The folder a player unpacked, not the build's: no build/ in any sentence.
+const serveCommand = 'python3 -m http.server --bind 127.0.0.1';
 
 // The cases of either page, then those of the page under test.
 const bothPages = [
@@ -89,6 +90,7 @@ for (const {what, fileUrl, noWasm, missing = [], stalled = [], says, waitMs = 60
         {what: 'the sentence', timeoutMs: waitMs},
     );
     for (const words of says) assert.ok(text.includes(words), `"${text}" lacks "${words}"`);
+    assert.ok(!/build\//.test(text), `names the build's folder: "${text}"`);
     assert.equal(text.split(/[.:] [A-Z]/).length, 1, `not one sentence: "${text}"`);
     // Still loading, or (a module missing) not even that far.
     const state = await game.run(page, () => document.body.dataset.state ?? null);

@@ -40,6 +40,50 @@ test('after one visit the page starts without its server', {timeout: 300000}, as
   await context.close();
 });
 
+// The DOS page's own files: js-dos's player and emulator (2 MB), the program
+// and its PC. A phone that only plays the game's page must not pay for them.
+const dosPageFiles = [
+  '/dos.html', '/krambolo.js', '/krambolo.css', '/js-dos.js', '/js-dos.css',
+  '/emulators/emulators.js', '/emulators/wdosbox.js', '/emulators/wdosbox.wasm', '/KRAMBOLO.COM',
+  '/dosbox.conf'
+];
+
+if (config.page === '/') {
+  test(
+      'a visit to the game\'s page fetches none of the DOS page\'s files, and that page is kept ' +
+          'once visited',
+      {timeout: 300000}, async () => {
+        const served = [];
+        const server = await startServer(config.webDir, {served});
+        hosts.push(server.host);
+        const context = await suite.browser.createBrowserContext();
+        try {
+          const page = await game.openPage(context, server, {requests: suite.requests});
+          await waitForSetupMenu(page);
+          assert.deepEqual(await game.waitForWorker(page), [cacheNameOf(config.webDir)]);
+          await game.waitFor(
+              page, () => Boolean(navigator.serviceWorker.controller),
+              {what: 'the page under its worker'});
+          await page.reload();
+          await waitForSetupMenu(page);
+          assert.deepEqual(served.filter((file) => dosPageFiles.includes(file)), []);
+          assert.ok(served.includes('/krambolo-game.wasm'), 'the game itself was not fetched');
+
+          // The DOS page, visited under the worker, is kept as it loads.
+          const dos = await game.openPage(context, server, {path: '/dos.html'});
+          await waitForSetupMenu(dos);
+          await server.close();
+          await dos.reload();
+          await waitForSetupMenu(dos);
+          assert.deepEqual(dos.kramboloErrors, []);
+          assert.deepEqual(page.kramboloErrors, []);
+        } finally {
+          await server.close();
+          await context.close();
+        }
+      });
+}
+
 test('the manifest makes the page an app of its own', {timeout: 300000}, async () => {
   const context = await suite.browser.createBrowserContext();
   const page = await game.openPage(context, suite.server, {requests: suite.requests});
@@ -73,8 +117,8 @@ function makeReleases() {
   for (const script of ['krambolo.js', 'game/main.js'])
     fs.appendFileSync(path.join(b, script), 'window.kramboloRelease = "b";\n');
   execFileSync(config.cmake, [
-    `-DWEB_DIR=${b}`, '-DVERSION=9.9', `-DTEMPLATE=${source('service-worker.js.in')}`, '-P',
-    source('service_worker.cmake')
+    `-DWEB_DIR=${b}`, '-DVERSION=9.9', `-DTEMPLATE=${source('service-worker.js.in')}`,
+    `-DSETS=${config.offlineSets}`, '-P', source('service_worker.cmake')
   ]);
   return {work, a, b};
 }

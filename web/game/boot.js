@@ -10,7 +10,7 @@ const problem = document.getElementById('problem');
 function tell(before, after) {
   problem.textContent = before;
   const code = document.createElement('code');
-  code.textContent = 'python3 -m http.server';
+  code.textContent = 'python3 -m http.server --bind 127.0.0.1';
   problem.append(code, after);
   problem.hidden = false;
 }

@@ -96,20 +96,12 @@ async function start() {
     tellNoWebAssembly('the game');
     return;
   }
-  // The sound opens beside the game's start, which does not wait for it;
-  // the events that come before it is open wait for it, in order.
+  // The sound opens once the game runs (up to its first wait, its picture):
+  // its context, worklet and chips would only hold up the game's own files
+  // and compile, and no sound can play before the player's first key. The
+  // events that come before it is open wait for it, in order.
   const early = [];
   sound = {events: (batch, nowUs) => early.push([batch, nowUs]), suspend() {}, resume() {}};
-  openPageSound({base: new URL('.', import.meta.url)})
-      .then((opened) => {
-        sound = opened;
-        for (const [batch, nowUs] of early) sound.events(batch, nowUs);
-        if (document.hidden || !running)
-          sound.suspend();
-        else if (soundAllowed)
-          sound.resume();
-      })
-      .catch((e) => console.warn('the page has no sound:', e.message));
   waits = new Waits(clock);
   const machine = makeMachine({
     clock,
@@ -133,6 +125,16 @@ async function start() {
     },
   });
   document.body.dataset.state = 'running';
+  openPageSound({base: new URL('.', import.meta.url)})
+      .then((opened) => {
+        sound = opened;
+        for (const [batch, nowUs] of early) sound.events(batch, nowUs);
+        if (document.hidden || !running)
+          sound.suspend();
+        else if (soundAllowed)
+          sound.resume();
+      })
+      .catch((e) => console.warn('the page has no sound:', e.message));
   keepOffline();
 }
 

@@ -3,7 +3,7 @@
 // say these (a page opened from a file, before any module, is boot.js's).
 const problem = document.getElementById('problem');
 
-export const serveCommand = 'python3 -m http.server';
+export const serveCommand = 'python3 -m http.server --bind 127.0.0.1';
 
 export function tell(before, command, after) {
   problem.textContent = before;

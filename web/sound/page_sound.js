@@ -41,8 +41,11 @@ async function fetchBytes(name) {
 // often the page posts events; options.effects: false turns General MIDI's
 // reverb and chorus off (a dry signal).
 export async function open_page_sound(options = {}) {
+  // The playback hint: the device's buffer twice as long (21 ms, not 10, in
+  // Chromium), so the audio thread wakes half as often; the latency below
+  // follows it, as the desktop's follows its device's buffer.
   const context =
-      options.context ?? new AudioContext({sampleRate: SampleRate, latencyHint: 'interactive'});
+      options.context ?? new AudioContext({sampleRate: SampleRate, latencyHint: 'playback'});
   const [wasm] = await Promise.all([
     fetchBytes('opl.wasm'), context.audioWorklet.addModule(new URL('sound_processor.js', folder))
   ]);

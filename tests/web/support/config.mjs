@@ -14,6 +14,9 @@ export const config = {
   npmDir: process.env.KRAMBOLO_WEB_NPM_DIR || path.join(build, 'web-test-npm'),
   binary: process.env.KRAMBOLO_BINARY || path.join(build, 'krambolo'),
   cmake: process.env.KRAMBOLO_CMAKE || 'cmake',
+  // The lists the offline worker's rule reads, as the build wrote them.
+  offlineSets:
+      process.env.KRAMBOLO_WEB_OFFLINE_SETS || path.join(build, 'web-build', 'offline_sets.cmake'),
   renderEvents: process.env.KRAMBOLO_RENDER_EVENTS || path.join(build, 'tests', 'render_events'),
 };
 

@@ -18,8 +18,9 @@ const types = {
 
 // `missing`: paths under the root answered with 404, as if not deployed;
 // `stalled`: paths never answered at all; `port`: the port to listen on (by
-// default one that is free).
-export async function startServer(root, {missing = [], stalled = [], port = 0} = {}) {
+// default one that is free); `served`: a log of every path asked for, from
+// the page, its workers or the browser alike.
+export async function startServer(root, {missing = [], stalled = [], port = 0, served = []} = {}) {
   const server = http.createServer(async (req, res) => {
     // A proxy request names its host in an absolute URL.
     if (/^[a-z]+:\/\//i.test(req.url)) {
@@ -28,6 +29,7 @@ export async function startServer(root, {missing = [], stalled = [], port = 0} =
     }
     const url = new URL(req.url, 'http://' + req.headers.host);
     let file = decodeURIComponent(url.pathname);
+    served.push(file);
     if (file.endsWith('/')) file += 'index.html';
     const full = path.join(root, path.normalize(file));
     if (stalled.includes(file)) return;
