@@ -64,7 +64,9 @@ std::string batch_file(int runs, bool tick_probe, bool from_a) {
   bat << "@echo off\r\n";
   if (from_a) bat << "A:\r\n";
   for (int n = 1; n <= runs; ++n) {
-    if (tick_probe && n == 1) bat << "C:\\TICKS.COM\r\n";
+    // The pauses let the test start DOSBox's OPL capture before the first
+    // probe and stop it after the second.
+    if (tick_probe && n == 1) bat << "pause > nul\r\nC:\\TICKS.COM\r\n";
     bat << "KRAMBOLO.COM > D:\\OUT" << n << ".TXT\r\n"
         << "if errorlevel 2 goto other" << n << "\r\n"
         << "if errorlevel 1 goto one" << n << "\r\n"
@@ -77,7 +79,7 @@ std::string batch_file(int runs, bool tick_probe, bool from_a) {
         << "echo code other > C:\\RUN" << n << ".TXT\r\n"
         << ":done" << n << "\r\n";
     // After the errorlevel is noted, which the probe's own would replace.
-    if (tick_probe && n == 1) bat << "C:\\TICKS.COM\r\n";
+    if (tick_probe && n == 1) bat << "C:\\TICKS.COM\r\npause > nul\r\n";
   }
   // DOSBox ran this from its own start-up batch, which does not go on
   // after it, so the exit must come from here.
