@@ -187,8 +187,18 @@ void DosBoxMachine::keys(const std::string &names, int pause_ms) {
 
 // DOSBox names each file after the running program (the shell's own are
 // "dosbox_NNN.png"), so any new picture counts.
+//
+// Only while the window shows the program's 320x200 mode: in a change of
+// mode (DOS starting, the program setting its mode) DOSBox's picture can be
+// 0 wide for a moment, and a screenshot then is a PNG that libpng refuses
+// ("Invalid IHDR data"), on which DOSBox aborts (seen on a loaded machine).
 std::optional<Picture> DosBoxMachine::screenshot() {
   if (!running()) return std::nullopt;
+  const std::string current = window_of(display_, pid_, 0);
+  if (!current.empty()) window_ = current;
+  const std::string size = output_of("DISPLAY=" + display_ + " xdotool getwindowgeometry --shell " +
+                                     window_ + " 2>/dev/null | grep -E '^(WIDTH|HEIGHT)='");
+  if (size != "WIDTH=320\nHEIGHT=200") return std::nullopt;
   keys("F11", 0);
   for (int i = 0; i < 400 && running(); ++i) {
     for (const auto &e : fs::directory_iterator(dir_ / "captures")) {
