@@ -603,10 +603,13 @@ TEST_F(DosBox, TheBiosTimeOfDayKeepsItsPace) {
     return ticks;
   };
   const uint32_t ticks = count(*second) - count(*first);
-  // Both probes read the count as it changed: the span is whole ticks.
-  ASSERT_GT(ms, 10000u) << "the emulated machine ran " << ms << " ms";
   const double hz = ticks / (ms / 1000.0);
   std::printf("BIOS ticks: %u in %u emulated ms, %.3f Hz\n", ticks, ms, hz);
+  // Both probes read the count as it changed, so the span is whole ticks to
+  // within the capture's millisecond: two seconds of the emulated machine's
+  // time give its pace to 0.1%, however little of it a starved DOSBox ran in
+  // the half minute (8 s beside 30 busy loops and other builds).
+  ASSERT_GT(ms, 2000u) << "the emulated machine ran " << ms << " ms";
   EXPECT_NEAR(hz, 1193182.0 / 65536.0, 0.01 * 1193182.0 / 65536.0)
       << ticks << " ticks in " << ms << " emulated ms";
 }
