@@ -9,6 +9,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "support/process.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -21,6 +23,7 @@ HeadlessRun::HeadlessRun() : folder_("krambolo-e2e"), dir_(folder_.path()) {}
 int HeadlessRun::run(const std::vector<std::string> &args) {
   // Beside the directory, not in it: a test may make the directory read-only.
   const fs::path err_file = dir_.string() + ".stderr";
+  const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir_.c_str()) != 0) _exit(127);
@@ -28,6 +31,7 @@ int HeadlessRun::run(const std::vector<std::string> &args) {
     if (!std::freopen("/dev/null", "w", stdout)) _exit(127);
     for (const auto &[name, value] : env_) setenv(name.c_str(), value.c_str(), 1);
     if (as_nobody_ && (setgid(Nobody) != 0 || setuid(Nobody) != 0)) _exit(127);
+    end_with_parent(parent);
     std::vector<char *> argv;
     std::string binary = binary_;
     std::string headless = "--headless";

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,10 +46,17 @@ std::string window_of(const std::string &display, pid_t pid, int timeout_ms) {
   return id;
 }
 
+void end_with_parent(pid_t parent) {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) _exit(127);  // it ended before the line above
+}
+
 pid_t spawn(const std::vector<std::string> &args, const std::vector<std::string> &env,
             const std::string &cwd, const std::string &stderr_file, int out_fd, int in_fd) {
+  const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid != 0) return pid;
+  end_with_parent(parent);
   for (const std::string &e : env) putenv(const_cast<char *>(e.c_str()));
   if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
   const int err = open(stderr_file.empty() ? "/dev/null" : stderr_file.c_str(),

@@ -18,9 +18,17 @@ bool have_tool(const char *name);
 // a state they can see, so a slow machine makes them slower, not wrong.
 bool wait_for(const std::function<bool()> &done, int timeout_ms, int poll_ms = 50);
 
+// In a child of `parent`, before it runs a program: the child gets SIGKILL
+// when the parent's thread ends, however it ends (SIGKILL included), so no
+// server a test starts (Xvfb, DOSBox, the game) outlives the test. A program
+// keeps it across exec unless it is set-user-ID, and a change of user drops
+// it, so it comes after one.
+void end_with_parent(pid_t parent);
+
 // Starts a program with extra environment, a working directory and stderr
 // into a file (or nowhere); stdout into out_fd if given, else with stderr;
-// stdin from in_fd if given.
+// stdin from in_fd if given. It ends with the calling thread
+// (end_with_parent).
 pid_t spawn(const std::vector<std::string> &args, const std::vector<std::string> &env,
             const std::string &cwd, const std::string &stderr_file, int out_fd = -1,
             int in_fd = -1);

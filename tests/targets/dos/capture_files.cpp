@@ -48,9 +48,11 @@ OplCapture read_dro(const fs::path &path) {
   if (data + 2 * size_t{pairs} > b.size()) throw std::runtime_error("truncated capture");
   OplCapture capture;
   bool in_dump = true;
+  uint32_t ms = 0;
   for (uint32_t i = 0; i < pairs; ++i) {
     const uint8_t code = b[data + 2 * i], value = b[data + 2 * i + 1];
     if (code == short_delay || code == long_delay) {
+      ms += (value + 1u) * (code == short_delay ? 1u : 256u);
       in_dump = false;
       continue;
     }
@@ -59,6 +61,7 @@ OplCapture read_dro(const fs::path &path) {
     const uint8_t reg = b[codemap + (code & 0x7F)];
     if (is_key_on_register(reg)) in_dump = false;
     capture.writes.push_back({reg, value});
+    capture.ms.push_back(ms);
     if (in_dump) capture.dump_length = capture.writes.size();
   }
   return capture;

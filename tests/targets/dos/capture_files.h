@@ -20,6 +20,9 @@ struct OplWrite {
 // register; dump_length tells where the dump ends.
 struct OplCapture {
   std::vector<OplWrite> writes;
+  // When each write came, in the emulated machine's milliseconds from the
+  // capture's start (DOSBox counts them itself: its delays).
+  std::vector<uint32_t> ms;
   size_t dump_length = 0;
 };
 // Throws std::runtime_error on a malformed file.

@@ -64,7 +64,9 @@ std::string batch_file(int runs, bool tick_probe, bool from_a) {
   bat << "@echo off\r\n";
   if (from_a) bat << "A:\r\n";
   for (int n = 1; n <= runs; ++n) {
-    if (tick_probe && n == 1) bat << "C:\\TICKS.COM\r\n";
+    // The pauses let the test start DOSBox's OPL capture before the first
+    // probe and stop it after the second.
+    if (tick_probe && n == 1) bat << "pause > nul\r\nC:\\TICKS.COM\r\n";
     bat << "KRAMBOLO.COM > D:\\OUT" << n << ".TXT\r\n"
         << "if errorlevel 2 goto other" << n << "\r\n"
         << "if errorlevel 1 goto one" << n << "\r\n"
@@ -77,7 +79,7 @@ std::string batch_file(int runs, bool tick_probe, bool from_a) {
         << "echo code other > C:\\RUN" << n << ".TXT\r\n"
         << ":done" << n << "\r\n";
     // After the errorlevel is noted, which the probe's own would replace.
-    if (tick_probe && n == 1) bat << "C:\\TICKS.COM\r\n";
+    if (tick_probe && n == 1) bat << "C:\\TICKS.COM\r\npause > nul\r\n";
   }
   // DOSBox ran this from its own start-up batch, which does not go on
   // after it, so the exit must come from here.
@@ -185,8 +187,18 @@ void DosBoxMachine::keys(const std::string &names, int pause_ms) {
 
 // DOSBox names each file after the running program (the shell's own are
 // "dosbox_NNN.png"), so any new picture counts.
+//
+// Only while the window shows the program's 320x200 mode: in a change of
+// mode (DOS starting, the program setting its mode) DOSBox's picture can be
+// 0 wide for a moment, and a screenshot then is a PNG that libpng refuses
+// ("Invalid IHDR data"), on which DOSBox aborts (seen on a loaded machine).
 std::optional<Picture> DosBoxMachine::screenshot() {
   if (!running()) return std::nullopt;
+  const std::string current = window_of(display_, pid_, 0);
+  if (!current.empty()) window_ = current;
+  const std::string size = output_of("DISPLAY=" + display_ + " xdotool getwindowgeometry --shell " +
+                                     window_ + " 2>/dev/null | grep -E '^(WIDTH|HEIGHT)='");
+  if (size != "WIDTH=320\nHEIGHT=200") return std::nullopt;
   keys("F11", 0);
   for (int i = 0; i < 400 && running(); ++i) {
     for (const auto &e : fs::directory_iterator(dir_ / "captures")) {

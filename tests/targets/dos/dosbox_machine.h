@@ -22,8 +22,9 @@ struct DosBoxOptions {
   int cycles = 0;       // fixed cycles; 0 for the machine's own (a 486)
   std::string program;  // the .COM to run; KRAMBOLO_COM by default
   // A probe run before and after the first run (the tests' TICKS.COM,
-  // which puts the BIOS's tick count into TICKA.DAT and TICKB.DAT); empty
-  // for none.
+  // which puts the BIOS's tick count into TICKA.DAT and TICKB.DAT and marks
+  // the moment on the OPL chip); empty for none. RUN.BAT waits for a key
+  // before the first probe and after the second.
   std::string tick_probe;
   // Drive A: a floppy image (imgmount) or a folder mounted as a floppy;
   // with either, the program runs from A: (RUN.BAT stays on C:).

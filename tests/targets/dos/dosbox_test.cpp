@@ -117,14 +117,21 @@ class DosBox : public testing::Test {
   // DOSBox started, and the program waiting in its setup menu: keys typed
   // before it runs would go to the DOS shell. prepare may put files on the
   // drive first.
+  // started: what to do once DOSBox shows its window, before the program
+  // (a batch file that waits for a key).
   void start(const DosBoxOptions &options = {},
-             const std::function<void(DosBoxMachine &)> &prepare = {}) {
+             const std::function<void(DosBoxMachine &)> &prepare = {},
+             const std::function<void(DosBoxMachine &)> &started = {}) {
     dos_ = std::make_unique<DosBoxMachine>(xvfb_->display(), options);
     if (prepare) {
       ASSERT_NO_FATAL_FAILURE(prepare(*dos_));
       if (IsSkipped()) return;
     }
     ASSERT_TRUE(dos_->start()) << "DOSBox showed no window\n" << dos_->log();
+    if (started) {
+      started(*dos_);
+      if (HasFatalFailure()) return;
+    }
     setup_menu_ = dos_->wait_for_picture(
         [](const Picture &p) { return differing_pixels(p, setup_menu()) == 0; });
     ASSERT_TRUE(setup_menu_) << "the setup menu never matched the headless picture\n"
@@ -540,12 +547,32 @@ TEST_F(DosBox, ARecordLeftOnlyInTheTemporaryFileCounts) {
 TEST_F(DosBox, TheBiosTimeOfDayKeepsItsPace) {
   DosBoxOptions options;
   options.tick_probe = KRAMBOLO_TICK_PROBE;
-  ASSERT_NO_FATAL_FAILURE(start(options));
+  // DOSBox's OPL capture runs from the first probe's mark to the second's:
+  // its delays are the emulated machine's time, which falls behind the
+  // host's when DOSBox is starved.
+  // A key may be lost while SDL makes its window anew: each is sent until
+  // DOSBox shows it arrived (its log line, the probe's file).
+  const auto until = [](DosBoxMachine &dos, const std::string &key,
+                        const std::function<bool()> &arrived) {
+    for (int tries = 0; tries < 60 && !arrived(); ++tries) {
+      dos.keys(key, 0);
+      wait_for(arrived, 2000);
+    }
+    return arrived();
+  };
+  const auto logged = [](DosBoxMachine &dos, const char *line) {
+    return [&dos, line] { return dos.log().find(line) != std::string::npos; };
+  };
+  ASSERT_NO_FATAL_FAILURE(start(options, {}, [&](DosBoxMachine &dos) {
+    ASSERT_TRUE(until(dos, "F9", logged(dos, "Preparing to capture Raw OPL"))) << dos.log();
+    ASSERT_TRUE(until(dos, "space", [&] { return dos.drive_file("TICKA.DAT").has_value(); }))
+        << dos.log();
+  }));
   DosBoxMachine *dos = dos_.get();
   const auto first = dos->drive_file("TICKA.DAT");
   ASSERT_TRUE(first) << "the probe did not run before the program\n" << dos->log();
   // Half a minute of the title screen with its music, counted from the
-  // first reading.
+  // first reading: how long it runs, not what it is measured by.
   dos->keys(SetupAdlib);
   const auto since = [&] { return std::chrono::file_clock::now() - fs::last_write_time(*first); };
   while (since() < std::chrono::seconds(30)) sleep_ms(200);
@@ -555,20 +582,36 @@ TEST_F(DosBox, TheBiosTimeOfDayKeepsItsPace) {
   for (int waited = 0; !(second = dos->drive_file("TICKB.DAT")) && waited < 60000; waited += 50)
     sleep_ms(50);
   ASSERT_TRUE(second) << "the probe did not run after the program\n" << dos->log();
+  ASSERT_TRUE(until(*dos, "F9", logged(*dos, "Stopped Raw OPL capturing"))) << dos->log();
+  ASSERT_TRUE(until(*dos, "space", [&] { return dos->finished(0); })) << dos->log();
+  const auto dro = dos->capture(".dro", 0);
+  ASSERT_TRUE(dro) << "DOSBox wrote no OPL capture\n" << dos->log();
+  const OplCapture captured = read_dro(*dro);
+
+  // The first key-on mark is the first probe's (it began the capture), the
+  // last the second's.
+  const OplWrite mark{0xB8, 0x3F};
+  const auto at = std::find(captured.writes.begin(), captured.writes.end(), mark);
+  const auto last = std::find(captured.writes.rbegin(), captured.writes.rend(), mark);
+  ASSERT_TRUE(at != captured.writes.end() && last.base() - 1 != at) << "no two probes' marks";
+  const uint32_t ms = captured.ms[static_cast<size_t>(last.base() - 1 - captured.writes.begin())] -
+                      captured.ms[static_cast<size_t>(at - captured.writes.begin())];
   const auto count = [](const fs::path &file) {
     const std::string bytes = read_text(file);
     uint32_t ticks = 0;
     std::memcpy(&ticks, bytes.data(), bytes.size() < 4 ? bytes.size() : 4);
     return ticks;
   };
-  const double seconds =
-      std::chrono::duration<double>(fs::last_write_time(*second) - fs::last_write_time(*first))
-          .count();
-  ASSERT_GT(seconds, 29.0);
-  const double hz = (count(*second) - count(*first)) / seconds;
-  std::printf("BIOS ticks: %u in %.2f s, %.3f Hz\n", count(*second) - count(*first), seconds, hz);
+  const uint32_t ticks = count(*second) - count(*first);
+  const double hz = ticks / (ms / 1000.0);
+  std::printf("BIOS ticks: %u in %u emulated ms, %.3f Hz\n", ticks, ms, hz);
+  // Both probes read the count as it changed, so the span is whole ticks to
+  // within the capture's millisecond: two seconds of the emulated machine's
+  // time give its pace to 0.1%, however little of it a starved DOSBox ran in
+  // the half minute (8 s beside 30 busy loops and other builds).
+  ASSERT_GT(ms, 2000u) << "the emulated machine ran " << ms << " ms";
   EXPECT_NEAR(hz, 1193182.0 / 65536.0, 0.01 * 1193182.0 / 65536.0)
-      << (count(*second) - count(*first)) << " ticks in " << seconds << " s";
+      << ticks << " ticks in " << ms << " emulated ms";
 }
 
 // The players' script starts DOSBox quietly: on a machine without a MIDI

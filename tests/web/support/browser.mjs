@@ -61,6 +61,10 @@ export async function launchBrowser(server) {
     browser = await puppeteer.launch({
       executablePath,
       headless: true,
+      // Driven through a pipe rather than a port: the browser ends once the
+      // pipe closes, so it ends with the test's process however that ends (a
+      // SIGKILL too), where a port would leave it running.
+      pipe: true,
       userDataDir,
       args,
       defaultViewport: {width: 1280, height: 900},
@@ -71,6 +75,7 @@ export async function launchBrowser(server) {
       throw new BrowserUnavailable('Chromium\'s sandbox cannot start here (no user namespaces)');
     throw e;
   }
+  browser.profileDir = userDataDir;
   const close = browser.close.bind(browser);
   browser.close = async () => {
     await close();
