@@ -191,39 +191,18 @@ void DesktopPlatform::wait_retrace() {
 
 // ---- clock --------------------------------------------------------------------
 
-void DesktopPlatform::start_tick_clock() {
-  clock_start_us_ = last_reading_us_ = monotonic_us();
-  clock_running_ = true;
-}
+void DesktopPlatform::start_tick_clock() { clock_.start(monotonic_us()); }
 
-void DesktopPlatform::stop_tick_clock() {
-  stopped_ticks_ = current_ticks();
-  clock_running_ = false;
-}
+void DesktopPlatform::stop_tick_clock() { clock_.stop(monotonic_us()); }
 
-// A PC's timer counts only while the machine runs. A desktop process may be
-// stopped (Ctrl+Z), held by a debugger or kept from running by a hung
-// compositor; the game would then play out every drop and sweep it missed
-// in one pass. So a gap of more than 250 ms between two readings of the
-// clock counts as 1 ms: the game goes on where it stood.
-constexpr uint64_t StallUs = 250000;
 // Its recordings keep to the format's bound on a step of the clock.
-static_assert(StallUs / 1000 + 1 < session::MaxTicksStep);
+static_assert(ClockStallUs / 1000 + 1 < session::MaxTicksStep);
 
-uint32_t DesktopPlatform::current_ticks() {
-  if (!clock_running_) return stopped_ticks_;
-  const uint64_t now = monotonic_us();
-  if (now - last_reading_us_ > StallUs) clock_start_us_ += now - last_reading_us_ - 1000;
-  last_reading_us_ = now;
-  return static_cast<uint32_t>((now - clock_start_us_) / 1000u);
-}
+uint32_t DesktopPlatform::current_ticks() { return clock_.ticks(monotonic_us()); }
 
 uint64_t DesktopPlatform::session_ms() const { return (monotonic_us() - epoch_us_) / 1000; }
 
-uint64_t DesktopPlatform::next_tick_us() const {
-  const uint64_t elapsed_ms = (monotonic_us() - clock_start_us_) / 1000u;
-  return clock_start_us_ + (elapsed_ms + 1) * 1000u;
-}
+uint64_t DesktopPlatform::next_tick_us() const { return clock_.next_tick_us(monotonic_us()); }
 
 uint64_t DesktopPlatform::next_frame_start_us(uint64_t now_us) const {
   return epoch_us_ + ((now_us - epoch_us_) / FramePeriodUs + 1) * FramePeriodUs;
@@ -239,7 +218,7 @@ void DesktopPlatform::call_begins() { check_break(); }
 
 // A recorded reading comes when the clock gets there.
 void DesktopPlatform::answered_ticks(uint32_t ticks) {
-  while (clock_running_ && current_ticks() < ticks) {
+  while (clock_.running() && current_ticks() < ticks) {
     idle_until(next_tick_us(), false);
     check_break();
   }
@@ -283,7 +262,7 @@ void DesktopPlatform::answered_key(KeyCode, uint64_t at_ms) {
 void DesktopPlatform::idle() {
   check_break();
   const uint64_t now = monotonic_us();
-  idle_until(clock_running_ ? next_tick_us() : next_frame_start_us(now), keys_.empty());
+  idle_until(clock_.running() ? next_tick_us() : next_frame_start_us(now), keys_.empty());
   check_break();
 }
 

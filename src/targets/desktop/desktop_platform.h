@@ -17,6 +17,7 @@
 #include "targets/desktop/typematic.h"
 #include "targets/desktop/video.h"
 #include "targets/host/key_buffer.h"
+#include "targets/host/real_time_clock.h"
 #include "targets/host/session_machine.h"
 #include "virtual_pc/virtual_pc.h"
 
@@ -73,7 +74,7 @@ class DesktopPlatform : public SessionMachine {
   // start; returns early when a key comes in (if asked) or a break is due.
   void idle_until(uint64_t deadline_us, bool until_key);
   void present_due_frame();
-  // Monotonic time, less every stall (see the .cpp).
+  // Monotonic time, less every stall (targets/host/real_time_clock.h).
   uint32_t current_ticks();
   // The start of the first frame after now_us.
   uint64_t next_frame_start_us(uint64_t now_us) const;
@@ -94,10 +95,7 @@ class DesktopPlatform : public SessionMachine {
 
   uint64_t epoch_us_;
   uint64_t presented_frame_ = 0;  // frame number of the last frame start served
-  bool clock_running_ = false;
-  uint64_t clock_start_us_ = 0;
-  uint64_t last_reading_us_ = 0;
-  uint32_t stopped_ticks_ = 0;
+  RealTimeClock clock_;
 
   bool quit_requested_ = false;
   bool breaking_ = false;

@@ -10,6 +10,7 @@
 
 #include "screens/high_score.h"
 #include "targets/host/host_platform.h"
+#include "targets/host/real_time_clock.h"
 #include "targets/web/page.h"
 #include "targets/web/web_machine.h"
 
@@ -19,34 +20,19 @@ VgaScreen screen;
 // Set by every change of the picture, cleared by the page once drawn.
 uint8_t screen_changed = 1;
 
-// The millisecond clock, as the desktop keeps it.
-bool clock_running = false;
-double clock_start_us = 0;
-double last_reading_us = 0;
-uint32_t stopped_ticks = 0;
+// The millisecond clock, as the desktop keeps it, on the page's whole
+// microseconds.
+RealTimeClock tick_clock;
 
-// A gap of more than 250 ms between two readings of the running clock (the
-// browser held the page: a long collection, a frozen tab) counts as 1 ms,
-// so the game goes on where it stood instead of playing out the gap at once.
-constexpr double StallUs = 250000;
+uint64_t page_us() { return static_cast<uint64_t>(page_now_us()); }
 
-uint32_t current_ticks() {
-  if (!clock_running) return stopped_ticks;
-  const double now = page_now_us();
-  if (now - last_reading_us > StallUs) clock_start_us += now - last_reading_us - 1000;
-  last_reading_us = now;
-  return static_cast<uint32_t>(static_cast<uint64_t>((now - clock_start_us) / 1000));
-}
+uint32_t current_ticks() { return tick_clock.ticks(page_us()); }
 
 double next_frame_start_us(double now_us) {
   return (static_cast<uint64_t>(now_us / FramePeriodUs) + 1) * FramePeriodUs;
 }
 
-double next_tick_us() {
-  const double elapsed_ms =
-      static_cast<double>(static_cast<uint64_t>((page_now_us() - clock_start_us) / 1000));
-  return clock_start_us + (elapsed_ms + 1) * 1000;
-}
+double next_tick_us() { return static_cast<double>(tick_clock.next_tick_us(page_us())); }
 
 // Before the game waits: the sound so far to the page, and the screen's
 // memory named for drawing.
@@ -87,15 +73,9 @@ void wait_retrace() {
   web_machine().recording.shown(screen);
 }
 
-void start_tick_clock() {
-  clock_start_us = last_reading_us = page_now_us();
-  clock_running = true;
-}
+void start_tick_clock() { tick_clock.start(page_us()); }
 
-void stop_tick_clock() {
-  stopped_ticks = current_ticks();
-  clock_running = false;
-}
+void stop_tick_clock() { tick_clock.stop(page_us()); }
 
 uint32_t read_ticks() {
   const uint32_t ticks = current_ticks();
@@ -127,7 +107,7 @@ KeyCode read_key() {
 void idle() {
   before_wait();
   const bool no_keys = page_keys_waiting() == 0;
-  page_wait(clock_running ? next_tick_us() : next_frame_start_us(page_now_us()), no_keys);
+  page_wait(tick_clock.running() ? next_tick_us() : next_frame_start_us(page_now_us()), no_keys);
 }
 
 void port_out(uint16_t port, uint8_t value) {
