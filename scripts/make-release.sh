@@ -25,13 +25,24 @@ out=$(cd "$out" && pwd)
 staging=$(mktemp -d)
 trap 'rm -rf "$staging"' EXIT
 
-# The Debian package: cpack stamps its members with SOURCE_DATE_EPOCH.
+# The Debian package: cpack makes it, and dpkg-deb packs it again with what
+# cpack took from the file system it built on made fixed. cpack counts a
+# directory in Installed-Size at its size there (4 KB on ext4, a few bytes
+# on tmpfs), so the field is computed here by dpkg-gencontrol's rule (each
+# file and link in whole KiB, anything else 1 KiB); every member gets the
+# build's time, and dpkg-deb puts them in order by name.
 rm -rf "$build/package"
 (cd "$build" && cpack -G DEB -B "$build/package" >"$staging/cpack.log") || {
   cat "$staging/cpack.log" >&2
   exit 1
 }
-cp "$build/package/krambolo_${version}_amd64.deb" "$out/"
+root="$staging/deb"
+dpkg-deb -R "$build/package/krambolo_${version}_amd64.deb" "$root"
+size=$(cd "$root" && find . -path ./DEBIAN -prune -o ! -path . -printf '%y %s\n' |
+  awk '{ n += ($1 == "f" || $1 == "l") ? int(($2 + 1023) / 1024) : 1 } END { print n }')
+sed -i "s/^Installed-Size: .*/Installed-Size: $size/" "$root/DEBIAN/control"
+find "$root" -exec touch -h -d "@$epoch" {} +
+dpkg-deb --root-owner-group -Zgzip --build "$root" "$out/krambolo_${version}_amd64.deb" >/dev/null
 
 # DOS: the player's files and their floppy image, as the build made them
 # (scripts/make-dos-package.sh), the zip's members in their listed order.
