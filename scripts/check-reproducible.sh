@@ -4,7 +4,8 @@
 #
 #     scripts/check-reproducible.sh [OUT]      (OUT: release by default)
 #
-# - a copy of the tree in another folder, released from scratch later on,
+# - a copy of the tree in another folder (on a tmpfs where there is one),
+#   released from scratch later on,
 #   gives the same bytes as OUT for all four packages;
 # - after an input changes there (a source of every package, and who made
 #   the package with the homepage), the next release differs in each, and
@@ -17,7 +18,14 @@ first=$(cd "${1:-release}" && pwd)
 version=$(cat build-release/version)
 # The time OUT was made with, even if a commit came since.
 export SOURCE_DATE_EPOCH=$(cat build-release/source-date-epoch)
-work=$(mktemp -d)
+# The copy on another kind of file system where the machine has a tmpfs
+# that runs programs (what a file system tells of a folder must not reach
+# the packages).
+work=$(mktemp -d -p /dev/shm 2>/dev/null) && printf '#!/bin/sh\n' >"$work/probe" &&
+  chmod +x "$work/probe" && "$work/probe" && rm "$work/probe" || {
+  [ -n "$work" ] && rm -rf "$work"
+  work=$(mktemp -d)
+}
 trap 'rm -rf "$work"' EXIT
 fail() {
   echo "check-reproducible: $*" >&2
