@@ -6,7 +6,8 @@
 //                                                     gzipped
 //   node bench/web/web_bench.mjs cpu [SECONDS]        CPU of the browser at the setup menu shown
 //                                                     and hidden, then beside the desktop
-//                                                     target, both playing the same game
+//                                                     target, both playing the same game with
+//                                                     OPL-2 music, then with General MIDI
 //
 // The game's page (index.html) by default; KRAMBOLO_WEB_PAGE=/dos.html
 // measures the DOS program's page in js-dos instead. KRAMBOLO_BUILD_DIR
@@ -152,11 +153,26 @@ async function startXvfb(work) {
   return {xvfb, display: ':' + fs.readFileSync(displayFile, 'utf8').trim()};
 }
 
-async function cpu(seconds) {
-  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'krambolo-web-bench-'));
-  const {xvfb, display} = await startXvfb(work);
-  const env = {...process.env, DISPLAY: display, SDL_AUDIODRIVER: 'dummy', XDG_DATA_HOME: work};
-  const desktop = spawn(config.binary, ['--scale', '2'], {cwd: work, env, stdio: 'ignore'});
+// The setup menu's answers for General MIDI on the MPU-401, confirmed (the
+// desktop target, without a parallel port, asks as the page does).
+const generalMidi = {
+  keys: ['Enter', 'ArrowDown', 'ArrowDown', 'Enter', 'Enter', 'y'],
+  script: '100:Enter 200:Down 300:Down 400:Enter 500:Enter 600:y',
+  desktop: ['Return', 'Down', 'Down', 'Return', 'Return', 'y'],
+};
+// OPL-2 on the Adlib card; the desktop has no parallel port, so its menu
+// does not ask which OPL-2 to use.
+const opl2 = {
+  ...fastOpl2,
+  desktop: ['Return', 'Down', 'Return', 'y']
+};
+
+// The desktop target in the Xvfb server, at its setup menu, with the page's
+// soundfont (the system's default General MIDI font may be another).
+async function startDesktop(work, env) {
+  const desktop = spawn(
+      config.binary, ['--scale', '2', '--soundfont', '/usr/share/sounds/sf2/TimGM6mb.sf2'],
+      {cwd: work, env, stdio: 'ignore'});
   let window = '';
   for (let i = 0; i < 400 && !window; ++i) {
     try {
@@ -167,12 +183,56 @@ async function cpu(seconds) {
       await sleep(50);
     }
   }
-  const desktopKeys = (...keys) =>
-      execFileSync('xdotool', ['key', '--window', window, '--delay', '40', ...keys], {env});
+  const keys = (...names) =>
+      execFileSync('xdotool', ['key', '--window', window, '--delay', '40', ...names], {env});
+  const stop = async () => {
+    // The desktop target writes into its data folder as it ends.
+    const ended = new Promise((resolve) => desktop.once('exit', resolve));
+    desktop.kill('SIGTERM');
+    await ended;
+  };
+  return {pid: desktop.pid, keys, stop};
+}
 
+// Both playing the same game, the page's and the desktop's, a piece every
+// 1.5 s; gives the CPU each used.
+async function sameGame(page, desktop, setup, seconds) {
+  desktop.keys(...setup.desktop);
+  await sleep(1000);
+  desktop.keys('space');
+  await startGame(page, setup);
+  if (setup === generalMidi) {
+    // The page fetches its synthesiser and soundfont at the first MIDI
+    // byte; the span starts once they are in and have had time to load, as
+    // the desktop's soundfont loads behind its window.
+    await game.waitFor(
+        page, () => performance.getEntriesByType('resource').some((e) => /TimGM6mb/.test(e.name)),
+        {what: 'the soundfont fetched'});
+    await sleep(3000);
+  }
+  const browserPid = page.browser().process().pid;
+  const browserBefore = treeCpuSeconds(browserPid);
+  const desktopBefore = treeCpuSeconds(desktop.pid);
+  const start = Date.now();
+  for (let i = 0; (i + 1) * 1500 <= seconds * 1000; ++i) {
+    const {direction, count} = pieceMoves(i);
+    await game.press(page, [...Array(count).fill('Arrow' + direction), 'Space'], 0);
+    desktop.keys(...Array(count).fill(direction), 'space');
+    await sleep(Math.max(0, start + (i + 1) * 1500 - Date.now()));
+  }
+  const browserCpu = treeCpuSeconds(browserPid) - browserBefore;
+  const desktopCpu = treeCpuSeconds(desktop.pid) - desktopBefore;
+  const ended = await game.run(page, () => document.body.dataset.state);
+  return {browserCpu, desktopCpu, ended: ended !== 'running'};
+}
+
+async function cpu(seconds) {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'krambolo-web-bench-'));
+  const {xvfb, display} = await startXvfb(work);
+  const env = {...process.env, DISPLAY: display, SDL_AUDIODRIVER: 'dummy', XDG_DATA_HOME: work};
   const server = await startServer(config.webDir);
   const browser = await launchBrowser(server);
-  const page = await game.openPage(browser, server, {watchDosScreen: false});
+  let page = await game.openPage(browser, server, {watchDosScreen: false});
   await waitForSetupMenu(page);
   // The setup menu first, where the program halts waiting for a key, shown
   // and then hidden behind another tab.
@@ -184,35 +244,27 @@ async function cpu(seconds) {
   const show = await game.hideBehindTab(page);
   await browserCpu('the setup menu hidden');
   await show();
-  // OPL-2 on both; the desktop has no parallel port, so its menu does not
-  // ask which OPL-2 to use.
-  desktopKeys('Return', 'Down', 'Return', 'y');
-  await sleep(1000);
-  desktopKeys('space');
-  await startGame(page, fastOpl2);
 
-  const browserPid = browser.process().pid;
-  const browserBefore = treeCpuSeconds(browserPid);
-  const desktopBefore = treeCpuSeconds(desktop.pid);
-  const start = Date.now();
-  for (let i = 0; (i + 1) * 1500 <= seconds * 1000; ++i) {
-    const {direction, count} = pieceMoves(i);
-    await game.press(page, [...Array(count).fill('Arrow' + direction), 'Space'], 0);
-    desktopKeys(...Array(count).fill(direction), 'space');
-    await sleep(Math.max(0, start + (i + 1) * 1500 - Date.now()));
+  // Then a game with each kind of music, each in a page and a desktop
+  // target of its own. The DOS program's page has no General MIDI.
+  const songs = [['OPL-2', opl2]];
+  if (config.page !== '/dos.html') songs.push(['General MIDI', generalMidi]);
+  for (const [music, setup] of songs) {
+    if (!page) {
+      page = await game.openPage(browser, server, {watchDosScreen: false});
+      await waitForSetupMenu(page);
+    }
+    const desktop = await startDesktop(work, env);
+    const {browserCpu, desktopCpu, ended} = await sameGame(page, desktop, setup, seconds);
+    console.log(`the same game with ${music} music for ${seconds} s: the browser ${
+        browserCpu.toFixed(2)} CPU s, the desktop target ${desktopCpu.toFixed(2)} CPU s (${
+        (browserCpu / desktopCpu).toFixed(2)}x)${ended ? ' (the page\'s game ended early)' : ''}`);
+    await desktop.stop();
+    await page.close();
+    page = null;
   }
-  const gameCpu = treeCpuSeconds(browserPid) - browserBefore;
-  const desktopCpu = treeCpuSeconds(desktop.pid) - desktopBefore;
-  const ended = await game.run(page, () => document.body.dataset.state);
-  console.log(`the same game for ${seconds} s: the browser ${
-      gameCpu.toFixed(2)} CPU s, the desktop target ${desktopCpu.toFixed(2)} CPU s${
-      ended === 'running' ? '' : ' (the page\'s game ended early)'}`);
   await browser.close();
   await server.close();
-  // The desktop target writes into its data folder as it ends.
-  const desktopEnded = new Promise((resolve) => desktop.once('exit', resolve));
-  desktop.kill('SIGTERM');
-  await desktopEnded;
   xvfb.kill();
   fs.rmSync(work, {recursive: true, force: true});
 }

@@ -9,7 +9,7 @@ export function makeMachine({clock, waits, keyboard, screen, sound, videoMode, r
     wait: (deadlineUs, untilKey) => waits.until(deadlineUs, untilKey),
     keysWaiting: () => keyboard.waiting(),
     takeKey: () => keyboard.take(),
-    showScreen: (heap, pixels, dac, changed) => screen.show(heap, pixels, dac, changed),
+    showScreen: (heap, rgba) => screen.show(heap, rgba),
     videoMode,
     soundEvents: (batch, nowUs) => sound.events(batch, nowUs),
     readRecord: () => loadRecord(),

@@ -14,8 +14,8 @@ EM_ASYNC_JS(void, page_wait_js, (double deadline_us, int until_key), {
 EM_JS(int, page_keys_waiting, (), { return Module.machine.keysWaiting(); });
 EM_JS(uint16_t, page_take_key, (), { return Module.machine.takeKey(); });
 
-EM_JS(void, page_show_screen, (const uint8_t *pixels, const uint8_t *dac, uint8_t *changed), {
-  Module.machine.showScreen(HEAPU8, pixels, dac, changed);
+EM_JS(void, page_show_screen, (const uint32_t *rgba), {
+  Module.machine.showScreen(HEAPU8, rgba);
 });
 EM_JS(void, page_video_mode, (uint8_t mode), { Module.machine.videoMode(mode); });
 

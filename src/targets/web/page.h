@@ -12,17 +12,16 @@ extern "C" {
 double page_now_us();
 
 // Until the machine's time reaches deadline_us; with until_key, a key that
-// comes in ends the wait at once. The picture goes to the canvas meanwhile if
-// the screen changed.
+// comes in ends the wait at once.
 void page_wait(double deadline_us, bool until_key);
 
 // The page's keyboard buffer: how many keys wait, and the first of them.
 int page_keys_waiting();
 uint16_t page_take_key();
 
-// The screen's memory (320x200 palette indices, 256 DAC entries of three
-// 6-bit components) and the byte that says it changed since it was drawn.
-void page_show_screen(const uint8_t *pixels, const uint8_t *dac, uint8_t *changed);
+// A new picture for the canvas: 320x200 pixels of RGBA bytes, which the page
+// draws before the wait returns to the browser.
+void page_show_screen(const uint32_t *rgba);
 void page_video_mode(uint8_t mode);
 
 // Packed sound events (sound_batch.h), stamped with the machine's time.

@@ -17,8 +17,13 @@
 namespace {
 
 VgaScreen screen;
-// Set by every change of the picture, cleared by the page once drawn.
-uint8_t screen_changed = 1;
+// Set by every write to the picture, cleared once the page has been shown it.
+bool screen_written = true;
+// What the page shows: the picture it was last handed, and that picture in
+// the canvas's colours (RGBA bytes).
+VgaScreen shown;
+bool shown_once = false;
+uint32_t shown_rgba[ScreenBytes];
 
 // The millisecond clock, as the desktop keeps it, on the page's whole
 // microseconds.
@@ -34,26 +39,45 @@ double next_frame_start_us(double now_us) {
 
 double next_tick_us() { return static_cast<double>(tick_clock.next_tick_us(page_us())); }
 
-// Before the game waits: the sound so far to the page, and the screen's
-// memory named for drawing.
+// The picture to the page when it differs from the one it shows. A game
+// writes its palette every retrace, mostly with the colours it already has,
+// so a write alone is not a change; the page's work for a new picture is
+// most of a frame's cost.
+void show_screen() {
+  if (!screen_written) return;
+  screen_written = false;
+  if (shown_once && std::memcmp(&shown, &screen, sizeof screen) == 0) return;
+  shown = screen;
+  shown_once = true;
+  uint32_t colours[DacEntries];
+  for (int i = 0; i < DacEntries; ++i) {
+    colours[i] = 0xFF000000u | uint32_t{widen_dac_component(shown.dac[i][2])} << 16 |
+                 uint32_t{widen_dac_component(shown.dac[i][1])} << 8 |
+                 widen_dac_component(shown.dac[i][0]);  // RGBA in a little-endian word
+  }
+  for (int i = 0; i < ScreenBytes; ++i) shown_rgba[i] = colours[shown.pixels[i]];
+  page_show_screen(shown_rgba);
+}
+
+// Before the game waits: the sound so far and the picture to the page.
 void before_wait() {
   web_machine().sound.flush(page_now_us());
-  page_show_screen(screen.pixels, &screen.dac[0][0], &screen_changed);
+  show_screen();
 }
 
 }  // namespace
 
 void video_put(uint16_t offset, uint8_t colour) {
   screen.put(offset, colour);
-  screen_changed = 1;
+  screen_written = true;
 }
 void video_fill(uint16_t offset, uint16_t count, uint8_t colour) {
   screen.fill(offset, count, colour);
-  screen_changed = 1;
+  screen_written = true;
 }
 void video_copy(uint16_t offset, const uint8_t *source, uint16_t count) {
   screen.copy(offset, source, count);
-  screen_changed = 1;
+  screen_written = true;
 }
 void set_video_mode(uint8_t mode) {
   web_machine().recording.video_mode(mode);
@@ -62,7 +86,7 @@ void set_video_mode(uint8_t mode) {
 
 void write_dac(uint8_t index, uint8_t r, uint8_t g, uint8_t b) {
   screen.set_dac(index, r, g, b);
-  screen_changed = 1;
+  screen_written = true;
 }
 
 // The start of the next frame of the page's own 70.086 Hz: the browser's
