@@ -134,13 +134,9 @@ void idle() {
   page_wait(tick_clock.running() ? next_tick_us() : next_frame_start_us(page_now_us()), no_keys);
 }
 
-void port_out(uint16_t port, uint8_t value) {
-  web_machine().pc.out(static_cast<uint64_t>(page_now_us()), port, value);
-}
+void port_out(uint16_t port, uint8_t value) { web_machine().pc.out(page_us(), port, value); }
 
-uint8_t port_in(uint16_t port) {
-  return web_machine().pc.in(static_cast<uint64_t>(page_now_us()), port);
-}
+uint8_t port_in(uint16_t port) { return web_machine().pc.in(page_us(), port); }
 
 uint16_t bios_lpt_base(int16_t index) { return web_machine().pc.lpt_base(index); }
 
