@@ -22,20 +22,14 @@ file(MAKE_DIRECTORY ${sound_build})
 set(em_env ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
 set(em_flags -O2)
 set(emxx_flags ${em_flags} -std=c++20 -fno-exceptions -fno-rtti -I${CMAKE_SOURCE_DIR}/src)
-set(opl_c ${KRAMBOLO_OPL_SOURCE}/src/nukedopl.c)
-set(opl_objects ${sound_build}/nukedopl.o ${sound_build}/opl_chips.o ${sound_build}/midi_parser.o)
-add_custom_command(OUTPUT ${sound_build}/nukedopl.o
-  COMMAND ${em_env} ${EMCC_EXECUTABLE} ${em_flags} -c ${opl_c} -o ${sound_build}/nukedopl.o
-  DEPENDS ${opl_c} VERBATIM)
-add_custom_command(OUTPUT ${sound_build}/opl_chips.o
+# The chips' objects, each with its header dependencies; the MIDI parser
+# is the desktop's own.
+krambolo_cross_objects(opl_c_objects LABEL WebAssembly OBJ_DIR ${sound_build}
+  COMMAND ${em_env} ${EMCC_EXECUTABLE} ${em_flags} SOURCES ${KRAMBOLO_OPL_SOURCE}/src/nukedopl.c)
+krambolo_cross_objects(opl_cxx_objects LABEL WebAssembly OBJ_DIR ${sound_build}
   COMMAND ${em_env} ${EMXX_EXECUTABLE} ${emxx_flags} -I${KRAMBOLO_OPL_SOURCE}/src
-          -c ${sound_src}/opl_chips.cpp -o ${sound_build}/opl_chips.o
-  DEPENDS ${sound_src}/opl_chips.cpp ${CMAKE_SOURCE_DIR}/src/virtual_pc/midi_parser.h VERBATIM)
-add_custom_command(OUTPUT ${sound_build}/midi_parser.o
-  COMMAND ${em_env} ${EMXX_EXECUTABLE} ${emxx_flags}
-          -c ${CMAKE_SOURCE_DIR}/src/virtual_pc/midi_parser.cpp -o ${sound_build}/midi_parser.o
-  DEPENDS ${CMAKE_SOURCE_DIR}/src/virtual_pc/midi_parser.cpp
-          ${CMAKE_SOURCE_DIR}/src/virtual_pc/midi_parser.h VERBATIM)
+  SOURCES ${sound_src}/opl_chips.cpp ${CMAKE_SOURCE_DIR}/src/virtual_pc/midi_parser.cpp)
+set(opl_objects ${opl_c_objects} ${opl_cxx_objects})
 # A bare module (no JavaScript glue, no imports but WASI's proc_exit) that
 # the worklet instantiates itself.
 add_custom_command(OUTPUT ${sound_build}/opl.wasm
