@@ -35,19 +35,13 @@ void record_session(const fs::path &dir, const std::string &name) {
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(100);
+    // The keys as the headless command line takes them.
+    std::string program = "krambolo", keys_option = "--keys", keys = Keys;
+    char *args[] = {program.data(), keys_option.data(), keys.data()};
     HeadlessOptions options;
-    for (std::string token : {std::string(Keys)}) {
-      size_t at = 0;
-      while (at < token.size()) {
-        const size_t space = std::min(token.find(' ', at), token.size());
-        ScriptedKey key;
-        if (!parse_key_token(token.substr(at, space - at), key)) _exit(101);
-        options.keys.push_back(key);
-        at = space + 1;
-      }
-    }
-    SessionRecord record;
     std::string error;
+    if (parse_headless_options(3, args, options, error) != ParseOutcome::Run) _exit(101);
+    SessionRecord record;
     if (!record.open(name, options.pc, error)) _exit(102);
     _exit(record_in_process(options, record));
   }
