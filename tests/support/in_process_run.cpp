@@ -12,31 +12,41 @@
 
 namespace {
 
-// Ends the run by jumping back into run_in_process. What it jumps over are
-// the frames of the game and of the platform calls, none of which holds
-// anything to destroy.
+// Ends the run by jumping back into run(). What it jumps over are the frames
+// of the game and of the platform calls, none of which holds anything to
+// destroy.
 class InProcessPlatform : public HeadlessPlatform {
  public:
-  InProcessPlatform(HeadlessOptions options, const std::function<void()> &each_frame,
-                    std::jmp_buf &end)
-      : HeadlessPlatform(std::move(options)), each_frame_(each_frame), end_(end) {}
+  InProcessPlatform(HeadlessOptions options, std::function<void()> each_frame = {})
+      : HeadlessPlatform(std::move(options)), each_frame_(std::move(each_frame)) {}
+
+  // Runs the game on top (this platform or a layer over it) until it ends,
+  // and returns its exit code. The setjmp is in this frame, which stays live
+  // under run_game, so finish's longjmp lands in it. The exit goes through
+  // the machine interface, so through top's layers; this platform's own
+  // member would pass them by.
+  int run(HostPlatform &top) {
+    install_host_platform(&top);
+    if (setjmp(end_) == 0) ::exit_program(run_game());
+    return exit_code_;
+  }
 
   void wait_retrace() override {
     HeadlessPlatform::wait_retrace();
     if (each_frame_) each_frame_();
   }
   using HeadlessPlatform::type_key;
-  int exit_code = 0;
 
  protected:
   [[noreturn]] void finish(int code) override {
-    exit_code = code;
+    exit_code_ = code;
     std::longjmp(end_, 1);
   }
 
  private:
-  const std::function<void()> &each_frame_;
-  std::jmp_buf &end_;
+  const std::function<void()> each_frame_;
+  std::jmp_buf end_;
+  int exit_code_ = 0;
 };
 
 InProcessPlatform *running = nullptr;
@@ -44,35 +54,25 @@ InProcessPlatform *running = nullptr;
 }  // namespace
 
 int run_in_process(HeadlessOptions options, const std::function<void()> &each_frame) {
-  std::jmp_buf end;
-  auto platform = std::make_unique<InProcessPlatform>(std::move(options), each_frame, end);
+  auto platform = std::make_unique<InProcessPlatform>(std::move(options), each_frame);
   running = platform.get();
-  install_host_platform(platform.get());
-  if (setjmp(end) == 0) exit_program(run_game());
+  const int code = platform->run(*platform);
   running = nullptr;
-  return platform->exit_code;
+  return code;
 }
 
 int replay_in_process(HeadlessOptions options, SessionReplay &replay) {
   options.pc = replay.pc();
   options.idle_moves_clock = false;
-  std::jmp_buf end;
-  const std::function<void()> no_frames;
-  auto platform = std::make_unique<InProcessPlatform>(std::move(options), no_frames, end);
+  auto platform = std::make_unique<InProcessPlatform>(std::move(options));
   ReplayingPlatform layer(*platform, replay);
-  install_host_platform(&layer);
-  if (setjmp(end) == 0) exit_program(run_game());
-  return platform->exit_code;
+  return platform->run(layer);
 }
 
 int record_in_process(HeadlessOptions options, SessionRecord &record) {
-  std::jmp_buf end;
-  const std::function<void()> no_frames;
-  auto platform = std::make_unique<InProcessPlatform>(std::move(options), no_frames, end);
+  auto platform = std::make_unique<InProcessPlatform>(std::move(options));
   RecordingPlatform layer(*platform, record);
-  install_host_platform(&layer);
-  if (setjmp(end) == 0) exit_program(run_game());
-  return platform->exit_code;
+  return platform->run(layer);
 }
 
 void type_key_now(KeyCode key) {

@@ -278,10 +278,7 @@ void PrintTo(const StopCase &c, std::ostream *os) { *os << c.name; }
 class XvfbStoppedReplay : public XvfbDesktop, public testing::WithParamInterface<StopCase> {
  protected:
   void close(const std::string &window) const {
-    std::string display;
-    for (const std::string &e : environment())
-      if (e.rfind("DISPLAY=", 0) == 0) display = e.substr(8);
-    EXPECT_TRUE(close_window(display, window)) << "cannot reach the X server " << display;
+    EXPECT_TRUE(close_window(display(), window)) << "cannot reach the X server " << display();
   }
 };
 

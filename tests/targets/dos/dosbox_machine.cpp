@@ -97,6 +97,13 @@ std::string lower(std::string s) {
   return s;
 }
 
+// The file of that name in folder, in whatever case DOS gave it.
+std::optional<fs::path> file_in(const fs::path &folder, const std::string &name) {
+  for (const auto &e : fs::directory_iterator(folder))
+    if (lower(e.path().filename().string()) == lower(name)) return e.path();
+  return std::nullopt;
+}
+
 }  // namespace
 
 bool program_writes_dac(int i) {
@@ -257,16 +264,12 @@ bool DosBoxMachine::finished(int timeout_ms) {
 }
 
 std::string DosBoxMachine::output(int run) const {
-  const std::string name = "out" + std::to_string(run) + ".txt";
-  for (const auto &e : fs::directory_iterator(dir_ / "out"))
-    if (lower(e.path().filename().string()) == name) return read_text(e.path());
-  return "";
+  const auto file = file_in(dir_ / "out", "OUT" + std::to_string(run) + ".TXT");
+  return file ? read_text(*file) : "";
 }
 
 std::optional<fs::path> DosBoxMachine::drive_file(const std::string &name) const {
-  for (const auto &e : fs::directory_iterator(drive_))
-    if (lower(e.path().filename().string()) == lower(name)) return e.path();
-  return std::nullopt;
+  return file_in(drive_, name);
 }
 
 std::string DosBoxMachine::log() const { return read_text(dir_ / "dosbox.log"); }

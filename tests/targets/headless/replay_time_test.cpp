@@ -14,6 +14,7 @@
 
 #include "support/headless_run.h"
 #include "support/in_process_run.h"
+#include "support/session_rewrite.h"
 #include "targets/headless/headless_options.h"
 #include "targets/host/session_codec.h"
 #include "targets/host/session_record.h"
@@ -35,19 +36,13 @@ void record_session(const fs::path &dir, const std::string &name) {
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(100);
+    // The keys as the headless command line takes them.
+    std::string program = "krambolo", keys_option = "--keys", keys = Keys;
+    char *args[] = {program.data(), keys_option.data(), keys.data()};
     HeadlessOptions options;
-    for (std::string token : {std::string(Keys)}) {
-      size_t at = 0;
-      while (at < token.size()) {
-        const size_t space = std::min(token.find(' ', at), token.size());
-        ScriptedKey key;
-        if (!parse_key_token(token.substr(at, space - at), key)) _exit(101);
-        options.keys.push_back(key);
-        at = space + 1;
-      }
-    }
-    SessionRecord record;
     std::string error;
+    if (parse_headless_options(3, args, options, error) != ParseOutcome::Run) _exit(101);
+    SessionRecord record;
     if (!record.open(name, options.pc, error)) _exit(102);
     _exit(record_in_process(options, record));
   }
@@ -55,34 +50,6 @@ void record_session(const fs::path &dir, const std::string &name) {
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_EQ(WEXITSTATUS(status), 0) << "the recorded session did not end as the player's quit";
-}
-
-// The recording at from, with each event changed by change, written to to.
-void rewrite(const fs::path &from, const fs::path &to,
-             const std::function<void(session::Event &)> &change) {
-  SessionReplay replay;
-  std::string error;
-  ASSERT_TRUE(replay.load(from.string(), error)) << error;
-  SessionRecord record;
-  ASSERT_TRUE(record.open(to.string(), replay.pc(), error)) << error;
-  session::EventReader reader(replay.events());
-  session::Event event;
-  while (reader.next(event) == session::EventReader::Whole) {
-    change(event);
-    record.write(event);
-  }
-  session::End end{
-      static_cast<uint8_t>(replay.exit_code()),
-      replay.session_ms(),
-      {reinterpret_cast<const uint8_t *>(replay.state_json().data()), replay.state_json().size()},
-      {replay.pixels().data(), replay.pixels().size()},
-      {replay.dac().data(), replay.dac().size()}};
-  session::Event last = end;
-  change(last);
-  end = std::get<session::End>(last);
-  ASSERT_TRUE(record.finish(end.exit_code, end.session_ms, replay.state_json(),
-                            replay.pixels().data(),
-                            reinterpret_cast<const uint8_t(*)[3]>(replay.dac().data())));
 }
 
 // Stopped (Ctrl+Z) for span_ms at 2 s into the session: the desktop's game
@@ -107,7 +74,7 @@ class ReplayTime : public testing::Test {
 // A session stopped for 30 s replays whole, the stop included; with
 // --until 5000 it ends at 5000 ms, its sound too.
 TEST_F(ReplayTime, AStoppedSessionReplaysAndEndsAtUntil) {
-  rewrite(file("session.rec"), file("stopped.rec"), stopped_at_2s(30000));
+  rewrite_session(file("session.rec"), file("stopped.rec"), stopped_at_2s(30000));
   const Json whole = run_.run_state({"--replay", "stopped.rec"});
   EXPECT_EQ(whole["exit_code"].as_int(), 0) << run_.err();
   SessionReplay recorded;
@@ -126,7 +93,7 @@ TEST_F(ReplayTime, AStoppedSessionReplaysAndEndsAtUntil) {
 // then the replay runs as the session's own run with --until does, and it
 // stops at --until, its sound too, where the key would take it beyond.
 TEST_F(ReplayTime, AKeyFarAheadStopsAtUntil) {
-  rewrite(file("session.rec"), file("far.rec"), stopped_at_2s(10000000000ull));
+  rewrite_session(file("session.rec"), file("far.rec"), stopped_at_2s(10000000000ull));
   const Json live = run_.run_state({"--keys", Keys, "--until", "1000", "--wav", "live.wav"});
   const Json cut = run_.run_state({"--replay", "far.rec", "--until", "1000", "--wav", "f.wav"});
   EXPECT_EQ(cut["exit_code"].as_int(), 124) << run_.err();
@@ -174,7 +141,7 @@ const Impossible Impossibles[] = {
 };
 
 TEST_P(ImpossibleSession, IsRefusedBeforeAnythingRuns) {
-  rewrite(file("session.rec"), file("impossible.rec"), GetParam().change);
+  rewrite_session(file("session.rec"), file("impossible.rec"), GetParam().change);
   EXPECT_EQ(run_.run({"--replay", "impossible.rec", "--state", "state.json", "--wav", "i.wav"}), 2);
   EXPECT_NE(run_.err().find(GetParam().says), std::string::npos) << run_.err();
   EXPECT_EQ(std::count(run_.err().begin(), run_.err().end(), '\n'), 1) << run_.err();

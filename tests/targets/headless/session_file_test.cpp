@@ -17,6 +17,7 @@
 
 #include "platform/key_code.h"
 #include "support/headless_run.h"
+#include "support/session_rewrite.h"
 #include "support/session_view.h"
 #include "targets/host/build_id.h"
 #include "targets/host/session_format.h"
@@ -97,17 +98,7 @@ TEST_F(SessionFile, ReadsBackWhatWasWritten) {
 // What a replay reads, written again event by event, is the same file: the
 // reader takes every field the recorder writes.
 TEST_F(SessionFile, ReadAndWrittenAgainItIsTheSameFile) {
-  SessionReplay replay;
-  std::string error;
-  ASSERT_TRUE(replay.load(run_.file("good.rec").string(), error)) << error;
-  SessionRecord again;
-  ASSERT_TRUE(again.open(run_.file("again.rec").string(), replay.pc(), error)) << error;
-  session::EventReader reader(replay.events());
-  session::Event event;
-  while (reader.next(event) == session::EventReader::Whole) again.write(event);
-  ASSERT_TRUE(again.finish(replay.exit_code(), replay.session_ms(), replay.state_json(),
-                           replay.pixels().data(),
-                           reinterpret_cast<const uint8_t(*)[3]>(replay.dac().data())));
+  ASSERT_NO_FATAL_FAILURE(rewrite_session(run_.file("good.rec"), run_.file("again.rec")));
   EXPECT_EQ(bytes_of(run_.file("again.rec")), valid_);
 }
 

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +20,7 @@
 #include <thread>
 
 #include "screens/high_score.h"
+#include "support/process.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -235,9 +235,8 @@ TEST_F(RecordFile, ALockKeptByAnotherProgramEndsTheWaitWithOneLine) {
     });
     if (row.stop) stop = 1;
     // Far beyond the wait: a save that waited for ever is seen here.
-    for (int i = 0; i < 6000 && !done; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(done) << "the save still waits for the lock";
+    EXPECT_TRUE(wait_for([&] { return done.load(); }, 60000, 10))
+        << "the save still waits for the lock";
     ::close(folder);
     game.join();
     const std::string err = testing::internal::GetCapturedStderr();
