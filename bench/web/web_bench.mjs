@@ -23,7 +23,7 @@ import {launchBrowser} from '../../tests/web/support/browser.mjs';
 import {config} from '../../tests/web/support/config.mjs';
 import {treeCpuSeconds, treeCpuSecondsOver} from '../../tests/web/support/cpu.mjs';
 import * as game from '../../tests/web/support/page.mjs';
-import {fastOpl2, setupMenuPicture, startGame, waitForSetupMenu} from '../../tests/web/support/play.mjs';
+import {fastGeneralMidi, fastOpl2, setupMenuPicture, startGame, waitForSetupMenu} from '../../tests/web/support/play.mjs';
 import {startServer} from '../../tests/web/support/server.mjs';
 
 // In the page before its scripts: on every animation frame once the emulator
@@ -156,8 +156,7 @@ async function startXvfb(work) {
 // The setup menu's answers for General MIDI on the MPU-401, confirmed (the
 // desktop target, without a parallel port, asks as the page does).
 const generalMidi = {
-  keys: ['Enter', 'ArrowDown', 'ArrowDown', 'Enter', 'Enter', 'y'],
-  script: '100:Enter 200:Down 300:Down 400:Enter 500:Enter 600:y',
+  ...fastGeneralMidi,
   desktop: ['Return', 'Down', 'Down', 'Return', 'Return', 'y'],
 };
 // OPL-2 on the Adlib card; the desktop has no parallel port, so its menu
