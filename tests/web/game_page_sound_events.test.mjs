@@ -36,7 +36,7 @@ for (const {what, setup, events, target} of cases) {
     await game.waitFor(
         page, (n) => (window.kramboloSoundEvents ?? []).length >= n,
         {arg: count, what: `${count} sound events`});
-    const got = (await soundEvents(page, game.run)).slice(0, count);
+    const got = (await soundEvents(page)).slice(0, count);
     assert.deepEqual(
         got.map((e) => [e.target, e.a, e.b]),
         expected.slice(0, count).map((e) => [target, e.a, e.b]));
