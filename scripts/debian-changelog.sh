@@ -6,6 +6,7 @@
 #
 #     scripts/debian-changelog.sh CHANGELOG.md VERSION EPOCH MAINTAINER
 set -euo pipefail
+[ $# -eq 4 ] || { echo "usage: $0 CHANGELOG.md VERSION EPOCH MAINTAINER" >&2; exit 2; }
 changelog=$1
 version=$2
 epoch=$3

@@ -44,7 +44,7 @@ need zip "Debian's zip, for the DOS zip"
 need mformat "Debian's mtools, for the floppy image"
 need node "Node.js, for the web page"
 need npm "npm, for the web page's js-dos"
-need emcc "Debian's emscripten, for the web page's sound"
+need emcc "Debian's emscripten, for the web page's game and its sound"
 [ -f "$(scripts/fetch-opl-source.sh --where)/src/nukedopl.c" ] ||
   fail "no OPL emulator source for the web page's sound: scripts/fetch-opl-source.sh fetches it"
 echo '#include <cstdint>' | g++ -m16 -ffreestanding -x c++ -std=c++20 -fsyntax-only - 2>/dev/null ||

@@ -16,13 +16,11 @@ import {config} from '../../tests/web/support/config.mjs';
 import {treeCpuSecondsOver} from '../../tests/web/support/cpu.mjs';
 import * as game from '../../tests/web/support/page.mjs';
 import {startServer} from '../../tests/web/support/server.mjs';
-import {adlibEvents, headlessPorts, mpuEvents, playInPage} from '../../tests/web/support/sound.mjs';
+import {adlibEvents, headlessPorts, midiGame, mpuEvents, oplGame, playInPage} from '../../tests/web/support/sound.mjs';
 
 const seconds = Number(process.argv[2] || 20);
 // The music from the game's start (about 1.2 s) for the whole span and more.
 const untilMs = 3000 + seconds * 1000;
-const oplGame = '100:Enter 200:Down 300:Enter 400:y 1000:Space';
-const midiGame = '100:Enter 200:Down 300:Down 400:Enter 500:Enter 600:y 1200:Space';
 
 const server = await startServer(config.webDir);
 const browser = await launchBrowser(server);

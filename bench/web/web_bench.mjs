@@ -23,7 +23,7 @@ import {launchBrowser} from '../../tests/web/support/browser.mjs';
 import {config} from '../../tests/web/support/config.mjs';
 import {treeCpuSeconds, treeCpuSecondsOver} from '../../tests/web/support/cpu.mjs';
 import * as game from '../../tests/web/support/page.mjs';
-import {fastOpl2, setupMenuPicture, startGame, waitForSetupMenu} from '../../tests/web/support/play.mjs';
+import {fastGeneralMidi, fastOpl2, setupMenuPicture, startGame, waitForSetupMenu} from '../../tests/web/support/play.mjs';
 import {startServer} from '../../tests/web/support/server.mjs';
 
 // In the page before its scripts: on every animation frame once the emulator
@@ -156,8 +156,7 @@ async function startXvfb(work) {
 // The setup menu's answers for General MIDI on the MPU-401, confirmed (the
 // desktop target, without a parallel port, asks as the page does).
 const generalMidi = {
-  keys: ['Enter', 'ArrowDown', 'ArrowDown', 'Enter', 'Enter', 'y'],
-  script: '100:Enter 200:Down 300:Down 400:Enter 500:Enter 600:y',
+  ...fastGeneralMidi,
   desktop: ['Return', 'Down', 'Down', 'Return', 'Return', 'y'],
 };
 // OPL-2 on the Adlib card; the desktop has no parallel port, so its menu
@@ -186,6 +185,7 @@ async function startDesktop(work, env) {
   const keys = (...names) =>
       execFileSync('xdotool', ['key', '--window', window, '--delay', '40', ...names], {env});
   const stop = async () => {
+    if (desktop.exitCode !== null || desktop.signalCode !== null) return;
     // The desktop target writes into its data folder as it ends.
     const ended = new Promise((resolve) => desktop.once('exit', resolve));
     desktop.kill('SIGTERM');
@@ -228,45 +228,55 @@ async function sameGame(page, desktop, setup, seconds) {
 
 async function cpu(seconds) {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'krambolo-web-bench-'));
+  // Whatever fails partway, the X server, the browser and the folder go.
   const {xvfb, display} = await startXvfb(work);
-  const env = {...process.env, DISPLAY: display, SDL_AUDIODRIVER: 'dummy', XDG_DATA_HOME: work};
-  const server = await startServer(config.webDir);
-  const browser = await launchBrowser(server);
-  let page = await game.openPage(browser, server, {watchDosScreen: false});
-  await waitForSetupMenu(page);
-  // The setup menu first, where the program halts waiting for a key, shown
-  // and then hidden behind another tab.
-  const browserCpu = async (what) => {
-    const used = await treeCpuSecondsOver(browser.process().pid, seconds);
-    console.log(`${what} for ${seconds} s: the browser ${used.toFixed(2)} CPU s`);
-  };
-  await browserCpu('the setup menu shown');
-  const show = await game.hideBehindTab(page);
-  await browserCpu('the setup menu hidden');
-  await show();
+  let server;
+  let browser;
+  try {
+    server = await startServer(config.webDir);
+    const env = {...process.env, DISPLAY: display, SDL_AUDIODRIVER: 'dummy', XDG_DATA_HOME: work};
+    browser = await launchBrowser(server);
+    let page = await game.openPage(browser, server, {watchDosScreen: false});
+    await waitForSetupMenu(page);
+    // The setup menu first, where the program halts waiting for a key, shown
+    // and then hidden behind another tab.
+    const browserCpu = async (what) => {
+      const used = await treeCpuSecondsOver(browser.process().pid, seconds);
+      console.log(`${what} for ${seconds} s: the browser ${used.toFixed(2)} CPU s`);
+    };
+    await browserCpu('the setup menu shown');
+    const show = await game.hideBehindTab(page);
+    await browserCpu('the setup menu hidden');
+    await show();
 
-  // Then a game with each kind of music, each in a page and a desktop
-  // target of its own. The DOS program's page has no General MIDI.
-  const songs = [['OPL-2', opl2]];
-  if (config.page !== '/dos.html') songs.push(['General MIDI', generalMidi]);
-  for (const [music, setup] of songs) {
-    if (!page) {
-      page = await game.openPage(browser, server, {watchDosScreen: false});
-      await waitForSetupMenu(page);
+    // Then a game with each kind of music, each in a page and a desktop
+    // target of its own. The DOS program's page has no General MIDI.
+    const songs = [['OPL-2', opl2]];
+    if (config.page !== '/dos.html') songs.push(['General MIDI', generalMidi]);
+    for (const [music, setup] of songs) {
+      if (!page) {
+        page = await game.openPage(browser, server, {watchDosScreen: false});
+        await waitForSetupMenu(page);
+      }
+      const desktop = await startDesktop(work, env);
+      try {
+        const {browserCpu, desktopCpu, ended} = await sameGame(page, desktop, setup, seconds);
+        console.log(`the same game with ${music} music for ${seconds} s: the browser ${
+            browserCpu.toFixed(2)} CPU s, the desktop target ${desktopCpu.toFixed(2)} CPU s (${
+            (browserCpu / desktopCpu).toFixed(2)}x)${
+            ended ? ' (the page\'s game ended early)' : ''}`);
+      } finally {
+        await desktop.stop();
+      }
+      await page.close();
+      page = null;
     }
-    const desktop = await startDesktop(work, env);
-    const {browserCpu, desktopCpu, ended} = await sameGame(page, desktop, setup, seconds);
-    console.log(`the same game with ${music} music for ${seconds} s: the browser ${
-        browserCpu.toFixed(2)} CPU s, the desktop target ${desktopCpu.toFixed(2)} CPU s (${
-        (browserCpu / desktopCpu).toFixed(2)}x)${ended ? ' (the page\'s game ended early)' : ''}`);
-    await desktop.stop();
-    await page.close();
-    page = null;
+  } finally {
+    await browser?.close();
+    await server?.close();
+    xvfb.kill();
+    fs.rmSync(work, {recursive: true, force: true});
   }
-  await browser.close();
-  await server.close();
-  xvfb.kill();
-  fs.rmSync(work, {recursive: true, force: true});
 }
 
 const [what, count] = process.argv.slice(2);

@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 
 import * as game from './support/page.mjs';
-import {fastOpl2, setupMenuPicture, waitForSetupMenu} from './support/play.mjs';
+import {fastGeneralMidi, fastOpl2, setupMenuPicture, waitForSetupMenu} from './support/play.mjs';
 import {adlibEvents, headlessPorts, mpuEvents} from './support/sound.mjs';
 import {captureSoundEvents, soundEvents} from './support/sound_events.mjs';
 import {browserSuite} from './support/suite.mjs';
@@ -13,15 +13,9 @@ import {browserSuite} from './support/suite.mjs';
 const suite = browserSuite();
 const {test} = suite;
 
-// The setup menu's answers for General MIDI on the MPU-401, confirmed.
-const midi = {
-  keys: ['Enter', 'ArrowDown', 'ArrowDown', 'Enter', 'Enter', 'y'],
-  script: '100:Enter 200:Down 300:Down 400:Enter 500:Enter 600:y',
-};
-
 const cases = [
   {what: 'OPL-2 on the Adlib card', setup: fastOpl2, events: adlibEvents, target: 0},
-  {what: 'General MIDI on the MPU-401', setup: midi, events: mpuEvents, target: 3},
+  {what: 'General MIDI on the MPU-401', setup: fastGeneralMidi, events: mpuEvents, target: 3},
 ];
 
 for (const {what, setup, events, target} of cases) {
@@ -42,7 +36,7 @@ for (const {what, setup, events, target} of cases) {
     await game.waitFor(
         page, (n) => (window.kramboloSoundEvents ?? []).length >= n,
         {arg: count, what: `${count} sound events`});
-    const got = (await soundEvents(page, game.run)).slice(0, count);
+    const got = (await soundEvents(page)).slice(0, count);
     assert.deepEqual(
         got.map((e) => [e.target, e.a, e.b]),
         expected.slice(0, count).map((e) => [target, e.a, e.b]));

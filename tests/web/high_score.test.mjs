@@ -191,10 +191,10 @@ for (const {what, fn} of refusedStorage) {
     const ended = await playScoringGame(page, noRecord);
     assert.equal(ended.exitCode, 0);
     assert.equal(ended.stored, null);
-    // The program's own record, read after the page's last look at the drive
-    // (under a spelling of the path of its own, so that no read of the
-    // page's stands in its way).
-    // The game's page has no drive: its game's record is the score it names.
+    // The program's own record: on the DOS page read from the drive after
+    // the page's last look at it (under a spelling of the path of its own,
+    // so that no read of the page's stands in its way); the game's page has
+    // no drive, and its game's record is the score it names.
     const score = await game.run(page, async () => {
       if (!window.kramboloCi)
         return Number(document.getElementById('ended-text').textContent.match(/\d+/)[0]);

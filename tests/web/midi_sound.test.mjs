@@ -5,16 +5,13 @@
 import assert from 'node:assert/strict';
 
 import * as game from './support/page.mjs';
-import {correlation, frameOf, headlessPorts, mpuEvents, renderInPage, renderNative, rms} from './support/sound.mjs';
+import {correlation, frameOf, headlessPorts, midiGame, mpuEvents, renderInPage, renderNative, rms} from './support/sound.mjs';
 import {browserSuite} from './support/suite.mjs';
 
 const suite = browserSuite();
 const {test} = suite;
 
 const soundfont = '/usr/share/sounds/sf2/TimGM6mb.sf2';
-// Fast machine, General MIDI through the MPU-401 at 330h, the title, and a
-// game whose first song plays from about one second on.
-const midiGame = '100:Enter 200:Down 300:Down 400:Enter 500:Enter 600:y 1200:Space';
 
 test(
     'the worklet\'s General MIDI sounds as the desktop\'s for a song\'s MIDI bytes',

@@ -20,6 +20,24 @@ const hosts = [];
 
 const source = (file) => fileURLToPath(new URL(`../../web/${file}`, import.meta.url));
 
+// One address (so one origin, with one worker and one cache) served from
+// `folder`, and by `serve` from another folder in its place; a host of the
+// tests' own.
+async function oneAddress(folder) {
+  let server = await startServer(folder);
+  hosts.push(server.host);
+  const port = Number(server.host.split(':')[1]);
+  return {
+    host: server.host,
+    origin: server.origin,
+    serve: async (next) => {
+      await server.close();
+      server = await startServer(next, {port});
+    },
+    close: () => server.close(),
+  };
+}
+
 function cacheNameOf(folder) {
   const worker = fs.readFileSync(path.join(folder, 'service-worker.js'), 'utf8');
   return worker.match(/const cacheName = '([^']+)'/)[1];
@@ -144,16 +162,14 @@ test('a new release replaces the old one whole at the next visit', {timeout: 300
   const {work, a, b} = makeReleases();
   assert.notEqual(cacheNameOf(a), cacheNameOf(b));
   const context = await suite.browser.createBrowserContext();
-  const serverA = await startServer(a);
-  hosts.push(serverA.host);
-  const page = await game.openPage(context, serverA, {requests: suite.requests});
+  const server = await oneAddress(a);
+  const page = await game.openPage(context, server, {requests: suite.requests});
   await waitForSetupMenu(page);
   assert.deepEqual(await game.waitForWorker(page), [cacheNameOf(a)]);
-  await serverA.close();
 
   // The same address now serves release b.
-  const serverB = await startServer(b, {port: Number(serverA.host.split(':')[1])});
-  await takesReleaseB(page, b, () => serverB.close());
+  await server.serve(b);
+  await takesReleaseB(page, b, server.close);
   assert.deepEqual(page.kramboloErrors, []);
   await context.close();
   fs.rmSync(work, {recursive: true, force: true});
@@ -195,24 +211,18 @@ test(
       const context = await suite.browser.createBrowserContext();
       // One address, served by one release after the other; a server left
       // open by a failed step would keep the test runner from ending.
-      let server = await startServer(a);
-      hosts.push(server.host);
-      const port = Number(server.host.split(':')[1]);
-      const serve = async (folder) => {
-        await server.close();
-        server = await startServer(folder, {port});
-      };
+      const server = await oneAddress(a);
       try {
         const page = await game.openPage(context, server, {requests: suite.requests});
         await waitForSetupMenu(page);
         assert.deepEqual(await game.waitForWorker(page), [cacheNameOf(a)]);
 
-        await serve(mixed);
+        await server.serve(mixed);
         assert.equal(await updateOutcome(page), 'redundant');
         assert.deepEqual(await game.run(page, () => caches.keys()), [cacheNameOf(a)]);
 
-        await serve(b);
-        await takesReleaseB(page, b, () => server.close());
+        await server.serve(b);
+        await takesReleaseB(page, b, server.close);
         assert.deepEqual(page.kramboloErrors, []);
       } finally {
         await server.close();
@@ -233,9 +243,7 @@ test(
       const soundfont = 'sound/TimGM6mb.sf2';
       fs.appendFileSync(path.join(stale, soundfont), 'an older soundfont');
       const context = await suite.browser.createBrowserContext();
-      let server = await startServer(config.webDir);
-      hosts.push(server.host);
-      const port = Number(server.host.split(':')[1]);
+      const server = await oneAddress(config.webDir);
       // Asks for the file as the page does; gives its size and whether the
       // worker's cache holds it now.
       const ask = (page) => game.run(page, async (file) => {
@@ -252,11 +260,9 @@ test(
         await game.waitFor(
             page, () => Boolean(navigator.serviceWorker.controller),
             {what: 'the page under its worker'});
-        await server.close();
-        server = await startServer(stale, {port});
+        await server.serve(stale);
         assert.deepEqual(await ask(page), {size: size + 18, kept: false});
-        await server.close();
-        server = await startServer(config.webDir, {port});
+        await server.serve(config.webDir);
         assert.deepEqual(await ask(page), {size, kept: true});
         assert.deepEqual(page.kramboloErrors, []);
       } finally {

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 
 import * as game from './support/page.mjs';
-import {adlibEvents, frameOf, headlessPorts, renderInPage, renderNative, rms} from './support/sound.mjs';
+import {adlibEvents, frameOf, headlessPorts, oplGame, renderInPage, renderNative, rms} from './support/sound.mjs';
 import {browserSuite} from './support/suite.mjs';
 
 const suite = browserSuite();
@@ -17,13 +17,10 @@ function soundPage() {
       suite.browser, suite.server, {path: '/sound/page_sound.js', requests: suite.requests});
 }
 
-// Fast machine, OPL-2 at 388h, the title, and a game whose first song plays
-// from about one second on: detection, set-up and seven seconds of music.
-const oplGame = '100:Enter 200:Down 300:Enter 400:y 1000:Space';
-
 test(
     'the worklet renders a song\'s OPL-2 writes as the desktop does', {timeout: 300000},
     async () => {
+      // Detection, set-up and seven seconds of music.
       const events = adlibEvents(headlessPorts(oplGame, 8000));
       assert.ok(events.length > 1000, `only ${events.length} register writes`);
       const page = await soundPage();

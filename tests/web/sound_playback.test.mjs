@@ -5,14 +5,11 @@ import assert from 'node:assert/strict';
 import {setTimeout as sleep} from 'node:timers/promises';
 
 import * as game from './support/page.mjs';
-import {adlibEvents, headlessPorts, mpuEvents, playInPage} from './support/sound.mjs';
+import {adlibEvents, headlessPorts, midiGame, mpuEvents, oplGame, playInPage} from './support/sound.mjs';
 import {browserSuite} from './support/suite.mjs';
 
 const suite = browserSuite();
 const {test} = suite;
-
-const oplGame = '100:Enter 200:Down 300:Enter 400:y 1000:Space';
-const midiGame = '100:Enter 200:Down 300:Down 400:Enter 500:Enter 600:y 1200:Space';
 
 // The loudest sample the speakers' path carries within `timeoutMs`.
 async function loudest(page, timeoutMs = 60000) {

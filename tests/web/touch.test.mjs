@@ -3,7 +3,6 @@
 // menu into a game as the keys are; a held direction repeating as a held
 // key does; and gone once a keyboard is used.
 import assert from 'node:assert/strict';
-import {setTimeout as sleep} from 'node:timers/promises';
 
 import {headlessShot} from './support/headless.mjs';
 import * as game from './support/page.mjs';
@@ -82,12 +81,10 @@ for (const {name, viewport} of phones) {
         const reference = gameStartPicture(fastOpl2);
         await startGame(page, fastOpl2, reference, tapKeys);
         // The taps let the sound start, as keys do: the game's music plays.
-        let states = [];
-        for (let i = 0; i < 100 && !(states.length > 0 && states.every((s) => s === 'running'));
-             ++i) {
-          if (i > 0) await sleep(100);
-          ({states} = await game.audioLevel(page));
-        }
+        const states = await game.waitFor(page, () => {
+          const {states} = window.kramboloAudio();
+          return states.length > 0 && states.every((s) => s === 'running') && states;
+        }, {timeoutMs: 10000, what: 'the audio running'});
         assert.ok(states.length > 0 && states.every((s) => s === 'running'), `audio: ${states}`);
         const first = await game.waitForFrame(page, (f) => pieceColumn(f, reference) >= 0);
         const start = pieceColumn(first.frame, reference);

@@ -18,6 +18,11 @@ export const fastOpl2 = {
   keys: ['Enter', 'ArrowDown', 'Enter', 'Enter', 'y'],
   script: '100:Enter 200:Down 300:Enter 400:Enter 500:y',
 };
+// Fast machine, General MIDI on the MPU-401, confirmed.
+export const fastGeneralMidi = {
+  keys: ['Enter', 'ArrowDown', 'ArrowDown', 'Enter', 'Enter', 'y'],
+  script: '100:Enter 200:Down 300:Down 400:Enter 500:Enter 600:y',
+};
 
 let setupMenu = null;
 export function setupMenuPicture() {

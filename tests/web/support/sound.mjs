@@ -7,16 +7,21 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
+import {frameOf} from '../../../web/sound/sound_clock.js';
+
 import {config} from './config.mjs';
 import {run} from './page.mjs';
 
-export const SampleRate = 48000;
+export {frameOf};
+
 const EventBytes = 16;
 const TargetMidi = 3;
 
-export function frameOf(timeUs) {
-  return Math.floor((timeUs * 6) / 125);
-}
+// Headless key scripts of a game whose first song plays from about one
+// second on: fast machine and OPL-2 at 388h, or General MIDI through the
+// MPU-401 at 330h, then the title.
+export const oplGame = '100:Enter 200:Down 300:Enter 400:y 1000:Space';
+export const midiGame = '100:Enter 200:Down 300:Down 400:Enter 500:Enter 600:y 1200:Space';
 
 // Every port write of a headless run with these keys: {us, port, value}.
 export function headlessPorts(keys, untilMs) {

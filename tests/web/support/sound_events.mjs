@@ -2,6 +2,8 @@
 // page's sound module (game/sound.js) is served, for this page alone, as
 // one that keeps every event in window.kramboloSoundEvents and plays
 // nothing. The shipped page has no such hook.
+import {run} from './page.mjs';
+
 const captureModule = `
 export async function openPageSound() {
   const events = (window.kramboloSoundEvents = []);
@@ -35,6 +37,6 @@ export async function captureSoundEvents(page) {
   });
 }
 
-export function soundEvents(page, run) {
+export function soundEvents(page) {
   return run(page, () => window.kramboloSoundEvents ?? []);
 }
