@@ -16,6 +16,13 @@
 #include "targets/host/output_file.h"
 #include "targets/host/regular_file.h"
 
+int64_t record_score_of(const void *bytes, size_t count) {
+  HighScoreRecord record;
+  if (count != sizeof record) return -1;
+  std::memcpy(&record, bytes, sizeof record);
+  return verify_record(record) ? int64_t{record_score(record)} : -1;
+}
+
 namespace {
 
 // Whether the path's last part is a symbolic link that another user made:
@@ -77,14 +84,6 @@ void not_yours(const std::string &path) {
                "krambolo: %s is a link that another user made: the high score is not kept "
                "there\n",
                path.c_str());
-}
-
-// The score a record's bytes hold, or -1 when they are no whole record.
-int64_t score_of(const void *bytes, size_t count) {
-  HighScoreRecord record;
-  if (count != sizeof record) return -1;
-  std::memcpy(&record, bytes, sizeof record);
-  return verify_record(record) ? int64_t{record_score(record)} : -1;
 }
 
 // Writes to a temporary file beside the target and renames it over the
@@ -235,14 +234,14 @@ RecordSave save_locked(const std::string &path, const void *buffer, uint16_t cou
   // since root ignores the bits) is read-only here and stays as it is.
   if (exists && ((st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0))
     return RecordSave::ReadOnly;
-  const int64_t score = score_of(buffer, count);
+  const int64_t score = record_score_of(buffer, count);
   if (exists && score >= 0) {
     unsigned char now[sizeof(HighScoreRecord)];
     size_t got;
     const Read read = read_record(path, now, sizeof now, got);
     if (read == Read::NotAFile) return RecordSave::NotAFile;
-    if (read == Read::Done && score_of(now, got) > score) return RecordSave::KeptBetter;
-    if (read == Read::Done && score_of(now, got) == score) return RecordSave::KeptEqual;
+    if (read == Read::Done && record_score_of(now, got) > score) return RecordSave::KeptBetter;
+    if (read == Read::Done && record_score_of(now, got) == score) return RecordSave::KeptEqual;
   }
   return replace_file(path, buffer, count, why) ? RecordSave::Saved : RecordSave::Failed;
 }
