@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "screens/run_state.h"
 #include "targets/host/exit_codes.h"
