@@ -50,28 +50,16 @@ std::string folder_of(const std::string &path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-enum class Read { Done, Missing, NotAFile, Failed };
-
 // The record's first count bytes; a failing read leaves the buffer as it
-// was, and a short file replaces only its start.
-Read read_record(const std::string &path, void *buffer, uint16_t count, size_t &got) {
-  std::vector<uint8_t> bytes;
+// was, and a short file replaces only its start. Never TooLong: a longer
+// file gives its first count bytes.
+FileRead read_record(const std::string &path, void *buffer, uint16_t count, size_t &got) {
+  std::vector<uint8_t> bytes;  // empty unless Done
   int error;
-  got = 0;
-  switch (read_regular_file(path, count, bytes, error, Longer::Cut)) {
-    case FileRead::Done:
-      got = bytes.size();
-      if (got > 0) std::memcpy(buffer, bytes.data(), got);
-      return Read::Done;
-    case FileRead::Missing:
-      return Read::Missing;
-    case FileRead::NotAFile:
-      return Read::NotAFile;
-    case FileRead::TooLong:
-    case FileRead::Failed:
-      break;
-  }
-  return Read::Failed;
+  const FileRead read = read_regular_file(path, count, bytes, error, Longer::Cut);
+  got = bytes.size();
+  if (got > 0) std::memcpy(buffer, bytes.data(), got);
+  return read;
 }
 
 void not_a_file(const std::string &path) {
@@ -238,10 +226,10 @@ RecordSave save_locked(const std::string &path, const void *buffer, uint16_t cou
   if (exists && score >= 0) {
     unsigned char now[sizeof(HighScoreRecord)];
     size_t got;
-    const Read read = read_record(path, now, sizeof now, got);
-    if (read == Read::NotAFile) return RecordSave::NotAFile;
-    if (read == Read::Done && record_score_of(now, got) > score) return RecordSave::KeptBetter;
-    if (read == Read::Done && record_score_of(now, got) == score) return RecordSave::KeptEqual;
+    const FileRead read = read_record(path, now, sizeof now, got);
+    if (read == FileRead::NotAFile) return RecordSave::NotAFile;
+    if (read == FileRead::Done && record_score_of(now, got) > score) return RecordSave::KeptBetter;
+    if (read == FileRead::Done && record_score_of(now, got) == score) return RecordSave::KeptEqual;
   }
   return replace_file(path, buffer, count, why) ? RecordSave::Saved : RecordSave::Failed;
 }
@@ -254,9 +242,9 @@ bool read_record_file(const std::string &path, void *buffer, uint16_t count) {
     return false;
   }
   size_t got;
-  const Read read = read_record(path, buffer, count, got);
-  if (read == Read::NotAFile) not_a_file(path);
-  return read == Read::Done;
+  const FileRead read = read_record(path, buffer, count, got);
+  if (read == FileRead::NotAFile) not_a_file(path);
+  return read == FileRead::Done;
 }
 
 RecordSave save_record_file(const std::string &path, const void *buffer, uint16_t count,
