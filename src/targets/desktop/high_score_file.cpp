@@ -30,18 +30,6 @@ HighScoreFile::HighScoreFile(const std::string &chosen, const std::string &data_
   }
 }
 
-namespace {
-
-// The score a buffer holds, or -1 when it is no whole record.
-int64_t score_in(const uint8_t *bytes, uint16_t count) {
-  HighScoreRecord record;
-  if (count != sizeof record) return -1;
-  std::memcpy(&record, bytes, sizeof record);
-  return verify_record(record) ? int64_t{record_score(record)} : -1;
-}
-
-}  // namespace
-
 bool HighScoreFile::read(void *buffer, uint16_t count) const {
   if (!legacy_) return read_record_file(path_, buffer, count);
   // The better of the two records, so that one an older version left in the
@@ -51,8 +39,8 @@ bool HighScoreFile::read(void *buffer, uint16_t count) const {
   std::memcpy(old.data(), buffer, count);
   const bool have_mine = read_record_file(path_, mine.data(), count);
   const bool have_old = read_record_file(HighScoreFileName, old.data(), count);
-  const bool take_old =
-      have_old && (!have_mine || score_in(old.data(), count) > score_in(mine.data(), count));
+  const bool take_old = have_old && (!have_mine || record_score_of(old.data(), count) >
+                                                       record_score_of(mine.data(), count));
   if (!have_mine && !take_old) return false;
   std::memcpy(buffer, take_old ? old.data() : mine.data(), count);
   return true;

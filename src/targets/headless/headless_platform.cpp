@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "screens/run_state.h"
 #include "targets/host/exit_codes.h"
@@ -200,12 +199,7 @@ KeyCode HeadlessPlatform::read_key() {
   if (buffer_.empty()) {
     // Blocked until the next scripted key; with none before --until, the
     // run ends there.
-    if (next_key_ >= options_.keys.size() ||
-        options_.keys[next_key_].time_us >= options_.until_us) {
-      now_us_ = std::max(now_us_, options_.until_us);
-      end_run(ExitUntil);
-    }
-    now_us_ = std::max(now_us_, options_.keys[next_key_].time_us);
+    keep_up_with(next_key_ < options_.keys.size() ? options_.keys[next_key_].time_us : UINT64_MAX);
     deliver_keys();
   }
   const KeyCode key = buffer_.pop();

@@ -66,8 +66,8 @@ class HeadlessPlatform : public SessionMachine {
   // Every platform call begins here: the run ends at the first call at or
   // after --until, and scripted keys whose time has come enter the buffer.
   void enter();
-  // A replay's virtual time keeps up with the recording's time at_us, and the
-  // run ends at --until if that lies beyond it, as a run of its own would.
+  // Virtual time keeps up with at_us (a recording's time, the next scripted
+  // key's), and the run ends at --until if that lies at or beyond it.
   void keep_up_with(uint64_t at_us);
   // What every read of the clock or the keyboard does with its answer.
   void took_ticks(uint32_t ticks);

@@ -42,18 +42,6 @@ CommandLine::~CommandLine() = default;
 
 void CommandLine::flag(const std::string &name, bool &set) { app_->add_flag(name, set); }
 
-void CommandLine::value(const std::string &name, std::string &into, bool &given) {
-  last_counts(app_->add_option_function<std::string>(name, [&into, &given](const std::string &v) {
-    into = v;
-    given = true;
-  }));
-}
-
-void CommandLine::values(const std::string &name, std::vector<std::string> &into) {
-  // One value each time the option is given; a second word is not its.
-  app_->add_option(name, into)->expected(1)->take_all();
-}
-
 void CommandLine::text(const std::string &name, std::string &into) {
   last_counts(app_->add_option(name, into))->check(refusing([name](std::string &text) {
     return text.empty() ? "empty value for " + quoted(name) : std::string();
@@ -92,7 +80,8 @@ void CommandLine::value(const std::string &name, std::function<bool(const std::s
 
 void CommandLine::values(const std::string &name,
                          std::function<bool(const std::string &, std::string &)> take) {
-  // Every value in turn, the first refused named.
+  // One value each time the option is given (a second word is not its),
+  // every value in turn, the first refused named.
   app_->add_option_function<std::vector<std::string>>(name, [](const std::vector<std::string> &) {})
       ->expected(1)
       ->take_all()

@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace CLI {
@@ -24,8 +23,6 @@ class CommandLine {
   CommandLine &operator=(const CommandLine &) = delete;
 
   void flag(const std::string &name, bool &set);
-  void value(const std::string &name, std::string &into, bool &given);
-  void values(const std::string &name, std::vector<std::string> &into);
 
   // Options whose value CLI11 checks, in the order they are added; only the
   // value taken (the last) is checked. Text that may not be empty:

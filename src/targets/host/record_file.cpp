@@ -16,6 +16,13 @@
 #include "targets/host/output_file.h"
 #include "targets/host/regular_file.h"
 
+int64_t record_score_of(const void *bytes, size_t count) {
+  HighScoreRecord record;
+  if (count != sizeof record) return -1;
+  std::memcpy(&record, bytes, sizeof record);
+  return verify_record(record) ? int64_t{record_score(record)} : -1;
+}
+
 namespace {
 
 // Whether the path's last part is a symbolic link that another user made:
@@ -43,28 +50,16 @@ std::string folder_of(const std::string &path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-enum class Read { Done, Missing, NotAFile, Failed };
-
 // The record's first count bytes; a failing read leaves the buffer as it
-// was, and a short file replaces only its start.
-Read read_record(const std::string &path, void *buffer, uint16_t count, size_t &got) {
-  std::vector<uint8_t> bytes;
+// was, and a short file replaces only its start. Never TooLong: a longer
+// file gives its first count bytes.
+FileRead read_record(const std::string &path, void *buffer, uint16_t count, size_t &got) {
+  std::vector<uint8_t> bytes;  // empty unless Done
   int error;
-  got = 0;
-  switch (read_regular_file(path, count, bytes, error, Longer::Cut)) {
-    case FileRead::Done:
-      got = bytes.size();
-      if (got > 0) std::memcpy(buffer, bytes.data(), got);
-      return Read::Done;
-    case FileRead::Missing:
-      return Read::Missing;
-    case FileRead::NotAFile:
-      return Read::NotAFile;
-    case FileRead::TooLong:
-    case FileRead::Failed:
-      break;
-  }
-  return Read::Failed;
+  const FileRead read = read_regular_file(path, count, bytes, error, Longer::Cut);
+  got = bytes.size();
+  if (got > 0) std::memcpy(buffer, bytes.data(), got);
+  return read;
 }
 
 void not_a_file(const std::string &path) {
@@ -77,14 +72,6 @@ void not_yours(const std::string &path) {
                "krambolo: %s is a link that another user made: the high score is not kept "
                "there\n",
                path.c_str());
-}
-
-// The score a record's bytes hold, or -1 when they are no whole record.
-int64_t score_of(const void *bytes, size_t count) {
-  HighScoreRecord record;
-  if (count != sizeof record) return -1;
-  std::memcpy(&record, bytes, sizeof record);
-  return verify_record(record) ? int64_t{record_score(record)} : -1;
 }
 
 // Writes to a temporary file beside the target and renames it over the
@@ -235,14 +222,14 @@ RecordSave save_locked(const std::string &path, const void *buffer, uint16_t cou
   // since root ignores the bits) is read-only here and stays as it is.
   if (exists && ((st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0))
     return RecordSave::ReadOnly;
-  const int64_t score = score_of(buffer, count);
+  const int64_t score = record_score_of(buffer, count);
   if (exists && score >= 0) {
     unsigned char now[sizeof(HighScoreRecord)];
     size_t got;
-    const Read read = read_record(path, now, sizeof now, got);
-    if (read == Read::NotAFile) return RecordSave::NotAFile;
-    if (read == Read::Done && score_of(now, got) > score) return RecordSave::KeptBetter;
-    if (read == Read::Done && score_of(now, got) == score) return RecordSave::KeptEqual;
+    const FileRead read = read_record(path, now, sizeof now, got);
+    if (read == FileRead::NotAFile) return RecordSave::NotAFile;
+    if (read == FileRead::Done && record_score_of(now, got) > score) return RecordSave::KeptBetter;
+    if (read == FileRead::Done && record_score_of(now, got) == score) return RecordSave::KeptEqual;
   }
   return replace_file(path, buffer, count, why) ? RecordSave::Saved : RecordSave::Failed;
 }
@@ -255,9 +242,9 @@ bool read_record_file(const std::string &path, void *buffer, uint16_t count) {
     return false;
   }
   size_t got;
-  const Read read = read_record(path, buffer, count, got);
-  if (read == Read::NotAFile) not_a_file(path);
-  return read == Read::Done;
+  const FileRead read = read_record(path, buffer, count, got);
+  if (read == FileRead::NotAFile) not_a_file(path);
+  return read == FileRead::Done;
 }
 
 RecordSave save_record_file(const std::string &path, const void *buffer, uint16_t count,

@@ -8,8 +8,12 @@
 #pragma once
 
 #include <csignal>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+
+// The score a record's bytes hold, or -1 when they are no whole record.
+int64_t record_score_of(const void *bytes, size_t count);
 
 // False (the buffer as it was) when there is no record to read. A short
 // file replaces only the start of the buffer.

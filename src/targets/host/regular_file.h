@@ -1,7 +1,9 @@
 // The one way the hosted program reads a file it only reads (the record, a
-// recording, a soundfont's check, the desktop's user folders): opened without
-// blocking, so a FIFO or a device never holds the program up, read only when
-// it is a regular file, and at most as many bytes as the caller can use.
+// recording, the desktop's user folders): opened without blocking, so a FIFO
+// or a device never holds the program up, read only when it is a regular
+// file, and at most as many bytes as the caller can use. The soundfont's
+// check (virtual_pc/sound_renderer.cpp), a layer below, opens its file the
+// same way on its own.
 #pragma once
 
 #include <cstddef>

@@ -160,7 +160,7 @@ bool SessionReplay::break_at(uint64_t call) {
 uint32_t SessionReplay::ticks() {
   const auto t = take<session::Ticks>();
   diverged_ |= !t;
-  return t ? clock_.reading_after(*t) : clock_.reading_after({0});
+  return clock_.reading_after(t.value_or(session::Ticks{}));
 }
 
 uint16_t SessionReplay::key_ready() {
