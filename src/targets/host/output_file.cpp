@@ -79,7 +79,7 @@ bool OutputFile::write(const void *bytes, size_t count) {
       count -= static_cast<size_t>(n);
     }
   }
-  return write_error_ == 0;
+  return write_error_ == 0 || fail(write_error_);
 }
 
 bool OutputFile::commit() {

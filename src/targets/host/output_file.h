@@ -32,7 +32,7 @@ class OutputFile {
   // Null unless opened for a stream, and after commit or abandon.
   std::FILE *stream() const { return file_; }
   // All of the bytes, for a file opened for Direct writes. False when the
-  // disk took less; commit then fails.
+  // disk took less, with error() saying why; commit then fails.
   bool write(const void *bytes, size_t count);
   // Ends the writing: flushed, closed and put under its name. False when any
   // of that (or a write before) failed; nothing is then left under the name.

@@ -1,6 +1,7 @@
 // A save that fails at any step leaves the previous record byte for byte and
-// no temporary file: every system call of the save made to fail in turn, as
-// a full disk or a broken rename would. The calls are wrapped at link time
+// no temporary file, and its line names the step's own reason: every system
+// call of the save made to fail in turn, as a full disk or a broken rename
+// would. The calls are wrapped at link time
 // (-Wl,--wrap, see tests/CMakeLists.txt): each goes to the real one unless a
 // test put a fault in its place.
 #include <errno.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -101,19 +103,20 @@ int rename_fails(const char *, const char *) {
 struct Fault {
   const char *name;
   void (*inject)(FileCalls &calls);
+  int reason;  // the errno the player's line names
 };
 
 void PrintTo(const Fault &f, std::ostream *os) { *os << f.name; }
 
 const Fault Faults[] = {
-    {"NoTemporaryFile", [](FileCalls &c) { c.make_temporary = no_temporary; }},
-    {"DiskFullAtOnce", [](FileCalls &c) { c.write = full_at_once; }},
-    {"DiskFullAfterThreeBytes", [](FileCalls &c) { c.write = full_after_three; }},
-    {"WriteMakesNoProgress", [](FileCalls &c) { c.write = no_progress; }},
-    {"ModeRefused", [](FileCalls &c) { c.set_mode = mode_refused; }},
-    {"SyncFails", [](FileCalls &c) { c.sync = sync_fails; }},
-    {"CloseFails", [](FileCalls &c) { c.close = close_fails; }},
-    {"RenameFails", [](FileCalls &c) { c.rename = rename_fails; }},
+    {"NoTemporaryFile", [](FileCalls &c) { c.make_temporary = no_temporary; }, ENOSPC},
+    {"DiskFullAtOnce", [](FileCalls &c) { c.write = full_at_once; }, ENOSPC},
+    {"DiskFullAfterThreeBytes", [](FileCalls &c) { c.write = full_after_three; }, ENOSPC},
+    {"WriteMakesNoProgress", [](FileCalls &c) { c.write = no_progress; }, ENOSPC},
+    {"ModeRefused", [](FileCalls &c) { c.set_mode = mode_refused; }, EPERM},
+    {"SyncFails", [](FileCalls &c) { c.sync = sync_fails; }, EIO},
+    {"CloseFails", [](FileCalls &c) { c.close = close_fails; }, EIO},
+    {"RenameFails", [](FileCalls &c) { c.rename = rename_fails; }, EXDEV},
 };
 
 std::string bytes_of(const fs::path &path) {
@@ -152,9 +155,14 @@ class SaveFaults : public testing::TestWithParam<Fault> {
 };
 
 TEST_P(SaveFaults, TheOldRecordSurvivesAndNoTemporaryFileIsLeft) {
+  testing::internal::CaptureStderr();  // before the fault: it makes a file of its own
   GetParam().inject(faults);
   HighScoreRecord record;
   save_high_score(record, 5000);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find(std::string(": ") + std::strerror(GetParam().reason) + "; the old one stays"),
+            std::string::npos)
+      << said;
   EXPECT_EQ(bytes_of(dir_ / "krambolo.hig"), old_bytes_);
   EXPECT_EQ(names_in(dir_), std::set<std::string>{"krambolo.hig"});
   HighScoreRecord loaded;
