@@ -118,6 +118,36 @@ class EventWriter {
   std::vector<uint8_t> &out_;
 };
 
+// The machine interface's answers as the events that keep them, appended to
+// out: the desktop's recording and the page's both record through it.
+class AnswerWriter {
+ public:
+  explicit AnswerWriter(std::vector<uint8_t> &out) : writer_(out) {}
+
+  void write(const Event &event) { writer_.write(event); }
+  void ticks(uint32_t reading) { write(clock_.step_to(reading)); }
+  void key_ready(uint16_t answer) { write(answer ? Event{KeyWaiting{}} : Event{NoKey{}}); }
+  void key(uint16_t code, uint64_t session_ms) { write(Key{code, session_ms}); }
+  void file_read(bool ok, const void *bytes, uint16_t count) {
+    write(File{ok, {static_cast<const uint8_t *>(bytes), count}});
+  }
+  // The run is ended from outside in the call-th call since the last event.
+  void break_at(uint64_t call) { write(Break{call}); }
+  // What the game left: its code, its length, its state and its picture.
+  void end(int exit_code, uint64_t session_ms, Bytes state_json, const uint8_t *pixels,
+           const uint8_t (*dac)[3]) {
+    write(End{static_cast<uint8_t>(exit_code),
+              session_ms,
+              state_json,
+              {pixels, PictureBytes},
+              {&dac[0][0], DacBytes}});
+  }
+
+ private:
+  EventWriter writer_;
+  ClockSteps clock_;
+};
+
 // Reads events from inflated bytes, each checked whole: a code no writer
 // writes, a field cut short or a number beyond its field is no event.
 class EventReader {

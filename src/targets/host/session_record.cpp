@@ -24,8 +24,7 @@ bool SessionRecord::open(const std::string &path, const VirtualPcConfig &pc, std
   return ok_;
 }
 
-void SessionRecord::write(const session::Event &event) {
-  writer_.write(event);
+void SessionRecord::spill() {
   if (pending_.size() >= Chunk) drain(Z_NO_FLUSH);
 }
 
@@ -45,30 +44,12 @@ void SessionRecord::drain(int flush) {
   pending_.clear();
 }
 
-void SessionRecord::ticks(uint32_t reading) { write(clock_.step_to(reading)); }
-
-void SessionRecord::key_ready(uint16_t answer) {
-  write(answer ? session::Event{session::KeyWaiting{}} : session::Event{session::NoKey{}});
-}
-
-void SessionRecord::key(uint16_t value, uint64_t session_ms) {
-  write(session::Key{value, session_ms});
-}
-
-void SessionRecord::break_at(uint64_t call) { write(session::Break{call}); }
-
-void SessionRecord::file_read(bool ok, const void *bytes, uint16_t count) {
-  write(session::File{ok, {static_cast<const uint8_t *>(bytes), count}});
-}
-
 bool SessionRecord::finish(int exit_code, uint64_t session_ms, const std::string &state_json,
                            const uint8_t *pixels, const uint8_t (*dac)[3]) {
   if (!file_) return false;
-  write(session::End{static_cast<uint8_t>(exit_code),
-                     session_ms,
-                     {reinterpret_cast<const uint8_t *>(state_json.data()), state_json.size()},
-                     {pixels, session::PictureBytes},
-                     {&dac[0][0], session::DacBytes}});
+  answers_.end(exit_code, session_ms,
+               {reinterpret_cast<const uint8_t *>(state_json.data()), state_json.size()}, pixels,
+               dac);
   drain(Z_FINISH);
   deflateEnd(&zip_);
   file_ = nullptr;

@@ -15,10 +15,12 @@ class WebRecording {
  public:
   WebRecording();
 
-  void ticks(uint32_t reading) { writer_.write(clock_.step_to(reading)); }
-  void key_ready(uint16_t answer);
-  void key(uint16_t key, uint64_t session_ms) { writer_.write(session::Key{key, session_ms}); }
-  void file_read(bool ok, const void *buffer, uint16_t count);
+  void ticks(uint32_t reading) { answers_.ticks(reading); }
+  void key_ready(uint16_t answer) { answers_.key_ready(answer); }
+  void key(uint16_t key, uint64_t session_ms) { answers_.key(key, session_ms); }
+  void file_read(bool ok, const void *buffer, uint16_t count) {
+    answers_.file_read(ok, buffer, count);
+  }
 
   // What the player sees, at each frame and key, for the end's picture.
   void shown(const VgaScreen &now) { end_picture_.remember(now); }
@@ -29,7 +31,6 @@ class WebRecording {
 
  private:
   std::vector<uint8_t> events_;
-  session::EventWriter writer_{events_};
-  session::ClockSteps clock_;
+  session::AnswerWriter answers_{events_};
   EndPicture end_picture_{true};
 };
