@@ -85,12 +85,7 @@ bool Video::present(const VgaScreen &picture) {
   stale_ = false;
 
   uint32_t colours[DacEntries];
-  for (int i = 0; i < DacEntries; ++i) {
-    uint32_t argb = 0xFF000000u;
-    for (int c = 0; c < 3; ++c)
-      argb |= uint32_t{widen_dac_component(picture.dac[i][c])} << (16 - 8 * c);
-    colours[i] = argb;
-  }
+  dac_colours(picture.dac, colours, 16);  // the texture's ARGB
   void *pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return false;

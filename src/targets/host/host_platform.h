@@ -20,6 +20,18 @@ inline uint8_t widen_dac_component(uint8_t c) {
   return static_cast<uint8_t>((c << 2) | (c >> 4));
 }
 
+// The DAC's entries as opaque 32-bit colours, each component widened, red at
+// bit red_shift and blue at the other end: 16 gives ARGB words, 0 the R, G,
+// B, A bytes of a little-endian word.
+inline void dac_colours(const uint8_t (&dac)[DacEntries][3], uint32_t (&out)[DacEntries],
+                        int red_shift) {
+  for (int i = 0; i < DacEntries; ++i) {
+    out[i] = 0xFF000000u | uint32_t{widen_dac_component(dac[i][0])} << red_shift |
+             uint32_t{widen_dac_component(dac[i][1])} << 8 |
+             uint32_t{widen_dac_component(dac[i][2])} << (16 - red_shift);
+  }
+}
+
 class HostPlatform {
  public:
   virtual ~HostPlatform() = default;

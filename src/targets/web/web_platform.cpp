@@ -50,11 +50,7 @@ void show_screen() {
   shown = screen;
   shown_once = true;
   uint32_t colours[DacEntries];
-  for (int i = 0; i < DacEntries; ++i) {
-    colours[i] = 0xFF000000u | uint32_t{widen_dac_component(shown.dac[i][2])} << 16 |
-                 uint32_t{widen_dac_component(shown.dac[i][1])} << 8 |
-                 widen_dac_component(shown.dac[i][0]);  // RGBA in a little-endian word
-  }
+  dac_colours(shown.dac, colours, 0);  // the canvas's RGBA bytes
   for (int i = 0; i < ScreenBytes; ++i) shown_rgba[i] = colours[shown.pixels[i]];
   page_show_screen(shown_rgba);
 }
