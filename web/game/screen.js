@@ -20,10 +20,9 @@ export class Screen {
   show(heap, rgba) {
     // A view of the module's memory, made again should that memory be
     // replaced by a larger one.
-    if (this.image?.data.buffer !== heap.buffer || this.image.offset !== rgba) {
+    if (this.image?.data.buffer !== heap.buffer || this.image.data.byteOffset !== rgba) {
       this.image =
           new ImageData(new Uint8ClampedArray(heap.buffer, rgba, Width * Height * 4), Width);
-      this.image.offset = rgba;
     }
     this.context.putImageData(this.image, 0, 0);
   }
