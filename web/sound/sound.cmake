@@ -4,8 +4,7 @@
 # scripts/install-deps.sh fetches into the user's cache (never into the
 # tree). Everything lands in ${sound_outputs}, which web/CMakeLists.txt
 # copies into build/web/sound/ (as ${sound_names}).
-find_program(EMCC_EXECUTABLE emcc REQUIRED)
-find_program(EMXX_EXECUTABLE em++ REQUIRED)
+include(${CMAKE_SOURCE_DIR}/cmake/emscripten.cmake)
 execute_process(COMMAND ${CMAKE_SOURCE_DIR}/scripts/fetch-opl-source.sh --where
                 OUTPUT_VARIABLE opl_source_default OUTPUT_STRIP_TRAILING_WHITESPACE)
 set(KRAMBOLO_OPL_SOURCE "${opl_source_default}" CACHE PATH
@@ -18,22 +17,20 @@ endif()
 set(sound_src ${CMAKE_CURRENT_SOURCE_DIR}/sound)
 set(sound_build ${CMAKE_CURRENT_BINARY_DIR}/sound)
 file(MAKE_DIRECTORY ${sound_build})
-# em++ runs on Node, which finds Debian's acorn only through NODE_PATH.
-set(em_env ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
 set(em_flags -O2)
 set(emxx_flags ${em_flags} -std=c++20 -fno-exceptions -fno-rtti -I${CMAKE_SOURCE_DIR}/src)
 # The chips' objects, each with its header dependencies; the MIDI parser
 # is the desktop's own.
 krambolo_cross_objects(opl_c_objects LABEL WebAssembly OBJ_DIR ${sound_build}
-  COMMAND ${em_env} ${EMCC_EXECUTABLE} ${em_flags} SOURCES ${KRAMBOLO_OPL_SOURCE}/src/nukedopl.c)
+  COMMAND ${KRAMBOLO_EMCC} ${em_flags} SOURCES ${KRAMBOLO_OPL_SOURCE}/src/nukedopl.c)
 krambolo_cross_objects(opl_cxx_objects LABEL WebAssembly OBJ_DIR ${sound_build}
-  COMMAND ${em_env} ${EMXX_EXECUTABLE} ${emxx_flags} -I${KRAMBOLO_OPL_SOURCE}/src
+  COMMAND ${KRAMBOLO_EMXX} ${emxx_flags} -I${KRAMBOLO_OPL_SOURCE}/src
   SOURCES ${sound_src}/opl_chips.cpp ${CMAKE_SOURCE_DIR}/src/virtual_pc/midi_parser.cpp)
 set(opl_objects ${opl_c_objects} ${opl_cxx_objects})
 # A bare module (no JavaScript glue, no imports but WASI's proc_exit) that
 # the worklet instantiates itself.
 add_custom_command(OUTPUT ${sound_build}/opl.wasm
-  COMMAND ${em_env} ${EMXX_EXECUTABLE} ${em_flags} --no-entry -sSTANDALONE_WASM ${opl_objects}
+  COMMAND ${KRAMBOLO_EMXX} ${em_flags} --no-entry -sSTANDALONE_WASM ${opl_objects}
           -o ${sound_build}/opl.wasm
   DEPENDS ${opl_objects}
   COMMENT "Building the page's OPL-2 chips in WebAssembly"
