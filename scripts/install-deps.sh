@@ -15,7 +15,7 @@ set -euo pipefail
 
 play=(
   build-essential g++ binutils cmake pkg-config git
-  libsdl2-dev libadplug-dev libbinio-dev libfluidsynth-dev timgm6mb-soundfont
+  libsdl2-dev libadplug-dev libbinio-dev libfluidsynth-dev libglib2.0-dev timgm6mb-soundfont
   libasound2-dev libpng-dev zlib1g-dev libcli11-dev nlohmann-json3-dev
 )
 # g++-multilib: libstdc++'s freestanding headers for g++ -m16

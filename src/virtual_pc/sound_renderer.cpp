@@ -3,6 +3,7 @@
 #include <adplug/nemuopl.h>
 #include <fcntl.h>
 #include <fluidsynth.h>
+#include <glib.h>
 #include <omp.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "virtual_pc/midi_parser.h"
@@ -28,6 +30,20 @@ constexpr size_t Chunk = 512;
 // render at an RMS near 3000 with TimGM6mb. A louder soundfont plays at a
 // gain lowered to match (virtual_pc/soundfont_level.h).
 constexpr double MidiGain = 1.5;
+
+// FluidSynth prints its errors and warnings itself, several lines for one
+// soundfont that does not load; the renderer's one line (midi_error) is
+// what the player reads. Its log functions are the process's, and FluidSynth
+// has no other user here.
+void quiet_synthesiser() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+      fluid_set_log_function(level, nullptr, nullptr);
+  });
+}
+
+void ignore_glib_log(const gchar *, GLogLevelFlags, const gchar *, gpointer) {}
 
 int16_t saturate(int32_t v) {
   return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX));
@@ -59,6 +75,8 @@ struct SoundRenderer::Impl {
   float right[Chunk];
 
   void open_midi(const SoundRendererConfig &config);
+  // True when the soundfont at path is loaded; else false with the reason.
+  bool load(const char *path, bool effects);
   void apply(const SoundEvent &event);
   void apply_midi(const MidiMessage &m);
   void render_span(int16_t *out, size_t frames);
@@ -69,38 +87,49 @@ void SoundRenderer::Impl::open_midi(const SoundRendererConfig &config) {
     error = "MIDI goes to an outside synthesiser";
     return;
   }
-  const char *path = config.soundfont ? config.soundfont : DefaultSoundfont;
-  // Checked here so that a missing file gives one clear line and FluidSynth
-  // prints nothing of its own; opened without blocking, so that a FIFO
-  // never holds the run (or the desktop's loader thread) up, and read by
-  // FluidSynth only when it is a regular file.
+  quiet_synthesiser();
+  load(config.soundfont ? config.soundfont : DefaultSoundfont, config.effects);
+  // midi_ready() is whether a synthesiser stands; one without a soundfont
+  // would only cost.
+  if (!error.empty() && synth) {
+    delete_fluid_synth(synth);
+    synth = nullptr;
+  }
+}
+
+bool SoundRenderer::Impl::load(const char *path, bool effects) {
+  // Checked here so that a missing file gives one clear line; opened without
+  // blocking, so that a FIFO never holds the run (or the desktop's loader
+  // thread) up, and read by FluidSynth only when it is a regular file.
   const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     error = std::string("cannot read soundfont ") + path + ": " + std::strerror(errno);
-    return;
+    return false;
   }
   struct stat st;
   const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   ::close(fd);
   if (!regular) {
     error = std::string("cannot read soundfont ") + path + ": not a regular file";
-    return;
-  }
-  settings = new_fluid_settings();
-  if (settings) {
-    fluid_settings_setnum(settings, "synth.sample-rate", SampleRate);
-    fluid_settings_setnum(settings, "synth.gain", MidiGain);
-    // One thread owns a renderer; FluidSynth's locking would only cost.
-    fluid_settings_setint(settings, "synth.threadsafe-api", 0);
-    if (!config.effects) {
-      fluid_settings_setint(settings, "synth.reverb.active", 0);
-      fluid_settings_setint(settings, "synth.chorus.active", 0);
-    }
-    synth = new_fluid_synth(settings);
+    return false;
   }
   if (!synth) {
-    error = "the MIDI synthesiser could not be started";
-    return;
+    settings = new_fluid_settings();
+    if (settings) {
+      fluid_settings_setnum(settings, "synth.sample-rate", SampleRate);
+      fluid_settings_setnum(settings, "synth.gain", MidiGain);
+      // One thread owns a renderer; FluidSynth's locking would only cost.
+      fluid_settings_setint(settings, "synth.threadsafe-api", 0);
+      if (!effects) {
+        fluid_settings_setint(settings, "synth.reverb.active", 0);
+        fluid_settings_setint(settings, "synth.chorus.active", 0);
+      }
+      synth = new_fluid_synth(settings);
+    }
+    if (!synth) {
+      error = "the MIDI synthesiser could not be started";
+      return false;
+    }
   }
   // FluidSynth spreads the sample loading over an OpenMP team as large as the
   // machine; the threads' start-up and spinning cost more than they gain (66
@@ -108,19 +137,24 @@ void SoundRenderer::Impl::open_midi(const SoundRendererConfig &config) {
   // the calling thread's and is put back at once.
   const int threads = omp_get_max_threads();
   omp_set_num_threads(1);
+  // A file that is no soundfont goes on from FluidSynth's own loader to the
+  // DLS one of libinstpatch, which fails it with a GLib critical of its
+  // own; the file's one line says it all.
+  const GLogFunc glib_log = g_log_set_default_handler(ignore_glib_log, nullptr);
   const int loaded = fluid_synth_sfload(synth, path, 1);
+  g_log_set_default_handler(glib_log, nullptr);
   omp_set_num_threads(threads);
   if (loaded == FLUID_FAILED) {
-    error = std::string("soundfont ") + path + " could not be loaded";
-    delete_fluid_synth(synth);
-    synth = nullptr;
-    return;
+    error = std::string("cannot read soundfont ") + path + ": not a usable soundfont";
+    return false;
   }
   // The same notes play 6 dB louder with FluidR3_GM than with TimGM6mb,
   // and clipped at this gain.
   const double level = soundfont_level(fluid_synth_get_sfont_by_id(synth, loaded), SampleRate);
   if (level > ReferenceSoundfontLevel)
     fluid_synth_set_gain(synth, static_cast<float>(MidiGain * ReferenceSoundfontLevel / level));
+  error.clear();
+  return true;
 }
 
 void SoundRenderer::Impl::apply(const SoundEvent &event) {

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "support/headless_run.h"
@@ -122,6 +124,43 @@ TEST(SoundSetup, ASoundfontThatIsNotARegularFileIsOneLineAndSilence) {
     EXPECT_EQ(said, "krambolo: MIDI is silent: cannot read soundfont " + place +
                         ": not a regular file\n");
     EXPECT_TRUE(std::filesystem::exists(dir / "o.wav"));
+  }
+}
+
+// A soundfont that FluidSynth cannot load is one line, as a missing one is:
+// FluidSynth and GLib (through libinstpatch's DLS loader) printed five of
+// their own before it.
+TEST(SoundSetup, ASoundfontThatDoesNotLoadIsOneLineAndSilence) {
+  auto le32 = [](uint32_t v) {
+    return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+  };
+  std::string noise(4096, '\0');
+  uint32_t x = 12345;
+  for (char &c : noise) c = char((x = x * 1103515245 + 12345) >> 24);
+  const struct {
+    const char *name;
+    std::string bytes;
+  } cases[] = {
+      {"empty.sf2", ""},
+      {"noise.sf2", noise},
+      // A soundfont's header promising 6 MB, cut after its first chunk's.
+      {"cut.sf2", "RIFF" + le32(6000000) + "sfbkLIST" + le32(5000) + "INFO"},
+      // The right size, with noise where its chunks belong.
+      {"inside.sf2", "RIFF" + le32(4 + 4096) + "sfbk" + noise},
+  };
+  TempFolder folder("krambolo-soundfont");
+  const std::filesystem::path dir = folder.path();
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string place = (dir / c.name).string();
+    std::ofstream(place, std::ios::binary) << c.bytes;
+    const std::string err = (dir / "err").string();
+    const pid_t pid = spawn({KRAMBOLO_BINARY, "--headless", "--keys", "100:Esc", "--wav",
+                             (dir / "o.wav").string(), "--soundfont", place},
+                            {}, dir.string(), err);
+    EXPECT_EQ(wait_exit(pid, 60000), 1);
+    EXPECT_EQ(read_text(err), "krambolo: MIDI is silent: cannot read soundfont " + place +
+                                  ": not a usable soundfont\n");
   }
 }
 
