@@ -58,6 +58,7 @@ struct SoundRenderer::Impl {
 
   fluid_settings_t *settings = nullptr;
   fluid_synth_t *synth = nullptr;
+  bool synth_failed = false;
   std::string error;
   // The synthesiser runs from its first MIDI event on; before that it would
   // render silence at a real cost. FluidSynth starts what it is told at the
@@ -88,7 +89,17 @@ void SoundRenderer::Impl::open_midi(const SoundRendererConfig &config) {
     return;
   }
   quiet_synthesiser();
-  load(config.soundfont ? config.soundfont : DefaultSoundfont, config.effects);
+  if (config.soundfont) {
+    load(config.soundfont, config.effects);
+  } else {
+    // None of the links loading is said as one line of each one's reason.
+    std::string reasons;
+    for (const char *path : DefaultSoundfonts) {
+      if (load(path, config.effects) || synth_failed) break;
+      reasons += (reasons.empty() ? "" : "; ") + error;
+    }
+    if (!error.empty() && !synth_failed) error = reasons;
+  }
   // midi_ready() is whether a synthesiser stands; one without a soundfont
   // would only cost.
   if (!error.empty() && synth) {
@@ -127,6 +138,7 @@ bool SoundRenderer::Impl::load(const char *path, bool effects) {
       synth = new_fluid_synth(settings);
     }
     if (!synth) {
+      synth_failed = true;
       error = "the MIDI synthesiser could not be started";
       return false;
     }

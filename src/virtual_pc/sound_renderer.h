@@ -14,11 +14,16 @@ inline constexpr int SampleRate = 48000;
 // Frame n covers [n, n + 1) / 48000 s, so an event belongs to the frame that
 // holds its microsecond: floor(t * 48000 / 10^6) = floor(t * 6 / 125).
 inline uint64_t frame_of(uint64_t time_us) { return time_us * 6 / 125; }
-// Debian's default General MIDI soundfont (TimGM6mb, from timgm6mb-soundfont).
-inline constexpr const char *DefaultSoundfont = "/usr/share/sounds/sf2/default-GM.sf2";
+// Debian's links to its default General MIDI soundfont, tried in turn. Each
+// GM soundfont package sets one or both: TimGM6mb (timgm6mb-soundfont) both,
+// MuseScore_General in its compressed SF3 form (musescore-general-soundfont)
+// only the second.
+inline constexpr const char *DefaultSoundfonts[] = {"/usr/share/sounds/sf2/default-GM.sf2",
+                                                    "/usr/share/sounds/sf3/default-GM.sf3"};
 
 struct SoundRendererConfig {
-  // Soundfont of the MIDI synthesiser; null for the system default GM font.
+  // Soundfont of the MIDI synthesiser; null for the first of
+  // DefaultSoundfonts that loads.
   const char *soundfont = nullptr;
   // False: MIDI events are ignored here (an outside synthesiser plays them).
   bool builtin_midi = true;

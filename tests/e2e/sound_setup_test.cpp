@@ -2,15 +2,18 @@
 // set-up on its ports, and silence without a hang where the device is absent.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "support/headless_run.h"
 #include "support/process.h"
+#include "virtual_pc/sound_renderer.h"
 
 namespace {
 
@@ -161,6 +164,87 @@ TEST(SoundSetup, ASoundfontThatDoesNotLoadIsOneLineAndSilence) {
     EXPECT_EQ(wait_exit(pid, 60000), 1);
     EXPECT_EQ(read_text(err), "krambolo: MIDI is silent: cannot read soundfont " + place +
                                   ": not a usable soundfont\n");
+  }
+}
+
+// Without --soundfont, each of the system's default links is tried in turn:
+// a package that sets only the SF3 one (MuseScore_General) plays General
+// MIDI. Run in a mount namespace of its own (root only), with a folder of
+// the test's over /usr/share/sounds and the machine's own fonts beside it.
+TEST(SoundSetup, EachDefaultSoundfontLinkIsTriedInTurn) {
+  namespace fs = std::filesystem;
+  const fs::path sounds = "/usr/share/sounds";
+  std::error_code ec;
+  const fs::path font = fs::canonical(DefaultSoundfonts[0], ec);
+  if (ec) GTEST_SKIP() << "no soundfont at " << DefaultSoundfonts[0];
+  if (geteuid() != 0 || !have_tool("unshare"))
+    GTEST_SKIP() << "needs root and unshare for a /usr/share/sounds of its own";
+  TempFolder folder("krambolo-soundfonts");
+  const fs::path dir = folder.path();
+  // The machine's soundfont as the namespace sees it, under dir/real.
+  const fs::path rel = font.lexically_relative(sounds);
+  const fs::path real_font = !rel.empty() && *rel.begin() != ".." ? dir / "real" / rel : font;
+  std::ofstream(dir / "noise.sf2", std::ios::binary) << std::string("RIFF\x04\0\0\0sfbk", 12);
+  const std::string missing = ": No such file or directory";
+  const struct {
+    const char *name;
+    const char *sf2, *sf3;  // what each link names: "font", "noise" or none
+    bool heard;
+    std::string said;
+  } cases[] = {
+      {"both", "font", "font", true, ""},
+      {"sf2 alone", "font", nullptr, true, ""},
+      {"sf3 alone", nullptr, "font", true, ""},
+      {"sf2 unusable", "noise", "font", true, ""},
+      {"neither", nullptr, nullptr, false,
+       std::string("krambolo: MIDI is silent: cannot read soundfont ") + DefaultSoundfonts[0] +
+           missing + "; cannot read soundfont " + DefaultSoundfonts[1] + missing + "\n"},
+      {"neither usable", "noise", "noise", false,
+       std::string("krambolo: MIDI is silent: cannot read soundfont ") + DefaultSoundfonts[0] +
+           ": not a usable soundfont; cannot read soundfont " + DefaultSoundfonts[1] +
+           ": not a usable soundfont\n"},
+  };
+  std::string heard;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path ours = dir / "sounds";
+    fs::remove_all(ours);
+    fs::create_directories(ours);
+    fs::create_directories(dir / "real");
+    for (const char *link : DefaultSoundfonts) {
+      const char *what = link == DefaultSoundfonts[0] ? c.sf2 : c.sf3;
+      const fs::path place = ours / fs::path(link).lexically_relative(sounds);
+      fs::create_directories(place.parent_path());
+      if (what)
+        fs::create_symlink(std::string(what) == "font" ? real_font : dir / "noise.sf2", place);
+    }
+    fs::remove(dir / "o.wav");
+    // Where no mount namespace can be made (a container's root lacks
+    // CAP_SYS_ADMIN) or nothing mounted, the program never runs and no
+    // mark is left.
+    const fs::path mark = dir / "mounted";
+    fs::remove(mark);
+    const std::string script = "mount --bind '" + sounds.string() + "' '" +
+                               (dir / "real").string() + "' && mount --bind '" + ours.string() +
+                               "' '" + sounds.string() + "' && : > '" + mark.string() +
+                               "' && exec \"$@\"";
+    // The MPU-401 and the title's song: only General MIDI can be heard.
+    const pid_t pid =
+        spawn({"unshare", "-m", "sh", "-c", script, "sh", KRAMBOLO_BINARY, "--headless", "--keys",
+               setup_keys(0, 2, 0) + " 2500:q", "--wav", (dir / "o.wav").string()},
+              {}, dir.string(), (dir / "err").string());
+    const int code = wait_exit(pid, 60000);
+    if (!fs::exists(mark)) GTEST_SKIP() << "no mount namespace here: " << read_text(dir / "err");
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(read_text(dir / "err"), c.said);
+    const std::string wav = read_text(dir / "o.wav");
+    ASSERT_GT(wav.size(), 44u);
+    EXPECT_EQ(std::any_of(wav.begin() + 44, wav.end(), [](char b) { return b != 0; }), c.heard);
+    // One font plays the same, at the same gain, whichever link led to it.
+    if (c.heard && heard.empty()) heard = wav;
+    if (c.heard) {
+      EXPECT_TRUE(wav == heard) << "another sound than the first case's";
+    }
   }
 }
 

@@ -19,7 +19,7 @@ const uint8_t ToneVoice[][2] = {
 constexpr uint8_t KeyOnReg = 0xB0, KeyOnValue = 0x32;
 
 bool have_default_soundfont() {
-  std::FILE *f = std::fopen(DefaultSoundfont, "rb");
+  std::FILE *f = std::fopen(DefaultSoundfonts[0], "rb");
   if (f) std::fclose(f);
   return f != nullptr;
 }
@@ -88,7 +88,7 @@ TEST(SoundRenderer, EventsFromThePastApplyAtOnce) {
 }
 
 TEST(SoundRenderer, MidiNoteSoundsAtTheLevelOfAFullOplTone) {
-  if (!have_default_soundfont()) GTEST_SKIP() << "no soundfont at " << DefaultSoundfont;
+  if (!have_default_soundfont()) GTEST_SKIP() << "no soundfont at " << DefaultSoundfonts[0];
   SoundRenderer midi;
   ASSERT_TRUE(midi.midi_ready()) << midi.midi_error();
   queue_midi_note(midi, 10000);
@@ -104,7 +104,7 @@ TEST(SoundRenderer, MidiNoteSoundsAtTheLevelOfAFullOplTone) {
 }
 
 TEST(SoundRenderer, MidiTimingDoesNotDependOnTheBufferSize) {
-  if (!have_default_soundfont()) GTEST_SKIP() << "no soundfont at " << DefaultSoundfont;
+  if (!have_default_soundfont()) GTEST_SKIP() << "no soundfont at " << DefaultSoundfonts[0];
   auto run = [](size_t chunk) {
     SoundRenderer r;
     queue_midi_note(r, 3000);

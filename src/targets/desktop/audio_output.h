@@ -22,7 +22,7 @@ class SoundRenderer;
 
 struct AudioConfig {
   bool mute = false;
-  std::string soundfont;  // empty: the system's default GM soundfont
+  std::string soundfont;  // empty: the system's default GM soundfonts
   std::string midi_port;  // empty: the built-in synthesiser plays MIDI
 };
 

@@ -9,7 +9,7 @@
 struct DesktopOptions {
   bool fullscreen = false;
   int scale = 0;          // 0: the largest whole scale that fits the screen
-  std::string soundfont;  // empty: the system's default GM soundfont
+  std::string soundfont;  // empty: the system's default GM soundfonts
   std::string midi_port;  // empty: the built-in synthesiser
   // The machine: every sound device, and the parallel ports --lpt1/--lpt2
   // give (a replay: the recorded ones).
