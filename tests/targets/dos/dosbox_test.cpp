@@ -698,8 +698,12 @@ class DosBoxFullFloppy : public DosBox, public testing::WithParamInterface<Flopp
 
 TEST_P(DosBoxFullFloppy, KeepsTheRecordWhereTheNewOneHasNoRoom) {
   const FloppyCase c = GetParam();
-  if (!have_tool("mcopy") || !have_tool("mdir") || !have_tool("fsck.fat"))
-    GTEST_SKIP() << "no mtools or fsck.fat";
+  // Debian keeps fsck.fat in /usr/sbin, which a user's PATH may leave out.
+  const std::string fsck = have_tool("fsck.fat")              ? "fsck.fat"
+                           : fs::exists("/usr/sbin/fsck.fat") ? "/usr/sbin/fsck.fat"
+                                                              : "";
+  if (!have_tool("mcopy") || !have_tool("mdir") || fsck.empty())
+    GTEST_SKIP() << "no mtools or fsck.fat (dosfstools)";
   TempFolder outside("krambolo-floppy");
   const fs::path image = outside.path() / "KRAMBOLO.IMG";
   fs::copy_file(KRAMBOLO_FLOPPY, image);
@@ -748,7 +752,7 @@ TEST_P(DosBoxFullFloppy, KeepsTheRecordWhereTheNewOneHasNoRoom) {
     EXPECT_EQ(*record, old) << "the record is lost";
   }
   EXPECT_FALSE(image_file(image, "KRAMBOLO.$$$", outside.path())) << "the temporary file was left";
-  const ToolAnswer check = tool_on("fsck.fat -n '" + image.string() + "'");
+  const ToolAnswer check = tool_on(fsck + " -n '" + image.string() + "'");
   EXPECT_EQ(check.code, 0) << check.said;
 }
 
