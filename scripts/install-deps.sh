@@ -37,6 +37,8 @@ test=(
   # checks of the installed files and of the release's packages (the DOS
   # zip is made and read back)
   appstream desktop-file-utils man-db lintian dpkg-dev mtools zip unzip
+  # fsck.fat, which checks a floppy image the DOS program wrote to
+  dosfstools
   # the fuzz targets: clang's libFuzzer and sanitizer runtimes, and clang's
   # OpenMP (the sound renderer keeps FluidSynth's OpenMP to one thread)
   clang-14 libclang-rt-14-dev libomp-14-dev

@@ -53,9 +53,11 @@ uint16_t read_far_word(uint16_t segment, uint16_t offset);
 extern "C" volatile uint8_t break_requested;
 void check_break();
 
-// Whether the last write_whole_file left the file as it was: the game's one
-// file is its record, and exit_program tells the player it was not saved.
-bool write_failed();
+// How the last write_whole_file ended: the game's one file is its record,
+// and exit_program tells the player when it was not saved, and why if that
+// is known.
+enum class WriteOutcome : uint8_t { Written, Failed, NoRoom };
+WriteOutcome last_write_outcome();
 
 // Hooks for the benchmark build (bench/dos); the game itself links empty
 // ones: at every frame wait, and just before the process ends.

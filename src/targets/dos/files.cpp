@@ -1,5 +1,5 @@
 // Whole-file access through DOS handles. A save never destroys the record it
-// replaces; whether the last one failed is kept for the way out to tell.
+// replaces; how the last one ended is kept for the way out to tell.
 #include "platform/platform.h"
 #include "targets/dos/dos.h"
 
@@ -15,6 +15,7 @@ enum : uint16_t {
   DeleteFile = 0x4100,
   RenameFile = 0x5600,
   GetAttributes = 0x4300,
+  GetFreeSpace = 0x3600,  // DL 0: the current drive
 };
 constexpr uint16_t FileNotFound = 2;
 
@@ -122,46 +123,67 @@ bool holds(const char *name, const void *bytes, uint16_t count) {
   return same;
 }
 
+// Whether the current drive (where a relative name lies) has the clusters
+// that count bytes take. A drive whose space DOS cannot tell (AX FFFFh, or
+// no size of a cluster) counts as having them; the read-back still guards
+// the save there.
+bool room_for(uint16_t count) {
+  DosRegs r = {GetFreeSpace, 0, 0, 0, 0};
+  dos_call(r);
+  // Sectors per cluster times bytes per sector.
+  const uint32_t cluster = static_cast<uint32_t>(r.ax) * r.cx;
+  if (r.ax == 0xFFFF || cluster == 0) return true;
+  return r.bx >= count / cluster + (count % cluster != 0);
+}
+
 // DOS has no rename over an existing file, so the new bytes go to a
 // temporary file first, and the old file makes way only once the temporary
-// one has been read back whole. A read-only file stays as it is, as DOS's
-// own rule has it, and so does anything that is no file (a directory).
-// Whatever goes wrong, the temporary file goes, unless the old file is gone
-// by then and it holds the only copy of the record. A temporary file that
-// already holds the only copy (a save cut before its rename) takes the
-// record's name first, so the new bytes never overwrite it.
-bool replace_file(const char *name, const void *buffer, uint16_t count) {
+// one has been read back whole. The bytes are written only where the drive
+// has room for them: an emulator may report a write to a full disk as done
+// and answer the read-back from what it never wrote. A read-only file stays
+// as it is, as DOS's own rule has it, and so does anything that is no file
+// (a directory). Whatever goes wrong, the temporary file goes, unless the
+// old file is gone by then and it holds the only copy of the record. A
+// temporary file that already holds the only copy (a save cut before its
+// rename) takes the record's name first, so the new bytes never overwrite
+// it; one left beside the record goes before the room is counted, so that
+// its clusters count as free (an emulator may keep them through a create
+// that truncates it).
+WriteOutcome replace_file(const char *name, const void *buffer, uint16_t count) {
   char temporary[80];
-  if (!temporary_name(name, temporary, sizeof temporary)) return false;
+  if (!temporary_name(name, temporary, sizeof temporary)) return WriteOutcome::Failed;
   uint16_t attributes, handle, written, result;
   if (!attributes_of(name, attributes)) {
-    if (exists(temporary) && !call(RenameFile, 0, 0, temporary, result, name)) return false;
+    if (exists(temporary) && !call(RenameFile, 0, 0, temporary, result, name))
+      return WriteOutcome::Failed;
   } else if ((attributes & Directory) != 0 || read_only(name, attributes)) {
-    return false;
+    return WriteOutcome::Failed;
   }
-  if (!call(CreateFile, 0, 0, temporary, handle)) return false;
+  remove(temporary);
+  if (!room_for(count)) return WriteOutcome::NoRoom;
+  if (!call(CreateFile, 0, 0, temporary, handle)) return WriteOutcome::Failed;
   const bool complete = call(WriteFile, handle, count, buffer, written) && written == count;
   if (!close(handle) || !complete || !holds(temporary, buffer, count)) {
     remove(temporary);
-    return false;
+    return WriteOutcome::Failed;
   }
   // An emulator may answer "file not found" for a file it cannot delete;
   // the file still standing tells.
   if ((!call(DeleteFile, 0, 0, name, result) && result != FileNotFound) || exists(name)) {
     remove(temporary);
-    return false;
+    return WriteOutcome::Failed;
   }
-  if (call(RenameFile, 0, 0, temporary, result, name)) return true;
+  if (call(RenameFile, 0, 0, temporary, result, name)) return WriteOutcome::Written;
   if (exists(name)) remove(temporary);
-  return false;
+  return WriteOutcome::Failed;
 }
 
-bool last_write_failed;
+WriteOutcome last_outcome;
 
 }  // namespace
 
 void write_whole_file(const char *name, const void *buffer, uint16_t count) {
-  last_write_failed = !replace_file(name, buffer, count);
+  last_outcome = replace_file(name, buffer, count);
 }
 
-bool write_failed() { return last_write_failed; }
+WriteOutcome last_write_outcome() { return last_outcome; }

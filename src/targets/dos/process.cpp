@@ -106,9 +106,15 @@ void exit_program(int16_t code) {
   if (tick_clock_running()) stop_tick_clock();
   set_vector(VectorCtrlBreak, saved_ctrl_break);
   // The game has put text mode back by now, so the line stays on the
-  // screen; the exit code is the game's all the same.
-  if (write_failed())
-    print("Krambolo cannot save the high score to KRAMBOLO.HIG; the old one stays.\r\n$");
+  // screen; the exit code is the game's all the same. A full disk is the
+  // disk's fault, not the file's, and with the file's name as well the line
+  // would run past the screen's 80 columns.
+  const WriteOutcome save = last_write_outcome();
+  if (save != WriteOutcome::Written) {
+    print("Krambolo cannot save the high score$");
+    print(save == WriteOutcome::NoRoom ? ": the disk is full$" : " to KRAMBOLO.HIG$");
+    print("; the old one stays.\r\n$");
+  }
   probe_exit();
   asm volatile("int $0x21" : : "a"(static_cast<uint16_t>(0x4C00 | (code & 0xFF))));
   __builtin_unreachable();

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -398,6 +399,9 @@ void PrintTo(const SaveCase &c, std::ostream *os) { *os << c.name; }
 // What the program prints when a beaten record could not be saved.
 const std::string SaveFailedLine =
     "Krambolo cannot save the high score to KRAMBOLO.HIG; the old one stays.\r\n";
+// ... and when the drive had no room for it (within the screen's 80 columns).
+const std::string DiskFullLine =
+    "Krambolo cannot save the high score: the disk is full; the old one stays.\r\n";
 
 std::string record_bytes(uint32_t score) {
   HighScoreRecord record;
@@ -647,6 +651,117 @@ TEST_F(DosBox, TheFloppyImageRunsFromDriveA) {
   dos_->keys("Escape");
   EXPECT_EQ(dos_->exit_code(1), 1) << dos_->log();
 }
+
+// What a command of mtools or fsck.fat answers: its exit code and what it
+// printed.
+struct ToolAnswer {
+  int code;
+  std::string said;
+};
+
+ToolAnswer tool_on(const std::string &command) {
+  const std::string marker = "exit=";
+  const std::string said = output_of(command + " 2>&1; echo " + marker + "$?");
+  const size_t at = said.rfind(marker);
+  if (at == std::string::npos) return {-1, said};
+  return {std::atoi(said.c_str() + at + marker.size()), said.substr(0, at)};
+}
+
+// The bytes of a file on an image; nothing when mtools finds none.
+std::optional<std::string> image_file(const fs::path &image, const std::string &name,
+                                      const fs::path &scratch) {
+  const fs::path out = scratch / "out.bin";
+  fs::remove(out);
+  if (tool_on("mcopy -n -i '" + image.string() + "' ::" + name + " '" + out.string() + "'").code !=
+      0)
+    return std::nullopt;
+  return read_text(out);
+}
+
+// The release's floppy image with a record of 10 and the rest of it filled
+// up, as a player's full disk has it, and a game that beats the record: the
+// game ends as usual, and the image holds the old record whole where there
+// was no room for the new one, with the one line saying the disk is full;
+// else the new record. No temporary file is left and fsck.fat finds nothing
+// wrong. (DOSBox's image driver reports a write to the full image as done,
+// and answers its read-back.)
+struct FloppyCase {
+  const char *name;
+  int clusters_left;        // free after the fill
+  bool leftover_temporary;  // a KRAMBOLO.$$$ of one cluster from before
+  bool saved;
+};
+
+void PrintTo(const FloppyCase &c, std::ostream *os) { *os << c.name; }
+
+class DosBoxFullFloppy : public DosBox, public testing::WithParamInterface<FloppyCase> {};
+
+TEST_P(DosBoxFullFloppy, KeepsTheRecordWhereTheNewOneHasNoRoom) {
+  const FloppyCase c = GetParam();
+  // Debian keeps fsck.fat in /usr/sbin, which a user's PATH may leave out.
+  const std::string fsck = have_tool("fsck.fat")              ? "fsck.fat"
+                           : fs::exists("/usr/sbin/fsck.fat") ? "/usr/sbin/fsck.fat"
+                                                              : "";
+  if (!have_tool("mcopy") || !have_tool("mdir") || fsck.empty())
+    GTEST_SKIP() << "no mtools or fsck.fat (dosfstools)";
+  TempFolder outside("krambolo-floppy");
+  const fs::path image = outside.path() / "KRAMBOLO.IMG";
+  fs::copy_file(KRAMBOLO_FLOPPY, image);
+  const auto put = [&](const std::string &name, const std::string &bytes) {
+    std::ofstream(outside.path() / name, std::ios::binary) << bytes;
+    return tool_on("mcopy -i '" + image.string() + "' '" + (outside.path() / name).string() +
+                   "' ::")
+        .code;
+  };
+  // mdir ends with the free bytes, in groups of three digits.
+  const auto free_bytes = [&] {
+    const std::string listing = tool_on("mdir -i '" + image.string() + "' ::").said;
+    const size_t end = listing.rfind(" bytes free");
+    if (end == std::string::npos) return -1L;
+    std::string digits;
+    for (size_t i = listing.rfind('\n', end) + 1; i < end; ++i)
+      if (std::isdigit(static_cast<unsigned char>(listing[i]))) digits += listing[i];
+    return digits.empty() ? -1L : std::stol(digits);
+  };
+  // The release's 1.44 MB image has clusters of one 512-byte sector.
+  const long cluster = 512;
+  const std::string old = record_bytes(10);
+  ASSERT_EQ(put("KRAMBOLO.HIG", old), 0);
+  if (c.leftover_temporary) {
+    ASSERT_EQ(put("KRAMBOLO.$$$", "left from before"), 0);
+  }
+  const long room = free_bytes() - c.clusters_left * cluster;
+  ASSERT_GT(room, 0);
+  ASSERT_EQ(put("FILL.DAT", std::string(static_cast<size_t>(room), 'x')), 0);
+  ASSERT_EQ(free_bytes(), c.clusters_left * cluster);
+
+  DosBoxOptions options;
+  options.floppy_image = image.string();
+  ASSERT_NO_FATAL_FAILURE(start(options));
+  DosBoxMachine *dos = dos_.get();
+  ASSERT_NO_FATAL_FAILURE(play_a_game_that_scores(*dos));
+  EXPECT_EQ(dos->output(1), c.saved ? "" : DiskFullLine);
+  // DOSBox writes the image through its own buffers, so it is whole once
+  // DOSBox has ended.
+  ASSERT_TRUE(dos->finished()) << dos->log();
+  const std::optional<std::string> record = image_file(image, "KRAMBOLO.HIG", outside.path());
+  ASSERT_TRUE(record) << "the record is gone";
+  if (c.saved) {
+    EXPECT_GT(score_in(*record), 10u);
+  } else {
+    EXPECT_EQ(*record, old) << "the record is lost";
+  }
+  EXPECT_FALSE(image_file(image, "KRAMBOLO.$$$", outside.path())) << "the temporary file was left";
+  const ToolAnswer check = tool_on(fsck + " -n '" + image.string() + "'");
+  EXPECT_EQ(check.code, 0) << check.said;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Room, DosBoxFullFloppy,
+    testing::Values(FloppyCase{"NoClusterFree", 0, false, false},
+                    FloppyCase{"OneClusterFree", 1, false, true},
+                    FloppyCase{"OnlyALeftoverTemporaryFilesCluster", 0, true, true}),
+    [](const testing::TestParamInfo<FloppyCase> &info) { return std::string(info.param.name); });
 
 // On a write-protected medium (the image's files in a folder mounted read
 // only: DOSBox 0.74 mounts no image it may not write) a game that beats the
