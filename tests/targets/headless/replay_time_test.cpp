@@ -30,14 +30,18 @@ const char *const Keys =
     "100:Enter 200:Down 300:Enter 400:Enter 500:y 1000:Space 1500:Left 2000:Left 2500:Space "
     "3000:Right 3100:Right 6000:Space 9000:q 9100:y";
 
+// The setup menu left at its first step, which ends the program there.
+const char *const BackedOut = "1600:Esc";
+
 // A session recorded the way the desktop records one, on the headless
 // machine, in a process of its own.
-void record_session(const fs::path &dir, const std::string &name) {
+void record_session(const fs::path &dir, const std::string &name, const char *keys_text = Keys,
+                    int exit_code = 0) {
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(100);
     // The keys as the headless command line takes them.
-    std::string program = "krambolo", keys_option = "--keys", keys = Keys;
+    std::string program = "krambolo", keys_option = "--keys", keys = keys_text;
     char *args[] = {program.data(), keys_option.data(), keys.data()};
     HeadlessOptions options;
     std::string error;
@@ -49,17 +53,21 @@ void record_session(const fs::path &dir, const std::string &name) {
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 0) << "the recorded session did not end as the player's quit";
+  ASSERT_EQ(WEXITSTATUS(status), exit_code) << "the recorded session did not end as its keys do";
 }
 
-// Stopped (Ctrl+Z) for span_ms at 2 s into the session: the desktop's game
+// Stopped (Ctrl+Z) for span_ms at at_ms into the session: the desktop's game
 // clock counts the stall as 1 ms, the keys read after it and the session's
 // length carry it.
-std::function<void(session::Event &)> stopped_at_2s(uint64_t span_ms) {
-  return [span_ms](session::Event &e) {
-    if (auto *k = std::get_if<session::Key>(&e); k && k->at_ms >= 2000) k->at_ms += span_ms;
+std::function<void(session::Event &)> stopped_at(uint64_t at_ms, uint64_t span_ms) {
+  return [at_ms, span_ms](session::Event &e) {
+    if (auto *k = std::get_if<session::Key>(&e); k && k->at_ms >= at_ms) k->at_ms += span_ms;
     if (auto *end = std::get_if<session::End>(&e)) end->session_ms += span_ms;
   };
+}
+
+std::function<void(session::Event &)> stopped_at_2s(uint64_t span_ms) {
+  return stopped_at(2000, span_ms);
 }
 
 class ReplayTime : public testing::Test {
@@ -72,21 +80,34 @@ class ReplayTime : public testing::Test {
 };
 
 // A session stopped for 30 s replays whole, the stop included; with
-// --until 5000 it ends at 5000 ms, its sound too.
+// --until 5000 it ends at 5000 ms, its state and its sound too: also where
+// the key that takes it past 5000 ms is the recording's last event (the
+// setup menu left after the stop).
 TEST_F(ReplayTime, AStoppedSessionReplaysAndEndsAtUntil) {
-  rewrite_session(file("session.rec"), file("stopped.rec"), stopped_at_2s(30000));
-  const Json whole = run_.run_state({"--replay", "stopped.rec"});
-  EXPECT_EQ(whole["exit_code"].as_int(), 0) << run_.err();
-  SessionReplay recorded;
-  std::string error;
-  ASSERT_TRUE(recorded.load(file("stopped.rec").string(), error)) << error;
-  EXPECT_EQ(whole["virtual_ms"].as_int(), static_cast<int64_t>(recorded.session_ms()));
-  EXPECT_GT(recorded.session_ms(), 39000u);
+  struct Row {
+    const char *keys;
+    int exit_code;
+    uint64_t stopped_at_ms;
+  };
+  for (const Row row : {Row{Keys, 0, 2000}, Row{BackedOut, 1, 1000}}) {
+    SCOPED_TRACE(row.keys);
+    record_session(run_.dir(), "recorded.rec", row.keys, row.exit_code);
+    rewrite_session(file("recorded.rec"), file("stopped.rec"),
+                    stopped_at(row.stopped_at_ms, 30000));
+    const Json whole = run_.run_state({"--replay", "stopped.rec"});
+    EXPECT_EQ(whole["exit_code"].as_int(), row.exit_code) << run_.err();
+    SessionReplay recorded;
+    std::string error;
+    ASSERT_TRUE(recorded.load(file("stopped.rec").string(), error)) << error;
+    EXPECT_EQ(whole["virtual_ms"].as_int(), static_cast<int64_t>(recorded.session_ms()));
+    EXPECT_GT(recorded.session_ms(), 31000u);
 
-  const Json cut = run_.run_state({"--replay", "stopped.rec", "--until", "5000", "--wav", "s.wav"});
-  EXPECT_EQ(cut["exit_code"].as_int(), 124) << run_.err();
-  EXPECT_EQ(cut["virtual_ms"].as_int(), 5000);
-  EXPECT_EQ(wav_ms("s.wav"), 5000u);
+    const Json cut =
+        run_.run_state({"--replay", "stopped.rec", "--until", "5000", "--wav", "s.wav"});
+    EXPECT_EQ(cut["exit_code"].as_int(), 124) << run_.err();
+    EXPECT_EQ(cut["virtual_ms"].as_int(), 5000);
+    EXPECT_EQ(wav_ms("s.wav"), 5000u);
+  }
 }
 
 // A key read 10^10 ms into a session (a session of that length): until
