@@ -126,12 +126,28 @@ TEST_F(ReplayTime, AKeyFarAheadStopsAtUntil) {
   EXPECT_EQ(wav_ms("f.wav"), 60000u);
 }
 
+// The recording written again as it was replays as it did.
+TEST_F(ReplayTime, AnUntouchedRecordingReplaysWhole) {
+  rewrite_session(file("session.rec"), file("again.rec"));
+  repeat_in_session(file("session.rec"), file("once.rec"),
+                    [](const session::Event &) { return 1; });
+  const Json recorded = run_.run_state({"--replay", "session.rec"});
+  EXPECT_EQ(recorded["exit_code"].as_int(), 0) << run_.err();
+  for (const char *name : {"again.rec", "once.rec"}) {
+    const Json again = run_.run_state({"--replay", name});
+    EXPECT_EQ(again["exit_code"].as_int(), 0) << name << ": " << run_.err();
+    EXPECT_EQ(again["virtual_ms"].as_int(), recorded["virtual_ms"].as_int()) << name;
+  }
+}
+
 // What no session records is refused whole, before anything is written:
-// one line, exit 2.
+// one line, exit 2. Each case changes events (change) or writes some more
+// than once (times).
 struct Impossible {
   const char *name;
   std::function<void(session::Event &)> change;
   const char *says;
+  std::function<uint64_t(const session::Event &)> times = {};
 };
 
 void PrintTo(const Impossible &i, std::ostream *os) { *os << i.name; }
@@ -159,10 +175,41 @@ const Impossible Impossibles[] = {
        if (auto *k = std::get_if<session::Key>(&e); k && k->at_ms >= 2000) k->at_ms -= 1900;
      },
      "a key read before the key before it"},
+    {"EveryKeyAtTheStartAndNoLength",
+     [](session::Event &e) {
+       if (auto *k = std::get_if<session::Key>(&e)) k->at_ms = 0;
+       if (auto *end = std::get_if<session::End>(&e)) end->session_ms = 0;
+     },
+     "before the clock's"},
+    // The clock's last reading, after the quit's "y", 900 ms on: past the
+    // session's end, with every key where it was.
+    {"ALengthShorterThanTheClock",
+     [after_y = false](session::Event &e) mutable {
+       if (auto *k = std::get_if<session::Key>(&e)) after_y = k->key == 'y' && k->at_ms > 9000;
+       if (auto *t = std::get_if<session::Ticks>(&e); t && after_y) t->step += 900;
+     },
+     "shorter than its clock's"},
+    {"ALengthOf2To64Minus1Ms",
+     [](session::Event &e) {
+       if (auto *end = std::get_if<session::End>(&e)) end->session_ms = UINT64_MAX;
+     },
+     "longer than any machine counts"},
+    {"AClockStillForMoreReadingsThanAnySessionMakes",
+     {},
+     "standing still for more than",
+     [done = false](const session::Event &e) mutable -> uint64_t {
+       const auto *t = std::get_if<session::Ticks>(&e);
+       if (!t || t->step != 0 || done) return 1;
+       done = true;
+       return session::MaxSameReadings + 1;
+     }},
 };
 
 TEST_P(ImpossibleSession, IsRefusedBeforeAnythingRuns) {
-  rewrite_session(file("session.rec"), file("impossible.rec"), GetParam().change);
+  if (GetParam().times)
+    repeat_in_session(file("session.rec"), file("impossible.rec"), GetParam().times);
+  else
+    rewrite_session(file("session.rec"), file("impossible.rec"), GetParam().change);
   EXPECT_EQ(run_.run({"--replay", "impossible.rec", "--state", "state.json", "--wav", "i.wav"}), 2);
   EXPECT_NE(run_.err().find(GetParam().says), std::string::npos) << run_.err();
   EXPECT_EQ(std::count(run_.err().begin(), run_.err().end(), '\n'), 1) << run_.err();
