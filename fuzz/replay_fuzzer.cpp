@@ -41,11 +41,12 @@ void deflate_into(std::vector<uint8_t> &out, const std::vector<uint8_t> &in) {
   out.resize(at + size);
 }
 
-// An end that the loader takes: exit code 0, a length, a state, a picture.
+// An end that the loader takes: exit code 0, a length no key or clock
+// reading before it passes, a state, a picture.
 void append_end(std::vector<uint8_t> &events) {
   static const uint8_t picture[session::PictureBytes + session::DacBytes] = {};
   session::EventWriter(events).write(session::End{0,
-                                                  100,
+                                                  session::MaxSessionMs,
                                                   {reinterpret_cast<const uint8_t *>("{}"), 2},
                                                   {picture, session::PictureBytes},
                                                   {picture, session::DacBytes}});

@@ -94,5 +94,5 @@ void draw_game_layout(HudCounter *table) {
 void draw_hud_value(const HudCounter &row) {
   int16_t y = row.y;
   fill_backdrop(260, int16_t(y - 2), 55, 14, background_index, ShadeDim);
-  draw_number(304, y, row.cached, row.colour);
+  draw_number(304, y, hud_field_value(row.cached), row.colour);
 }

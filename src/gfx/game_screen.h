@@ -10,9 +10,19 @@ struct HudCounter {
   uint8_t y;
   const char *label;  // null ends the table
   const uint32_t *value;
-  uint32_t cached;  // the value last drawn; HudNotDrawn after a layout
+  uint32_t cached;  // the field's value last drawn; HudNotDrawn after a layout
   uint8_t colour;   // digit colour: 1 block colour A, 2 block colour B
 };
+
+// The widest value a field holds: six digits reach x 264 of the field's
+// 260..314, a seventh would stand on the label.
+constexpr uint32_t HudFieldMax = 999999u;
+// What a row's field shows of its counter: the counter, or HudFieldMax for
+// one wider than the field (a loaded record the game never makes, which no
+// game's score beats). No value it gives is HudNotDrawn.
+constexpr uint32_t hud_field_value(uint32_t counter) {
+  return counter < HudFieldMax ? counter : HudFieldMax;
+}
 
 constexpr uint32_t HudNotDrawn = 0xFFFFFFFFu;
 
@@ -35,5 +45,5 @@ void draw_cell(int16_t column, int16_t row, bool in_sweeper_column, uint8_t kind
 // The whole game screen except the cells and the HUD values; marks every HUD
 // row of the table as not drawn.
 void draw_game_layout(HudCounter *table);
-// Redraws one row's value from its cached value.
+// Redraws one row's field from its cached value, as hud_field_value shows it.
 void draw_hud_value(const HudCounter &row);

@@ -60,8 +60,9 @@ void redraw(GameSession &game) {
     game.full_redraw = false;
   }
   for (HudCounter *row = hud_table; row->label != nullptr; ++row) {
-    if (*row->value != row->cached) {
-      row->cached = *row->value;
+    const uint32_t shown = hud_field_value(*row->value);
+    if (shown != row->cached) {
+      row->cached = shown;
       draw_hud_value(*row);
     }
   }

@@ -12,7 +12,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "screens/high_score.h"
 #include "support/headless_run.h"
+#include "support/screen_reading.h"
 
 namespace fs = std::filesystem;
 
@@ -62,6 +64,47 @@ TEST(HighScore, EveryShapeOfFileLoadsAndSavesAsItShould) {
       {"long_1mb.hig", 10, After::Saved},
   };
   for (const Case &c : cases) expect_case(c);
+}
+
+// A record the game never makes, above its cap of 999 999, is taken as it
+// is, and its field shows the widest value it holds, 999999: the record
+// is at least that, and no game's score beats it. The label beside the
+// field stays as it is with a record of 0.
+TEST(HighScore, ALoadedRecordShowsWithinItsField) {
+  auto shot_with = [](const std::string &bytes, int64_t &loaded) {
+    HeadlessRun run;
+    if (!bytes.empty()) run.write("krambolo.hig", bytes);
+    const Json state =
+        run.run_state({"--keys", StartGame, "--until", "1600", "--shot", "1500:game.png"});
+    loaded = state["high_score"].as_int();
+    return read_png(run.file("game.png"));
+  };
+  int64_t none = -1;
+  const Picture zero = shot_with("", none);
+  ASSERT_EQ(read_hud_number(frame_of(zero), zero, 163), "0");
+  struct Row {
+    uint32_t record;
+    const char *shown;
+  };
+  const Row rows[] = {
+      {999999, "999999"},
+      {1000000, "999999"},
+      {4294967294u, "999999"},
+      {4294967295u, "999999"},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.record);
+    HighScoreRecord record;
+    make_record(record, row.record);
+    int64_t loaded = -1;
+    const Picture shot =
+        shot_with(std::string(reinterpret_cast<const char *>(&record), sizeof record), loaded);
+    EXPECT_EQ(loaded, int64_t{row.record});
+    const Frame frame = frame_of(shot);
+    EXPECT_EQ(read_hud_number(frame, shot, 163), row.shown);
+    EXPECT_EQ(differing_ink_pixels(frame, zero, HighScoreLabel), 0);
+    EXPECT_EQ(differing_fixed_pixels(frame, zero, HighScoreLabel), 0);
+  }
 }
 
 // A directory in the file's place cannot be read as a record, and the save

@@ -22,8 +22,8 @@ class Layout : public GfxTest {
   int refresh_hud() {
     int drawn = 0;
     for (HudCounter *row = hud_table; row->label; ++row) {
-      if (*row->value == row->cached) continue;
-      row->cached = *row->value;
+      if (hud_field_value(*row->value) == row->cached) continue;
+      row->cached = hud_field_value(*row->value);
       draw_hud_value(*row);
       ++drawn;
     }

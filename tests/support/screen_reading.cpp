@@ -1,5 +1,7 @@
 #include "support/screen_reading.h"
 
+#include "gfx/glyphs.h"
+
 namespace {
 
 bool same_dac_value(const uint8_t *a, uint32_t rgb) {
@@ -58,6 +60,32 @@ int differing_ink_pixels(const Frame &frame, const Picture &reference, const Box
   return count_in_box(frame, reference, box, [&](const uint8_t *pixel, uint8_t index) {
     return (index >= 1 && index <= 6) != is_ink(pixel, reference);
   });
+}
+
+std::string read_hud_number(const Frame &frame, const Picture &reference, int y) {
+  std::string number;
+  if (frame.width != 320 || frame.height != 200) return number;
+  // A digit's ink lies in columns 2..7 of its picture, so the places, 8
+  // pixels apart, do not overlap.
+  for (int x = 304; x - 8 >= 0; x -= 8) {
+    std::array<bool, 60> ink{};
+    bool any = false;
+    for (int r = 0; r < 10; ++r)
+      for (int c = 2; c < 8; ++c)
+        any |= ink[r * 6 + c - 2] = is_ink(frame.at(x + c, y + r), reference);
+    if (!any) break;
+    char digit = '?';
+    for (int d = 0; d < 10 && digit == '?'; ++d) {
+      GlyphPixels glyph;
+      unpack_glyph(DigitGlyphs[d], glyph);
+      bool same = true;
+      for (int r = 0; r < 10; ++r)
+        for (int c = 2; c < 8; ++c) same &= (glyph.pixels[r * 10 + c] != 0) == ink[r * 6 + c - 2];
+      if (same) digit = static_cast<char>('0' + d);
+    }
+    number.insert(number.begin(), digit);
+  }
+  return number;
 }
 
 Board read_board(const Frame &frame, const Picture &reference) {

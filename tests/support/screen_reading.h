@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "support/png_picture.h"
@@ -26,11 +27,12 @@ struct Box {
 };
 
 // Places on the screens that name what is shown.
-inline constexpr Box GameHeader{0, 0, 320, 20};      // name and key help
-inline constexpr Box TitleHeader{0, 0, 320, 36};     // frame and top of the name
-inline constexpr Box MessageStrip{0, 180, 320, 20};  // pause, game over, song
-inline constexpr Box DialogBox{100, 80, 120, 40};    // the quit dialog
-inline constexpr Box ScoreDigits{260, 35, 55, 14};   // the HUD's score
+inline constexpr Box GameHeader{0, 0, 320, 20};         // name and key help
+inline constexpr Box TitleHeader{0, 0, 320, 36};        // frame and top of the name
+inline constexpr Box MessageStrip{0, 180, 320, 20};     // pause, game over, song
+inline constexpr Box DialogBox{100, 80, 120, 40};       // the quit dialog
+inline constexpr Box ScoreDigits{260, 35, 55, 14};      // the HUD's score
+inline constexpr Box HighScoreLabel{170, 161, 90, 14};  // "High Score:", left of its field
 
 // Whether palette entry i keeps its colour while a screen animates; the
 // gradients (16..79, 81..144) cycle and the title theme (152..211) changes.
@@ -45,6 +47,11 @@ int differing_fixed_pixels(const Frame &frame, const Picture &reference, const B
 // digits, the blocks) in one picture and not in the other; the backdrop
 // behind them may cycle.
 int differing_ink_pixels(const Frame &frame, const Picture &reference, const Box &box);
+
+// The number a HUD row shows with its top at y (37 Score, 54 Blocks, 163
+// High Score), read digit by digit leftwards from the units at x 304 while
+// a digit's place holds ink: "" for none, '?' for ink that is no digit.
+std::string read_hud_number(const Frame &frame, const Picture &reference, int y);
 
 // The playfield as drawn: each cell 0 (no block), 1 (colour A) or 2 (colour
 // B), top row first. The block colours are palette entries 1..6, whose

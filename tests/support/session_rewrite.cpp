@@ -8,8 +8,13 @@
 #include "targets/host/session_record.h"
 #include "targets/host/session_replay.h"
 
-void rewrite_session(const std::filesystem::path &from, const std::filesystem::path &to,
-                     const std::function<void(session::Event &)> &change) {
+namespace {
+
+// The recording at from written to to: each event before the End as each
+// writes it, the End as end changes it.
+void write_again(const std::filesystem::path &from, const std::filesystem::path &to,
+                 const std::function<void(SessionRecord &, const session::Event &)> &each,
+                 const std::function<void(session::Event &)> &end_change) {
   SessionReplay replay;
   std::string error;
   ASSERT_TRUE(replay.load(from.string(), error)) << error;
@@ -17,10 +22,7 @@ void rewrite_session(const std::filesystem::path &from, const std::filesystem::p
   ASSERT_TRUE(record.open(to.string(), replay.pc(), error)) << error;
   session::EventReader reader(replay.events());
   session::Event event;
-  while (reader.next(event) == session::EventReader::Whole) {
-    if (change) change(event);
-    record.write(event);
-  }
+  while (reader.next(event) == session::EventReader::Whole) each(record, event);
   session::End end{
       static_cast<uint8_t>(replay.exit_code()),
       replay.session_ms(),
@@ -28,9 +30,32 @@ void rewrite_session(const std::filesystem::path &from, const std::filesystem::p
       {replay.pixels().data(), replay.pixels().size()},
       {replay.dac().data(), replay.dac().size()}};
   session::Event last = end;
-  if (change) change(last);
+  if (end_change) end_change(last);
   end = std::get<session::End>(last);
   ASSERT_TRUE(record.finish(end.exit_code, end.session_ms, replay.state_json(),
                             replay.pixels().data(),
                             reinterpret_cast<const uint8_t(*)[3]>(replay.dac().data())));
+}
+
+}  // namespace
+
+void rewrite_session(const std::filesystem::path &from, const std::filesystem::path &to,
+                     const std::function<void(session::Event &)> &change) {
+  write_again(
+      from, to,
+      [&change](SessionRecord &record, const session::Event &event) {
+        session::Event changed = event;
+        if (change) change(changed);
+        record.write(changed);
+      },
+      change);
+}
+
+void repeat_in_session(const std::filesystem::path &from, const std::filesystem::path &to,
+                       const std::function<uint64_t(const session::Event &)> &times) {
+  write_again(from, to,
+              [&times](SessionRecord &record, const session::Event &event) {
+                for (uint64_t n = times(event); n > 0; --n) record.write(event);
+              },
+              {});
 }

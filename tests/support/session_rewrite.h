@@ -3,6 +3,7 @@
 // reader takes every field the recorder writes.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 
@@ -12,3 +13,8 @@
 // written to to; without change, as it was.
 void rewrite_session(const std::filesystem::path &from, const std::filesystem::path &to,
                      const std::function<void(session::Event &)> &change = {});
+
+// The recording at from, with each event before the End written as many
+// times as times says (0 leaves it out), to to.
+void repeat_in_session(const std::filesystem::path &from, const std::filesystem::path &to,
+                       const std::function<uint64_t(const session::Event &)> &times);

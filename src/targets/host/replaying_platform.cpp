@@ -61,12 +61,15 @@ void ReplayingPlatform::write_whole_file(const char *, const void *, uint16_t) {
 
 void ReplayingPlatform::exit_program(int16_t code) {
   ended_otherwise_ = !replay_.at_end() || (code & 0xFF) != replay_.exit_code();
+  ended_as_recorded_ = !ended_otherwise_;
   machine_.exit_program(code);
   __builtin_unreachable();  // a [[noreturn]] virtual call does not count as one
 }
 
+// Every event may have been answered while the run still goes on: a run
+// stopped at its time limit after the last one ends where it stopped.
 uint64_t ReplayingPlatform::session_ms_at_end(uint64_t own_ms) {
-  return replay_.at_end() ? replay_.session_ms() : own_ms;
+  return ended_as_recorded_ ? replay_.session_ms() : own_ms;
 }
 
 int ReplayingPlatform::exit_code_at_end(int exit_code) {

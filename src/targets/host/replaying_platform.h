@@ -37,6 +37,9 @@ class ReplayingPlatform : public PlatformLayer, SessionMachine::EndWatcher {
 
   SessionReplay &replay_;
   bool ended_otherwise_ = false;
+  // The program ended at the recording's end with its code: the run is the
+  // recorded session whole, and reports its length.
+  bool ended_as_recorded_ = false;
   // Ended from outside: from then on the recording no longer leads, and
   // nothing the program does on its way out is a divergence.
   bool stopped_ = false;

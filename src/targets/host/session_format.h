@@ -12,11 +12,13 @@
 //   events   one zlib stream to the end of the file; each event a code byte
 //            and its fields, numbers as LEB128 (session_codec.h lists them):
 //              Ticks   the clock reading minus the one before (mod 2^32),
-//                      at most MaxTicksStep
+//                      at most MaxTicksStep; 0 at most MaxSameReadings
+//                      times in a row
 //              NoKey   key_ready answered 0; KeyWaiting: it answered 1
 //              Key     a key read: its KeyCode and the session's time then
 //                      (ms since the program started; never less than the
-//                      key before's, never more than the session's length)
+//                      key before's or, by more than 1 ms, the clock's
+//                      reading, never more than the session's length)
 //              File    a file read: whether it could be read (1 byte), then
 //                      the game's buffer as the read left it, whole: its
 //                      size and its bytes
@@ -24,9 +26,11 @@
 //                      closed) in the n-th call of the machine interface
 //                      since the event before (n as a number)
 //              End     then the exit code (1 byte), the session's length in
-//                      ms, the state record as JSON (length, text) and the
-//                      last picture: PictureBytes pixels and DacBytes DAC
-//                      components; nothing after it
+//                      ms (at most MaxSessionMs, and as for a key never
+//                      less than the clock's reading), the state record
+//                      as JSON (length, text) and the last picture:
+//                      PictureBytes pixels and DacBytes DAC components;
+//                      nothing after it
 //
 // What the recording leaves out: port reads and the BIOS's parallel port
 // list (bios_lpt_base). The replay's virtual PC answers those itself, on
@@ -63,6 +67,15 @@ inline constexpr size_t DacBytes = DacEntries * 3;
 // no session. The session's own time (a key's, the length) has no such
 // bound: a stopped session's keys come late.
 inline constexpr uint32_t MaxTicksStep = 1000;
+// The most readings of one value of the clock in a row. A running clock
+// moves on every millisecond, and the game idles or waits for the retrace
+// between its readings, so a session reads one value a few times; a replay
+// spends 1 µs of its machine's time on each reading, so this many would
+// hold its clock still for longer than the clock's longest step.
+inline constexpr uint64_t MaxSameReadings = uint64_t{MaxTicksStep} * 1000;
+// The latest time a session's events may carry (ms since the program
+// started): every machine counts that time in microseconds in 64 bits.
+inline constexpr uint64_t MaxSessionMs = UINT64_MAX / 1000;
 
 enum class Code : uint8_t {
   Ticks = 1,

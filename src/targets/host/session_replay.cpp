@@ -39,6 +39,61 @@ Inflated inflate_all(const std::vector<uint8_t> &in, size_t from, std::vector<ui
   return whole ? Inflated::Whole : Inflated::Damaged;
 }
 
+// The times a session's events carry, checked as they come: a replay's
+// virtual time follows them, so times no session makes would stall it or
+// run it away.
+class SessionTimes {
+ public:
+  // Empty while the events so far are a session's; else what no session
+  // makes, to follow the file's name.
+  std::string after(const session::Event &event) {
+    if (const auto *t = std::get_if<session::Ticks>(&event)) return after(*t);
+    if (const auto *k = std::get_if<session::Key>(&event)) return after(*k);
+    if (const auto *e = std::get_if<session::End>(&event)) return after(*e);
+    return {};
+  }
+
+ private:
+  std::string after(const session::Ticks &t) {
+    if (t.step > session::MaxTicksStep)
+      return " holds a clock step of " + std::to_string(t.step) + " ms, which no session makes";
+    same_readings_ = t.step == 0 ? same_readings_ + 1 : 0;
+    if (same_readings_ > session::MaxSameReadings)
+      return " holds the clock standing still for more than " +
+             std::to_string(session::MaxSameReadings) + " readings, which no session makes";
+    clock_ms_ += t.step;
+    return {};
+  }
+  std::string after(const session::Key &k) {
+    if (k.at_ms < key_ms_) return " holds a key read before the key before it";
+    if (before_clock(k.at_ms))
+      return " holds a key read at " + std::to_string(k.at_ms) + " ms, before the clock's " +
+             std::to_string(clock_ms_) + " ms";
+    key_ms_ = k.at_ms;
+    return {};
+  }
+  std::string after(const session::End &e) {
+    if (e.session_ms > session::MaxSessionMs)
+      return " holds a session of " + std::to_string(e.session_ms) +
+             " ms, longer than any machine counts";
+    if (e.session_ms < key_ms_) return " holds a key read after the session's end";
+    if (before_clock(e.session_ms))
+      return " holds a session of " + std::to_string(e.session_ms) +
+             " ms, shorter than its clock's " + std::to_string(clock_ms_) + " ms";
+    return {};
+  }
+
+  // The clock starts after the session does and counts no more than it
+  // (the desktop counts a stall as 1 ms, the session whole). The page
+  // counts the session from its own fractional microsecond and the clock
+  // from a whole one, so a session's time may lie 1 ms behind the clock's.
+  bool before_clock(uint64_t session_ms) const { return session_ms + 1 < clock_ms_; }
+
+  uint64_t clock_ms_ = 0;  // the clock's readings as steps from 0, not wrapped
+  uint64_t same_readings_ = 0;
+  uint64_t key_ms_ = 0;
+};
+
 }  // namespace
 
 bool SessionReplay::load(const std::string &path, std::string &error) {
@@ -91,10 +146,9 @@ bool SessionReplay::load(const std::string &path, std::string &error) {
       return false;
   }
   // Every event whole, up to an End that closes the stream, and each one
-  // an answer a machine gives: a replay's virtual time follows the
-  // recording's, so a step no session makes would stall it.
+  // an answer a machine gives.
   session::EventReader walk(events_.data(), events_.size());
-  uint64_t key_ms = 0;
+  SessionTimes times;
   for (;;) {
     const size_t at = events_.size() - walk.left();
     session::Event event;
@@ -108,25 +162,13 @@ bool SessionReplay::load(const std::string &path, std::string &error) {
         error = walk.code() == session::Code::End ? cut : not_one;
         return false;
     }
-    if (const auto *t = std::get_if<session::Ticks>(&event); t && t->step > session::MaxTicksStep) {
-      error = path + " holds a clock step of " + std::to_string(t->step) +
-              " ms, which no session makes";
+    if (const std::string impossible = times.after(event); !impossible.empty()) {
+      error = path + impossible;
       return false;
-    }
-    if (const auto *k = std::get_if<session::Key>(&event)) {
-      if (k->at_ms < key_ms) {
-        error = path + " holds a key read before the key before it";
-        return false;
-      }
-      key_ms = k->at_ms;
     }
     if (const auto *e = std::get_if<session::End>(&event)) {
       if (!walk.at_end()) {
         error = cut;
-        return false;
-      }
-      if (e->session_ms < key_ms) {
-        error = path + " holds a key read after the session's end";
         return false;
       }
       end_ = at;

@@ -50,13 +50,13 @@ std::string written_session(const fs::path &path) {
   record.ticks(5);
   record.ticks(5 + session::MaxTicksStep);  // the longest step
   record.key_ready(1);
-  record.key(KeyEnter, 250);
+  record.key(KeyEnter, 1250);
   record.key_ready(0);
   static uint8_t pixels[320 * 200];
   static uint8_t dac[256][3];
   pixels[7] = 9;
   dac[9][1] = 63;
-  EXPECT_TRUE(record.finish(1, 1234, "{\"x\":1}", pixels, dac));
+  EXPECT_TRUE(record.finish(1, 1500, "{\"x\":1}", pixels, dac));
   return bytes_of(path);
 }
 
@@ -81,12 +81,12 @@ TEST_F(SessionFile, ReadsBackWhatWasWritten) {
   EXPECT_EQ(replay.key_ready(), 1);
   uint64_t when = 0;
   EXPECT_EQ(replay.key(when), KeyEnter);
-  EXPECT_EQ(when, 250u);
+  EXPECT_EQ(when, 1250u);
   EXPECT_EQ(replay.key_ready(), 0);
   EXPECT_TRUE(replay.at_end());
   EXPECT_FALSE(replay.diverged());
   EXPECT_EQ(replay.exit_code(), 1);
-  EXPECT_EQ(replay.session_ms(), 1234u);
+  EXPECT_EQ(replay.session_ms(), 1500u);
   EXPECT_EQ(replay.state_json(), "{\"x\":1}");
   EXPECT_EQ(replay.pixels()[7], 9);
   EXPECT_EQ(replay.dac()[9 * 3 + 1], 63);
