@@ -16,9 +16,13 @@ layer() {
     gfx/*) echo 2 ;;
     game/* | audio/*) echo 3 ;;
     screens/* | virtual_pc/*) echo 4 ;;
-    targets/host/*) echo 5 ;;
-    targets/headless/* | targets/desktop/* | targets/dos/* | targets/idle/* | targets/web/*) echo 6 ;;
-    targets/*) echo 7 ;;
+    targets/host/files/*) echo 5 ;;
+    targets/host/machine/*) echo 6 ;;
+    targets/host/run_end/* | targets/host/session/* | targets/host/outputs/*) echo 7 ;;
+    targets/host/session_files/* | targets/host/command_line/*) echo 8 ;;
+    targets/host/layers/*) echo 9 ;;
+    targets/headless/* | targets/desktop/* | targets/dos/* | targets/idle/* | targets/web/*) echo 10 ;;
+    targets/*) echo 11 ;;
     *) echo "?" ;;
   esac
 }

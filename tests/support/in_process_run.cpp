@@ -6,9 +6,9 @@
 #include "platform/platform.h"
 #include "screens/program_flow.h"
 #include "targets/headless/headless_platform.h"
-#include "targets/host/recording_platform.h"
-#include "targets/host/replaying_platform.h"
-#include "targets/host/session_replay.h"
+#include "targets/host/layers/recording_platform.h"
+#include "targets/host/layers/replaying_platform.h"
+#include "targets/host/session_files/session_replay.h"
 
 namespace {
 

@@ -16,7 +16,7 @@ const suite = browserSuite();
 const {test} = suite;
 
 // The header's parallel port bases follow the magic, the format version and
-// the build id (src/targets/host/session_format.h).
+// the build id (src/targets/host/session/session_format.h).
 const lptOffset = 16 + 1 + 32;
 
 test(

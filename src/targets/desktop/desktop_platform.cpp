@@ -12,8 +12,8 @@
 #include "targets/desktop/lost_display.h"
 #include "targets/desktop/monotonic.h"
 #include "targets/desktop/screenshot.h"
-#include "targets/host/session_format.h"
-#include "targets/host/test_hooks.h"
+#include "targets/host/machine/test_hooks.h"
+#include "targets/host/session/session_format.h"
 
 volatile std::sig_atomic_t g_desktop_signal = 0;
 

@@ -6,9 +6,9 @@
 #include <cstdlib>
 
 #include "screens/run_state.h"
-#include "targets/host/exit_codes.h"
-#include "targets/host/png_shot.h"
-#include "targets/host/state_json.h"
+#include "targets/host/machine/exit_codes.h"
+#include "targets/host/outputs/png_shot.h"
+#include "targets/host/run_end/state_json.h"
 
 namespace {
 

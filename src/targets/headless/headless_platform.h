@@ -12,10 +12,10 @@
 #include "targets/headless/headless_options.h"
 #include "targets/headless/line_log.h"
 #include "targets/headless/wav_stream.h"
-#include "targets/host/end_picture.h"
-#include "targets/host/key_buffer.h"
-#include "targets/host/output_file.h"
-#include "targets/host/session_machine.h"
+#include "targets/host/files/output_file.h"
+#include "targets/host/layers/session_machine.h"
+#include "targets/host/machine/key_buffer.h"
+#include "targets/host/run_end/end_picture.h"
 #include "virtual_pc/virtual_pc.h"
 
 class HeadlessPlatform : public SessionMachine {

@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-#include "targets/host/host_platform.h"
+#include "targets/host/machine/host_platform.h"
 
 class IdlePlatform : public HostPlatform {
  public:

@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "screens/high_score.h"
-#include "targets/host/host_platform.h"
-#include "targets/host/real_time_clock.h"
+#include "targets/host/machine/host_platform.h"
+#include "targets/host/machine/real_time_clock.h"
 #include "targets/web/page.h"
 #include "targets/web/web_machine.h"
 

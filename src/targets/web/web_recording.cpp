@@ -3,7 +3,7 @@
 #include <string>
 
 #include "screens/run_state.h"
-#include "targets/host/state_json.h"
+#include "targets/host/run_end/state_json.h"
 #include "targets/web/page.h"
 #include "targets/web/web_machine.h"
 

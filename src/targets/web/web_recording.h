@@ -1,5 +1,5 @@
 // The session played in the page, kept as a recording in the desktop's
-// format (targets/host/session_format.h): every clock reading, key and file
+// format (targets/host/session/session_format.h): every clock reading, key and file
 // read the game got, and its end, written by the shared codec into memory.
 // The page compresses the events and offers the file once the game ends;
 // `krambolo --headless --replay FILE` plays it again to the same end.
@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "targets/host/end_picture.h"
-#include "targets/host/session_codec.h"
+#include "targets/host/run_end/end_picture.h"
+#include "targets/host/session/session_codec.h"
 
 class WebRecording {
  public:

@@ -19,10 +19,10 @@
 #include "support/headless_run.h"
 #include "support/session_rewrite.h"
 #include "support/session_view.h"
-#include "targets/host/build_id.h"
-#include "targets/host/session_format.h"
-#include "targets/host/session_record.h"
-#include "targets/host/session_replay.h"
+#include "targets/host/session/build_id.h"
+#include "targets/host/session/session_format.h"
+#include "targets/host/session_files/session_record.h"
+#include "targets/host/session_files/session_replay.h"
 
 namespace fs = std::filesystem;
 

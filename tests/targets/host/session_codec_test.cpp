@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "targets/host/session_codec.h"
+#include "targets/host/session/session_codec.h"
 
 namespace {
 

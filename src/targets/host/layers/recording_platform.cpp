@@ -1,10 +1,10 @@
-#include "targets/host/recording_platform.h"
+#include "targets/host/layers/recording_platform.h"
 
 #include <cstdio>
 
 #include "screens/run_state.h"
-#include "targets/host/exit_codes.h"
-#include "targets/host/state_json.h"
+#include "targets/host/machine/exit_codes.h"
+#include "targets/host/run_end/state_json.h"
 
 RecordingPlatform::RecordingPlatform(SessionMachine &machine, SessionRecord &record)
     : PlatformLayer(machine), record_(record) {

@@ -15,7 +15,7 @@
 #include <variant>
 #include <vector>
 
-#include "targets/host/session_format.h"
+#include "targets/host/session/session_format.h"
 #include "virtual_pc/virtual_pc.h"
 
 namespace session {

@@ -1,4 +1,4 @@
-#include "targets/host/png_shot.h"
+#include "targets/host/outputs/png_shot.h"
 
 #include <png.h>
 
@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "targets/host/host_platform.h"
-#include "targets/host/output_file.h"
+#include "targets/host/files/output_file.h"
+#include "targets/host/machine/host_platform.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "targets/host/vga_screen.h"
+#include "targets/host/machine/vga_screen.h"
 
 class EndPicture {
  public:

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/key_code.h"
-#include "targets/host/vga_screen.h"
+#include "targets/host/machine/vga_screen.h"
 
 // One frame of VGA mode 13h: 70.086 Hz.
 inline constexpr uint64_t FramePeriodUs = 14268;

@@ -5,7 +5,7 @@
 // n-th call since the last event.
 #pragma once
 
-#include "targets/host/session_machine.h"
+#include "targets/host/layers/session_machine.h"
 
 class PlatformLayer : public HostPlatform {
  public:

@@ -1,4 +1,4 @@
-#include "targets/host/command_line.h"
+#include "targets/host/command_line/command_line.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>

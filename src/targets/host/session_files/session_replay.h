@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "targets/host/session_codec.h"
+#include "targets/host/session/session_codec.h"
 #include "virtual_pc/virtual_pc.h"
 
 class SessionReplay {

@@ -1,9 +1,9 @@
-#include "targets/host/replaying_platform.h"
+#include "targets/host/layers/replaying_platform.h"
 
 #include <cstdio>
 
 #include "platform/platform.h"
-#include "targets/host/exit_codes.h"
+#include "targets/host/machine/exit_codes.h"
 
 ReplayingPlatform::ReplayingPlatform(SessionMachine &machine, SessionReplay &replay)
     : PlatformLayer(machine), replay_(replay) {

@@ -1,8 +1,8 @@
-#include "targets/host/version.h"
+#include "targets/host/command_line/version.h"
 
 #include <cstdio>
 
-#include "targets/host/build_id.h"
+#include "targets/host/session/build_id.h"
 
 const char Version[] = KRAMBOLO_VERSION;
 

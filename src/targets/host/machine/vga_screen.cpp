@@ -1,4 +1,4 @@
-#include "targets/host/vga_screen.h"
+#include "targets/host/machine/vga_screen.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 // A machine that a recorded session can be played on or recorded from: the
 // headless and the desktop platform. The layers that record and replay a
-// session (targets/host/recording_platform.h, replaying_platform.h) wrap it
+// session (targets/host/layers/recording_platform.h, replaying_platform.h) wrap it
 // and reach it only through this interface, so the machine itself knows
 // nothing of sessions.
 #pragma once
@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
-#include "targets/host/host_platform.h"
+#include "targets/host/machine/host_platform.h"
 
 class SessionMachine : public HostPlatform {
  public:

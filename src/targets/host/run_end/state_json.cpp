@@ -1,4 +1,4 @@
-#include "targets/host/state_json.h"
+#include "targets/host/run_end/state_json.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "targets/host/test_hooks.h"
+#include "targets/host/machine/test_hooks.h"
 
 #include <cstdlib>
 

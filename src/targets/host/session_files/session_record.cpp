@@ -1,4 +1,4 @@
-#include "targets/host/session_record.h"
+#include "targets/host/session_files/session_record.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
-#include "targets/host/host_platform.h"
+#include "targets/host/machine/host_platform.h"
 
-#include "targets/host/record_file.h"
+#include "targets/host/files/record_file.h"
 
 // The one file the game reads and writes is the high-score record.
 bool HostPlatform::read_whole_file(const char *name, void *buffer, uint16_t count) {

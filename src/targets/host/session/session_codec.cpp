@@ -1,10 +1,10 @@
-#include "targets/host/session_codec.h"
+#include "targets/host/session/session_codec.h"
 
 #include <zlib.h>
 
 #include <cstring>
 
-#include "targets/host/build_id.h"
+#include "targets/host/session/build_id.h"
 
 namespace session {
 

@@ -1,4 +1,4 @@
-#include "targets/host/record_file.h"
+#include "targets/host/files/record_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "screens/high_score.h"
-#include "targets/host/output_file.h"
-#include "targets/host/regular_file.h"
+#include "targets/host/files/output_file.h"
+#include "targets/host/files/regular_file.h"
 
 int64_t record_score_of(const void *bytes, size_t count) {
   HighScoreRecord record;

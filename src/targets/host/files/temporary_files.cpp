@@ -1,4 +1,4 @@
-#include "targets/host/temporary_files.h"
+#include "targets/host/files/temporary_files.h"
 
 #include <limits.h>
 #include <signal.h>

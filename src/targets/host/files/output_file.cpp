@@ -1,4 +1,4 @@
-#include "targets/host/output_file.h"
+#include "targets/host/files/output_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "targets/host/temporary_files.h"
+#include "targets/host/files/temporary_files.h"
 
 bool OutputFile::fail(int error_number) {
   error_ = std::strerror(error_number);

@@ -2,7 +2,7 @@
 // HostPlatform.
 #include "platform/platform.h"
 
-#include "targets/host/host_platform.h"
+#include "targets/host/machine/host_platform.h"
 
 namespace {
 HostPlatform *installed = nullptr;

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "targets/host/end_picture.h"
-#include "targets/host/platform_layer.h"
-#include "targets/host/session_record.h"
+#include "targets/host/layers/platform_layer.h"
+#include "targets/host/run_end/end_picture.h"
+#include "targets/host/session_files/session_record.h"
 
 class RecordingPlatform : public PlatformLayer, SessionMachine::EndWatcher {
  public:

@@ -1,4 +1,4 @@
-#include "targets/host/regular_file.h"
+#include "targets/host/files/regular_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-#include "targets/host/platform_layer.h"
-#include "targets/host/session_replay.h"
+#include "targets/host/layers/platform_layer.h"
+#include "targets/host/session_files/session_replay.h"
 
 class ReplayingPlatform : public PlatformLayer, SessionMachine::EndWatcher {
  public:

@@ -1,4 +1,4 @@
-#include "targets/host/session_replay.h"
+#include "targets/host/session_files/session_replay.h"
 
 #include <zlib.h>
 
@@ -7,8 +7,8 @@
 #include <optional>
 #include <variant>
 
-#include "targets/host/regular_file.h"
-#include "targets/host/session_format.h"
+#include "targets/host/files/regular_file.h"
+#include "targets/host/session/session_format.h"
 
 namespace {
 

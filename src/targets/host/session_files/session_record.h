@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "targets/host/output_file.h"
-#include "targets/host/session_codec.h"
+#include "targets/host/files/output_file.h"
+#include "targets/host/session/session_codec.h"
 #include "virtual_pc/virtual_pc.h"
 
 class SessionRecord {
