@@ -8,6 +8,7 @@
 #include "targets/headless/headless_platform.h"
 #include "targets/host/layers/recording_platform.h"
 #include "targets/host/layers/replaying_platform.h"
+#include "targets/host/session_files/session_record.h"
 #include "targets/host/session_files/session_replay.h"
 
 namespace {

@@ -15,6 +15,8 @@
 #include "targets/host/layers/recording_platform.h"
 #include "targets/host/layers/replaying_platform.h"
 #include "targets/host/machine/exit_codes.h"
+#include "targets/host/session_files/session_record.h"
+#include "targets/host/session_files/session_replay.h"
 
 namespace {
 

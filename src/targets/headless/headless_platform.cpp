@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "screens/run_state.h"
+#include "targets/host/files/record_file.h"
 #include "targets/host/machine/exit_codes.h"
 #include "targets/host/outputs/png_shot.h"
 #include "targets/host/run_end/state_json.h"
@@ -266,12 +267,12 @@ uint16_t HeadlessPlatform::bios_lpt_base(int16_t index) {
 
 bool HeadlessPlatform::read_whole_file(const char *name, void *buffer, uint16_t count) {
   enter();
-  return HostPlatform::read_whole_file(name, buffer, count);
+  return read_record_file(name, buffer, count);
 }
 
 void HeadlessPlatform::write_whole_file(const char *name, const void *buffer, uint16_t count) {
   enter();
-  HostPlatform::write_whole_file(name, buffer, count);
+  save_record_file(name, buffer, count);
 }
 
 void HeadlessPlatform::exit_program(int16_t code) {

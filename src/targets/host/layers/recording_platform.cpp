@@ -6,7 +6,7 @@
 #include "targets/host/machine/exit_codes.h"
 #include "targets/host/run_end/state_json.h"
 
-RecordingPlatform::RecordingPlatform(SessionMachine &machine, SessionRecord &record)
+RecordingPlatform::RecordingPlatform(SessionMachine &machine, SessionWriter &record)
     : PlatformLayer(machine), record_(record) {
   machine.watch_end(this);
 }

@@ -8,11 +8,11 @@
 
 #include "targets/host/layers/platform_layer.h"
 #include "targets/host/run_end/end_picture.h"
-#include "targets/host/session_files/session_record.h"
+#include "targets/host/session/session_writer.h"
 
 class RecordingPlatform : public PlatformLayer, SessionMachine::EndWatcher {
  public:
-  RecordingPlatform(SessionMachine &machine, SessionRecord &record);
+  RecordingPlatform(SessionMachine &machine, SessionWriter &record);
 
   void set_video_mode(uint8_t mode) override;
   void wait_retrace() override;
@@ -30,6 +30,6 @@ class RecordingPlatform : public PlatformLayer, SessionMachine::EndWatcher {
   void breaking() override;
   void remember_picture();
 
-  SessionRecord &record_;
+  SessionWriter &record_;
   EndPicture end_picture_{true};
 };

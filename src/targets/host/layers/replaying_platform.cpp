@@ -5,7 +5,7 @@
 #include "platform/platform.h"
 #include "targets/host/machine/exit_codes.h"
 
-ReplayingPlatform::ReplayingPlatform(SessionMachine &machine, SessionReplay &replay)
+ReplayingPlatform::ReplayingPlatform(SessionMachine &machine, SessionReader &replay)
     : PlatformLayer(machine), replay_(replay) {
   machine.watch_end(this);
 }

@@ -12,11 +12,11 @@
 #include <cstdint>
 
 #include "targets/host/layers/platform_layer.h"
-#include "targets/host/session_files/session_replay.h"
+#include "targets/host/session/session_reader.h"
 
 class ReplayingPlatform : public PlatformLayer, SessionMachine::EndWatcher {
  public:
-  ReplayingPlatform(SessionMachine &machine, SessionReplay &replay);
+  ReplayingPlatform(SessionMachine &machine, SessionReader &replay);
 
   uint32_t read_ticks() override;
   uint16_t key_ready() override;
@@ -35,7 +35,7 @@ class ReplayingPlatform : public PlatformLayer, SessionMachine::EndWatcher {
   uint64_t session_ms_at_end(uint64_t own_ms) override;
   int exit_code_at_end(int exit_code) override;
 
-  SessionReplay &replay_;
+  SessionReader &replay_;
   bool ended_otherwise_ = false;
   // The program ended at the recording's end with its code: the run is the
   // recorded session whole, and reports its length.

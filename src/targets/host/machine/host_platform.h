@@ -60,10 +60,9 @@ class HostPlatform {
   virtual uint8_t port_in(uint16_t port) = 0;
   virtual uint16_t bios_lpt_base(int16_t index) = 0;
 
-  // Whole-file access; the default keeps the record (record_file.h) on the
-  // host's file system, the name taken relative to the current directory.
-  virtual bool read_whole_file(const char *name, void *buffer, uint16_t count);
-  virtual void write_whole_file(const char *name, const void *buffer, uint16_t count);
+  // Whole-file access: where the record is kept is the machine's.
+  virtual bool read_whole_file(const char *name, void *buffer, uint16_t count) = 0;
+  virtual void write_whole_file(const char *name, const void *buffer, uint16_t count) = 0;
 
   [[noreturn]] virtual void exit_program(int16_t code) = 0;
 };

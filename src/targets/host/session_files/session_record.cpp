@@ -24,14 +24,15 @@ bool SessionRecord::open(const std::string &path, const VirtualPcConfig &pc, std
   return ok_;
 }
 
-void SessionRecord::spill() {
-  if (pending_.size() >= Chunk) drain(Z_NO_FLUSH);
+void SessionRecord::written() {
+  if (events().size() >= Chunk) drain(Z_NO_FLUSH);
 }
 
 void SessionRecord::drain(int flush) {
   if (!file_) return;
-  zip_.next_in = pending_.data();
-  zip_.avail_in = static_cast<uInt>(pending_.size());
+  std::vector<uint8_t> &pending = events();
+  zip_.next_in = pending.data();
+  zip_.avail_in = static_cast<uInt>(pending.size());
   uint8_t out[Chunk];
   int result;
   do {
@@ -41,15 +42,11 @@ void SessionRecord::drain(int flush) {
     const size_t made = sizeof out - zip_.avail_out;
     if (made > 0 && std::fwrite(out, 1, made, file_) != made) ok_ = false;
   } while (zip_.avail_out == 0 || (flush == Z_FINISH && result != Z_STREAM_END && result >= 0));
-  pending_.clear();
+  pending.clear();
 }
 
-bool SessionRecord::finish(int exit_code, uint64_t session_ms, const std::string &state_json,
-                           const uint8_t *pixels, const uint8_t (*dac)[3]) {
+bool SessionRecord::ended() {
   if (!file_) return false;
-  answers_.end(exit_code, session_ms,
-               {reinterpret_cast<const uint8_t *>(state_json.data()), state_json.size()}, pixels,
-               dac);
   drain(Z_FINISH);
   deflateEnd(&zip_);
   file_ = nullptr;

@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "targets/host/session/session_codec.h"
+#include "targets/host/session/session_reader.h"
 #include "virtual_pc/virtual_pc.h"
 
-class SessionReplay {
+class SessionReplay : public SessionReader {
  public:
   SessionReplay() = default;
   // The reader points into the events.
@@ -25,25 +26,21 @@ class SessionReplay {
 
   const VirtualPcConfig &pc() const { return pc_; }
 
-  // The next answer of each kind. A read the recording does not have next
-  // means the game went another way than it did; diverged() tells.
-  uint32_t ticks();
-  uint16_t key_ready();
-  // A key, and when in the session it was read (ms since the start).
-  uint16_t key(uint64_t &session_ms);
-  bool file_read(void *buffer, uint16_t count);
-  // True, and the event taken, when the session was ended from outside in
-  // the call-th call since the event before.
-  bool break_at(uint64_t call);
-  bool diverged() const { return diverged_; }
-  bool at_end() const { return at_end_; }
+  // The answers, in order (session_reader.h).
+  uint32_t ticks() override;
+  uint16_t key_ready() override;
+  uint16_t key(uint64_t &session_ms) override;
+  bool file_read(void *buffer, uint16_t count) override;
+  bool break_at(uint64_t call) override;
+  bool diverged() const override { return diverged_; }
+  bool at_end() const override { return at_end_; }
 
   // The events before the End, for a walk of their own (session::EventReader).
   session::Bytes events() const { return {events_.data(), end_}; }
 
   // What the recording's end holds.
-  int exit_code() const { return exit_code_; }
-  uint64_t session_ms() const { return session_ms_; }
+  int exit_code() const override { return exit_code_; }
+  uint64_t session_ms() const override { return session_ms_; }
   const std::string &state_json() const { return state_json_; }
   const std::vector<uint8_t> &pixels() const { return pixels_; }
   const std::vector<uint8_t> &dac() const { return dac_; }  // DacEntries * 3 components
