@@ -103,6 +103,21 @@ TEST_F(SessionFile, ReadsBackWhatWasWritten) {
   EXPECT_TRUE(replay.diverged());
 }
 
+// A file read is the recorded one only when the game asks for as many bytes
+// as the recorded buffer holds: a read of another size is a session the
+// recording does not hold.
+TEST_F(SessionFile, AFileReadOfAnotherSizeDiverges) {
+  for (const uint16_t count : {8, 4, 16}) {
+    SCOPED_TRACE(count);
+    SessionReplay replay;
+    std::string error;
+    ASSERT_TRUE(replay.load(run_.file("good.rec").string(), error)) << error;
+    uint8_t buffer[16] = {};
+    EXPECT_TRUE(replay.file_read(buffer, count));
+    EXPECT_EQ(replay.diverged(), count != 8);
+  }
+}
+
 // What a replay reads, written again event by event, is the same file: the
 // reader takes every field the recorder writes.
 TEST_F(SessionFile, ReadAndWrittenAgainItIsTheSameFile) {
