@@ -3,7 +3,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -24,10 +23,7 @@ namespace {
 void on_signal(int) { g_desktop_signal = 1; }
 
 // The synopsis of the desktop command line: Usage up to the headless one.
-void print_synopsis(std::FILE *to) {
-  const char *end = std::strstr(Usage, HeadlessSynopsis);
-  std::fwrite(Usage, 1, static_cast<size_t>(end - Usage), to);
-}
+void print_synopsis(std::FILE *to) { std::fwrite(Usage, 1, DesktopSynopsisLength, to); }
 
 }  // namespace
 

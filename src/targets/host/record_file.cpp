@@ -138,7 +138,7 @@ class FolderLock {
 };
 
 // The temporary files that saves killed halfway (SIGKILL, a power cut) left
-// beside the record: its name, a dot and mkstemp's six letters or digits,
+// beside the record: its name, a dot and six letters or digits (output_file's),
 // a regular file of the player's own. Only under the folder's lock, when no
 // other save can be writing one.
 void remove_leftovers(const std::string &file) {

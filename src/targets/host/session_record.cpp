@@ -40,7 +40,11 @@ void SessionRecord::drain(int flush) {
     result = deflate(&zip_, flush);
     const size_t made = sizeof out - zip_.avail_out;
     if (made > 0 && std::fwrite(out, 1, made, file_) != made) ok_ = false;
-  } while (zip_.avail_out == 0 || (flush == Z_FINISH && result != Z_STREAM_END && result >= 0));
+  } while (result >= 0 && (zip_.avail_out == 0 || (flush == Z_FINISH && result != Z_STREAM_END)));
+  // A stream zlib could not go on with, or did not end, holds not all the
+  // events. Z_BUF_ERROR while events go through is only a pass with nothing
+  // left to do.
+  if (flush == Z_FINISH ? result != Z_STREAM_END : result < 0 && result != Z_BUF_ERROR) ok_ = false;
   pending_.clear();
 }
 
@@ -53,6 +57,10 @@ bool SessionRecord::finish(int exit_code, uint64_t session_ms, const std::string
   drain(Z_FINISH);
   deflateEnd(&zip_);
   file_ = nullptr;
-  ok_ = output_.commit() && ok_;
+  // A stream that is not whole never goes under the name.
+  if (ok_)
+    ok_ = output_.commit();
+  else
+    output_.abandon();
   return ok_;
 }

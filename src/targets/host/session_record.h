@@ -50,8 +50,9 @@ class SessionRecord {
     answers_.break_at(call);
     spill();
   }
-  // The end: what the game left, then the file is closed. False when any of
-  // it could not be written.
+  // The end: what the game left, then the file is closed and put under its
+  // name. False when any of it could not be written: nothing is put there
+  // then.
   bool finish(int exit_code, uint64_t session_ms, const std::string &state_json,
               const uint8_t *pixels, const uint8_t (*dac)[3]);
 

@@ -31,6 +31,8 @@ class SessionReplay {
   uint16_t key_ready();
   // A key, and when in the session it was read (ms since the start).
   uint16_t key(uint64_t &session_ms);
+  // A file read of count bytes: one of another size than the recorded
+  // buffer's is another way too.
   bool file_read(void *buffer, uint16_t count);
   // True, and the event taken, when the session was ended from outside in
   // the call-th call since the event before.

@@ -11,9 +11,9 @@
 
 namespace {
 
-// ordered_json keeps the fields in the order they are added: recordings
-// carry this text and a replay compares it byte for byte, so the order is
-// part of the format.
+// ordered_json keeps the fields in the order they are added: a recording
+// carries this text, and the tests hold a replay's --state to it byte for
+// byte, so the order is part of the format.
 using Json = nlohmann::ordered_json;
 
 Json piece_json(const Piece &piece) {

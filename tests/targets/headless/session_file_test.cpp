@@ -37,6 +37,14 @@ void put(const fs::path &path, const std::string &bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// The header's check made again, for a header changed on purpose.
+std::string checked_again(std::string s) {
+  const uLong check =
+      crc32(0, reinterpret_cast<const Bytef *>(s.data()), uInt{session::CheckedLength});
+  for (int i = 0; i < 4; ++i) s[session::CheckedLength + i] = static_cast<char>(check >> (8 * i));
+  return s;
+}
+
 // A small recording with one event of every kind.
 std::string written_session(const fs::path &path) {
   VirtualPcConfig pc;
@@ -95,6 +103,21 @@ TEST_F(SessionFile, ReadsBackWhatWasWritten) {
   EXPECT_TRUE(replay.diverged());
 }
 
+// A file read is the recorded one only when the game asks for as many bytes
+// as the recorded buffer holds: a read of another size is a session the
+// recording does not hold.
+TEST_F(SessionFile, AFileReadOfAnotherSizeDiverges) {
+  for (const uint16_t count : {8, 4, 16}) {
+    SCOPED_TRACE(count);
+    SessionReplay replay;
+    std::string error;
+    ASSERT_TRUE(replay.load(run_.file("good.rec").string(), error)) << error;
+    uint8_t buffer[16] = {};
+    EXPECT_TRUE(replay.file_read(buffer, count));
+    EXPECT_EQ(replay.diverged(), count != 8);
+  }
+}
+
 // What a replay reads, written again event by event, is the same file: the
 // reader takes every field the recorder writes.
 TEST_F(SessionFile, ReadAndWrittenAgainItIsTheSameFile) {
@@ -118,7 +141,7 @@ const BadFile BadFiles[] = {
      [](const std::string &v) {
        std::string s = v;
        s[17] = s[17] == '0' ? '1' : '0';  // the first digit of the build id
-       return s;
+       return checked_again(s);
      },
      "was recorded by another build"},
     {"AnotherFormat",
@@ -178,7 +201,9 @@ INSTANTIATE_TEST_SUITE_P(Kinds, BadSessionFile, testing::ValuesIn(BadFiles),
 namespace {
 
 // Every byte of the header counts: flipped, any one of them makes the file
-// no recording of this build on this machine, refused as such.
+// no recording of this build on this machine, refused as such. Past the
+// magic and the format's version, a flipped byte (the build id's too) is
+// damage the check finds, not another build.
 TEST_F(SessionFile, EveryHeaderByteIsChecked) {
   for (int i = 0; i < session::HeaderLength; ++i) {
     SCOPED_TRACE(i);
@@ -188,6 +213,10 @@ TEST_F(SessionFile, EveryHeaderByteIsChecked) {
     SessionReplay replay;
     std::string error;
     EXPECT_FALSE(replay.load(run_.file("flipped.rec").string(), error));
+    const char *says = i < 16    ? "is not a recorded session"
+                       : i == 16 ? "was recorded by another build"
+                                 : "is cut short or damaged";
+    EXPECT_NE(error.find(says), std::string::npos) << error;
   }
 }
 
