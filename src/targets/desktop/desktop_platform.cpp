@@ -31,7 +31,7 @@ DesktopPlatform::DesktopPlatform(const DesktopOptions &options)
 DesktopPlatform::~DesktopPlatform() { shut_down(); }
 
 bool DesktopPlatform::start(std::string &error) {
-  // SIGINT, SIGTERM and SIGHUP are the program's own (see desktop_main.cpp).
+  // The ending signals are the program's own (see desktop_main.cpp).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Only the drivers that show a window: when no window system answers, SDL
   // would go on to its offscreen driver, and the game would run where nobody

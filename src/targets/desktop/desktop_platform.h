@@ -104,5 +104,6 @@ class DesktopPlatform : public SessionMachine {
   bool shut_down_ = false;
 };
 
-// Set from the SIGINT/SIGTERM/SIGHUP handler; the game thread acts on it.
+// Set from the handler of the ending signals (targets/host/ending_signals.h);
+// the game thread acts on it.
 extern volatile std::sig_atomic_t g_desktop_signal;
