@@ -278,6 +278,33 @@ INSTANTIATE_TEST_SUITE_P(TwoScreens, XvfbSignalRecording,
                            return std::string(info.param.name);
                          });
 
+// Recordings killed outright (SIGKILL: no handler runs) leave their
+// temporary files; the next recording of the name clears them.
+TEST_F(XvfbDesktop, TheNextRecordingOfANameClearsWhatKilledOnesLeft) {
+  const std::string recording = (dir() / "session.rec").string();
+  const auto beside = [&] {
+    std::vector<std::string> names;
+    for (const auto &entry : fs::directory_iterator(dir()))
+      if (entry.path().filename().string().rfind("session.rec", 0) == 0)
+        names.push_back(entry.path().filename().string());
+    return names;
+  };
+  for (int killed = 0; killed < 2; ++killed) {
+    const pid_t game = start_game({"--scale", "1", "--record", recording});
+    ASSERT_FALSE(window_of_game(game).empty()) << "no window came\n" << err();
+    kill(game, SIGKILL);
+    wait_game(game);
+    ASSERT_FALSE(beside().empty()) << "the killed recording left no temporary file";
+  }
+  const pid_t game = start_game({"--scale", "1", "--record", recording});
+  const std::string window = window_of_game(game);
+  ASSERT_FALSE(window.empty()) << "no window came\n" << err();
+  ASSERT_TRUE(wait_for_screen(window, 1, shows_setup_menu)) << last_seen();
+  keys(window, "Escape");
+  EXPECT_EQ(wait_game(game), 1) << err();
+  EXPECT_EQ(beside(), std::vector<std::string>{"session.rec"});
+}
+
 // A replay ended from outside (Ctrl+C, SIGTERM, the window closed) is no
 // fault of the recording: it ends as the program ends any run so, in a
 // game as a confirmed quit (exit 0), with a line of its own.
