@@ -53,12 +53,43 @@ FileRead read_record(const std::string &path, void *buffer, uint16_t count, size
   return read;
 }
 
+// Whether the fault has not been told yet of what stands at the path now
+// (the file a link names, or the link itself): the read tells it, and a
+// save that finds the same thing in the same place says no more. What is
+// put there meanwhile is told anew.
+enum class Fault { NotAFile, NotYours };
+bool untold(Fault fault, const std::string &path) {
+  struct stat st;
+  const int found =
+      fault == Fault::NotYours ? ::lstat(path.c_str(), &st) : ::stat(path.c_str(), &st);
+  if (found != 0) return true;
+  // The kind too: what is made in place of a removed file may get its
+  // number.
+  struct Told {
+    Fault fault;
+    std::string path;
+    dev_t device;
+    ino_t inode;
+    mode_t kind;
+  };
+  static std::vector<Told> told;
+  const mode_t kind = st.st_mode & S_IFMT;
+  for (const Told &t : told)
+    if (t.fault == fault && t.path == path && t.device == st.st_dev && t.inode == st.st_ino &&
+        t.kind == kind)
+      return false;
+  told.push_back({fault, path, st.st_dev, st.st_ino, kind});
+  return true;
+}
+
 void not_a_file(const std::string &path) {
+  if (!untold(Fault::NotAFile, path)) return;
   std::fprintf(stderr, "krambolo: %s is not a regular file: the high score is not kept there\n",
                path.c_str());
 }
 
 void not_yours(const std::string &path) {
+  if (!untold(Fault::NotYours, path)) return;
   std::fprintf(stderr,
                "krambolo: %s is a link that another user made: the high score is not kept "
                "there\n",

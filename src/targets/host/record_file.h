@@ -25,7 +25,8 @@ bool read_record_file(const std::string &path, void *buffer, uint16_t count);
 // that moment: a game that started from an older record, while another
 // game saved a better one, keeps the better. A failure at any step leaves
 // the previous file as it was. Every outcome but Saved is told in one line
-// on stderr.
+// on stderr, except a fault of the record's place that the read told
+// already (the same thing in the same place): each is told once a run.
 enum class RecordSave {
   Saved,
   KeptBetter,  // the file holds a higher score
