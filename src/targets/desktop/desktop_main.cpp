@@ -10,6 +10,7 @@
 #include "screens/program_flow.h"
 #include "targets/desktop/desktop_options.h"
 #include "targets/desktop/desktop_platform.h"
+#include "targets/host/ending_signals.h"
 #include "targets/host/exit_codes.h"
 #include "targets/host/recording_platform.h"
 #include "targets/host/replaying_platform.h"
@@ -64,9 +65,9 @@ int desktop_main(int argc, char **argv) {
   struct sigaction action = {};
   action.sa_handler = on_signal;
   sigemptyset(&action.sa_mask);
-  // A closed terminal or a dropped SSH session (SIGHUP) ends the game as
-  // SIGTERM does: a game in progress is a confirmed quit.
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  // Each ends the game as SIGTERM does: a game in progress is a confirmed
+  // quit.
+  for (int signal : EndingSignals) sigaction(signal, &action, nullptr);
 
   // Lives until exit_program ends the process.
   static std::unique_ptr<DesktopPlatform> platform;

@@ -1,6 +1,7 @@
 #include "targets/host/output_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -48,10 +49,13 @@ bool OutputFile::fail(int error_number) {
 }
 
 void OutputFile::forget_temporary() {
-  if (temp_.empty()) return;
-  ::unlink(temp_.c_str());
-  untrack_temporary(temp_.c_str());
-  temp_.clear();
+  if (!temp_.empty()) {
+    ::unlink(temp_.c_str());
+    untrack_temporary(temp_.c_str());
+    temp_.clear();
+  }
+  if (lock_fd_ >= 0) ::close(lock_fd_);
+  lock_fd_ = -1;
 }
 
 bool OutputFile::open(const std::string &path, Writes writes, Sync sync) {
@@ -75,6 +79,10 @@ bool OutputFile::open(const std::string &path, Writes writes, Sync sync) {
       return fail(e);
     }
     track_temporary(temp_.c_str());
+    // Locked until it is renamed or removed, through a descriptor of its
+    // own that outlives the writing one, so that a run clearing the
+    // leftovers of killed ones (folder_lock.h) never takes a live file.
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) lock_fd_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
     if (exists && ::fchmod(fd_, st.st_mode & 07777) != 0) {
       const int e = errno;
       abandon();

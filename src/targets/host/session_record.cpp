@@ -1,6 +1,10 @@
 #include "targets/host/session_record.h"
 
+#include <sys/stat.h>
+
 #include <array>
+
+#include "targets/host/folder_lock.h"
 
 namespace {
 constexpr size_t Chunk = 1 << 16;
@@ -12,7 +16,19 @@ SessionRecord::~SessionRecord() {
 }
 
 bool SessionRecord::open(const std::string &path, const VirtualPcConfig &pc, std::string &error) {
-  if (!output_.open(path)) {
+  // Recordings of this name that were killed halfway left their temporary
+  // files beside it: they go under the folder's lock, and this one's is
+  // made (and locked) under it too, so that a run starting meanwhile never
+  // takes it for a leftover.
+  bool opened;
+  {
+    const FolderLock lock(folder_of(path), LockWait{});
+    struct stat st;
+    const bool through_a_temporary = ::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode);
+    if (lock.held() && through_a_temporary) remove_leftovers(path);
+    opened = output_.open(path);
+  }
+  if (!opened) {
     error = output_.error();
     return false;
   }

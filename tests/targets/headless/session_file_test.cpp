@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/key_code.h"
 #include "support/headless_run.h"
@@ -238,6 +240,63 @@ TEST_F(SessionFile, WhatIsNotARegularFileIsRefused) {
     EXPECT_EQ(std::count(run_.err().begin(), run_.err().end(), '\n'), 1) << run_.err();
     EXPECT_FALSE(fs::exists(run_.file("state.json")));
   }
+}
+
+// Recordings killed halfway (SIGKILL, a power cut) leave their temporary
+// files; the next recording of that name takes them away, and only them:
+// its name, a dot and six letters or digits, a regular file of the
+// player's own that no live recording is writing.
+TEST_F(SessionFile, ARecordingRemovesTheTemporaryFilesOfRecordingsKilledHalfway) {
+  struct Row {
+    const char *name;
+    bool goes;
+  };
+  const Row rows[] = {
+      {"r.rec.a1B2c3", true},      {"r.rec.ZZZZZZ", true},  {"r.rec.a1B2c", false},
+      {"r.rec.a1B2c3d", false},    {"r.rec.a1B-c3", false}, {"r.rec-a1B2c3", false},
+      {"other.rec.a1B2c3", false}, {"notes.txt", false},
+  };
+  for (const Row &row : rows) put(run_.file(row.name), "half");
+  fs::create_directory(run_.file("r.rec.Folder"));
+  fs::create_symlink("notes.txt", run_.file("r.rec.Linked"));
+  const bool as_root = ::geteuid() == 0;
+  if (as_root) {
+    put(run_.file("r.rec.Theirs"), "half");
+    ASSERT_EQ(::chown(run_.file("r.rec.Theirs").c_str(), 65534, 65534), 0);
+  }
+  // A recording of the same name still being made, whose temporary file
+  // must stay.
+  SessionRecord live;
+  std::string error;
+  ASSERT_TRUE(live.open(run_.file("r.rec").string(), VirtualPcConfig{}, error)) << error;
+  const std::string fixtures[] = {"r.rec.Folder", "r.rec.Linked", "r.rec.Theirs"};
+  std::string writing;  // the live recording's temporary file
+  for (const auto &entry : fs::directory_iterator(run_.dir())) {
+    const std::string name = entry.path().filename().string();
+    const auto named = [&](const std::string &n) { return n == name; };
+    if (name.size() == 12 && name.rfind("r.rec.", 0) == 0 &&
+        std::none_of(std::begin(rows), std::end(rows),
+                     [&](const Row &r) { return named(r.name); }) &&
+        std::none_of(std::begin(fixtures), std::end(fixtures), named))
+      writing = name;
+  }
+  ASSERT_FALSE(writing.empty()) << "the live recording has no temporary file";
+
+  SessionRecord next;
+  ASSERT_TRUE(next.open(run_.file("r.rec").string(), VirtualPcConfig{}, error)) << error;
+  for (const Row &row : rows) EXPECT_EQ(fs::exists(run_.file(row.name)), !row.goes) << row.name;
+  EXPECT_TRUE(fs::is_directory(run_.file("r.rec.Folder")));
+  EXPECT_TRUE(fs::is_symlink(run_.file("r.rec.Linked")));
+  if (as_root) {
+    EXPECT_TRUE(fs::exists(run_.file("r.rec.Theirs")));
+  }
+  EXPECT_TRUE(fs::exists(run_.file(writing))) << "the live recording's temporary file went";
+  // The live recording still ends whole under its name.
+  static uint8_t pixels[320 * 200];
+  static uint8_t dac[256][3];
+  EXPECT_TRUE(live.finish(1, 10, "{}", pixels, dac));
+  SessionReplay replay;
+  EXPECT_TRUE(replay.load(run_.file("r.rec").string(), error)) << error;
 }
 
 // A small file whose stream would inflate beyond any session's events (a
