@@ -7,12 +7,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# The layer of a file under src/, bottom first. The settings record is the
-# one file of screens/ that stands low: everything from the drawing up reads it.
+# The layer of a file under src/, bottom first.
 layer() {
   case $1 in
     platform/*) echo 0 ;;
-    screens/settings.h | screens/settings.cpp) echo 1 ;;
+    settings/*) echo 1 ;;
     gfx/*) echo 2 ;;
     game/* | audio/*) echo 3 ;;
     screens/* | virtual_pc/*) echo 4 ;;

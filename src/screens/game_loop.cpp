@@ -6,7 +6,7 @@
 #include "gfx/game_screen.h"
 #include "gfx/palette.h"
 #include "platform/platform.h"
-#include "screens/settings.h"
+#include "settings/settings.h"
 
 GameSession::GameSession(Playfield &playing, MusicPlayer &music)
     : field(playing),
