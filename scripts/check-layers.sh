@@ -7,18 +7,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# The layer of a file under src/, bottom first. The settings record is the
-# one file of screens/ that stands low: everything from the drawing up reads it.
+# The layer of a file under src/, bottom first. The rules, the drawing and
+# the music share a layer, so none of them can reach into another.
 layer() {
   case $1 in
     platform/*) echo 0 ;;
-    screens/settings.h | screens/settings.cpp) echo 1 ;;
-    gfx/*) echo 2 ;;
-    game/* | audio/*) echo 3 ;;
-    screens/* | virtual_pc/*) echo 4 ;;
-    targets/host/*) echo 5 ;;
-    targets/headless/* | targets/desktop/* | targets/dos/* | targets/idle/* | targets/web/*) echo 6 ;;
-    targets/*) echo 7 ;;
+    settings/*) echo 1 ;;
+    game/* | gfx/* | audio/*) echo 2 ;;
+    screens/* | virtual_pc/*) echo 3 ;;
+    targets/host/*) echo 4 ;;
+    targets/headless/* | targets/desktop/* | targets/dos/* | targets/idle/* | targets/web/*) echo 5 ;;
+    targets/*) echo 6 ;;
     *) echo "?" ;;
   esac
 }

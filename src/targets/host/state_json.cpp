@@ -7,7 +7,7 @@
 #include "gfx/glyphs.h"
 #include "gfx/palette.h"
 #include "screens/run_state.h"
-#include "screens/settings.h"
+#include "settings/settings.h"
 
 namespace {
 
