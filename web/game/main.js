@@ -11,6 +11,7 @@ import {Keyboard, keyCodeOf} from './keys.js';
 import {makeMachine} from './machine.js';
 import {keepOffline} from './offline.js';
 import {tellNotServed, tellNoWebAssembly} from './problem.js';
+import {saveScore} from './record.js';
 import {recordingFile, recordingName} from './recording.js';
 import {Screen} from './screen.js';
 import {openPageSound} from './sound.js';
@@ -27,6 +28,8 @@ const keyboard = new Keyboard(() => waits?.keyCame());
 const screen = new Screen(canvas);
 let sound = null;
 let running = false;
+// The game's module, once it runs.
+let module = null;
 
 // The sound starts with the player's first key or tap (the browser lets
 // it start no sooner), and plays while the page shows and the game runs.
@@ -37,11 +40,22 @@ function startSound() {
   if (running && !document.hidden) sound.resume();
 }
 
+// A page closed or reloaded in a game keeps a score that beats the record,
+// as a window closed does on the desktop; so does a page hidden, which a
+// phone may drop without a word. The store keeps it only when it beats
+// what it holds, so a game that goes on, or another tab's better record,
+// loses nothing by it.
+function keepBeatenScore() {
+  const score = running && module ? module._page_beaten_score() >>> 0 : 0;
+  if (score > 0) saveScore(score);
+}
+
 // Out of sight (another tab, a minimised window, a locked phone) the game
 // stands still: its clock stops, no key stays held and the sound holds.
 // Shown again, all go on where they were.
 function followVisibility() {
   if (document.hidden) {
+    keepBeatenScore();
     keyboard.letGoAll();
     clock.stop();
     sound.suspend();
@@ -116,7 +130,7 @@ async function start() {
     ended: programEnded,
   });
   running = true;
-  await createGame({
+  module = await createGame({
     machine,
     onAbort: (what) => {
       running = false;
@@ -146,6 +160,7 @@ window.addEventListener('keydown', onKeyDown);
 window.addEventListener('keyup', onKeyUp);
 window.addEventListener('blur', () => keyboard.letGoAll());
 document.addEventListener('visibilitychange', followVisibility);
+window.addEventListener('pagehide', keepBeatenScore);
 connectTouch(keyboard, (button) => {
   const key = button.dataset.key;
   return keyCodeOf({key: key === 'Space' ? ' ' : key});
