@@ -8,9 +8,10 @@ import {MachineClock} from './clock.js';
 import {showEnded} from './ended.js';
 import {keepScreenFitted} from './fit.js';
 import {Keyboard, keyCodeOf} from './keys.js';
+import {instantiateCounting} from './loading.js';
 import {makeMachine} from './machine.js';
 import {keepOffline} from './offline.js';
-import {tellNotServed, tellNoWebAssembly} from './problem.js';
+import {tellLoaded, tellMidi, tellNotServed, tellNoWebAssembly} from './problem.js';
 import {saveScore} from './record.js';
 import {recordingFile, recordingName} from './recording.js';
 import {Screen} from './screen.js';
@@ -29,7 +30,7 @@ const screen = new Screen(canvas);
 let sound = null;
 let running = false;
 // The game's module, once it runs.
-let module = null;
+let game = null;
 
 // The sound starts with the player's first key or tap (the browser lets
 // it start no sooner), and plays while the page shows and the game runs.
@@ -46,7 +47,7 @@ function startSound() {
 // what it holds, so a game that goes on, or another tab's better record,
 // loses nothing by it.
 function keepBeatenScore() {
-  const score = running && module ? module._page_beaten_score() >>> 0 : 0;
+  const score = running && game ? game._page_beaten_score() >>> 0 : 0;
   if (score > 0) saveScore(score);
 }
 
@@ -130,16 +131,21 @@ async function start() {
     ended: programEnded,
   });
   running = true;
-  module = await createGame({
+  const stopped = (what) => {
+    running = false;
+    console.error('the game stopped:', what);
+    tellNotServed();
+  };
+  const wasm = new URL('../krambolo-game.wasm', import.meta.url).href;
+  game = await createGame({
     machine,
-    onAbort: (what) => {
-      running = false;
-      console.error('the game stopped:', what);
-      tellNotServed();
-    },
+    onAbort: stopped,
+    instantiateWasm: (imports, ready) => instantiateCounting(wasm, imports, ready, stopped),
   });
+  // The game has run up to its first wait, its first picture shown.
+  tellLoaded();
   document.body.dataset.state = 'running';
-  openPageSound({base: new URL('.', import.meta.url)})
+  openPageSound({base: new URL('.', import.meta.url), midi_status: tellMidi})
       .then((opened) => {
         sound = opened;
         for (const [batch, nowUs] of early) sound.events(batch, nowUs);
