@@ -2,13 +2,17 @@
 // drawn by the page when it changed; the retrace, the clock and the waits
 // against the page's clock; keys from the page's keyboard buffer; the Adlib
 // card, the MPU-401 and the Sound Blaster of the virtual PC, whose events go
-// to the page's sound; no parallel port; the record in the page's storage;
-// and every answer the game gets into the session's recording.
+// to the page's sound; no parallel port; the record in the page's storage,
+// and a running game's beaten score for a page that is left; and every
+// answer the game gets into the session's recording.
 #include "platform/platform.h"
+
+#include <emscripten.h>
 
 #include <cstring>
 
 #include "screens/high_score.h"
+#include "screens/run_state.h"
 #include "targets/host/host_platform.h"
 #include "targets/host/real_time_clock.h"
 #include "targets/web/page.h"
@@ -144,6 +148,14 @@ bool read_whole_file(const char *name, void *buffer, uint16_t count) {
 
 void write_whole_file(const char *name, const void *buffer, uint16_t count) {
   if (std::strcmp(name, HighScoreFileName) == 0) page_write_record(buffer, count);
+}
+
+// The record as the game holds it changes only with its save, so a score
+// above it is one the game has not saved; the comparison is the save's.
+extern "C" EMSCRIPTEN_KEEPALIVE uint32_t page_beaten_score() {
+  const RunState &run = run_state();
+  if (run.field == nullptr || run.record == nullptr) return 0;
+  return run.field->score > record_score(*run.record) ? run.field->score : 0;
 }
 
 void exit_program(int16_t code) {
