@@ -45,7 +45,7 @@ if stage "build" cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRAMBOL
 fi
 
 if stage "sanitizer build" cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKRAMBOLO_WERROR=ON \
-  -DKRAMBOLO_SANITIZE=ON -DKRAMBOLO_BENCH=OFF -DKRAMBOLO_DOS=OFF >/dev/null &&
+  -DKRAMBOLO_SANITIZE=ON -DKRAMBOLO_BENCH=OFF -DKRAMBOLO_DOS=OFF -DKRAMBOLO_WEB=OFF >/dev/null &&
   stage "sanitizer build" cmake --build build-asan -j "$jobs"; then
   tests "sanitizer tests" build-asan ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
@@ -63,7 +63,7 @@ fi
 # The fuzz targets (clang, libFuzzer, the sanitizers): a short smoke run each.
 if stage "fuzz build" cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRAMBOLO_WERROR=ON \
   -DCMAKE_CXX_COMPILER=clang++-14 -DKRAMBOLO_FUZZ=ON -DKRAMBOLO_TESTS=OFF -DKRAMBOLO_BENCH=OFF \
-  -DKRAMBOLO_DOS=OFF >/dev/null &&
+  -DKRAMBOLO_DOS=OFF -DKRAMBOLO_WEB=OFF >/dev/null &&
   stage "fuzz build" cmake --build build-fuzz -j "$jobs"; then
   stage "fuzz smoke runs" ./scripts/fuzz.sh build-fuzz --smoke
 fi

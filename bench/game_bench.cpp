@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "game/playfield.h"
-#include "targets/idle/idle_platform.h"
 
 namespace {
 
@@ -50,8 +49,6 @@ BENCHMARK(BM_SweepStep);
 
 // The wrap itself on a fully swept board: 224 cells removed and scored.
 void BM_SweepWrapFullBoard(benchmark::State &state) {
-  static IdlePlatform platform;
-  install_host_platform(&platform);
   Playfield field;
   for (auto _ : state) {
     state.PauseTiming();

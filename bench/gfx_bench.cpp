@@ -8,7 +8,7 @@
 #include "gfx/game_screen.h"
 #include "gfx/glyphs.h"
 #include "gfx/palette.h"
-#include "screens/settings.h"
+#include "settings/settings.h"
 #include "targets/idle/idle_platform.h"
 
 namespace {

@@ -7,22 +7,21 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# The layer of a file under src/, bottom first. The settings record is the
-# one file of screens/ that stands low: everything from the drawing up reads it.
+# The layer of a file under src/, bottom first. The rules, the drawing and
+# the music share a layer, so none of them can reach into another.
 layer() {
   case $1 in
     platform/*) echo 0 ;;
-    screens/settings.h | screens/settings.cpp) echo 1 ;;
-    gfx/*) echo 2 ;;
-    game/* | audio/*) echo 3 ;;
-    screens/* | virtual_pc/*) echo 4 ;;
-    targets/host/files/*) echo 5 ;;
-    targets/host/machine/*) echo 6 ;;
-    targets/host/run_end/* | targets/host/session/* | targets/host/outputs/*) echo 7 ;;
-    targets/host/session_files/* | targets/host/command_line/*) echo 8 ;;
-    targets/host/layers/*) echo 9 ;;
-    targets/headless/* | targets/desktop/* | targets/dos/* | targets/idle/* | targets/web/*) echo 10 ;;
-    targets/*) echo 11 ;;
+    settings/*) echo 1 ;;
+    game/* | gfx/* | audio/*) echo 2 ;;
+    screens/* | virtual_pc/*) echo 3 ;;
+    targets/host/files/*) echo 4 ;;
+    targets/host/machine/*) echo 5 ;;
+    targets/host/run_end/* | targets/host/session/* | targets/host/outputs/*) echo 6 ;;
+    targets/host/session_files/* | targets/host/command_line/*) echo 7 ;;
+    targets/host/layers/*) echo 8 ;;
+    targets/headless/* | targets/desktop/* | targets/dos/* | targets/idle/* | targets/web/*) echo 9 ;;
+    targets/*) echo 10 ;;
     *) echo "?" ;;
   esac
 }

@@ -9,7 +9,7 @@
 #include "audio/midi_output.h"
 #include "audio/opl_output.h"
 #include "audio/song_table.h"
-#include "screens/settings.h"
+#include "settings/settings.h"
 
 struct MusicPlayer {
   // None until configure binds a device; none means every operation is a

@@ -2,7 +2,7 @@
 
 #include "audio/opl_init_table.h"
 #include "platform/platform.h"
-#include "screens/settings.h"
+#include "settings/settings.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The game board and the whole state of one game. Every rule is an operation
 // on it; it knows nothing of pixels and tells the drawing code what changed
-// through the Dirty bit of each cell.
+// through the Dirty bit of each cell, and through what sweep_step returns
+// when the look of the game is to move on.
 #pragma once
 
 #include <stdint.h>
@@ -11,6 +12,16 @@
 enum : int16_t { PlayfieldColumns = 16, PlayfieldRows = 14 };
 
 enum : uint32_t { ScoreLimit = 999999 };
+
+// The milestones of blocks_cleared that one sweep_step passed, for its
+// caller to move the look on by: one block pattern per 30 removed cells, one
+// colour theme per 23, and a new backdrop after a sweep of more than ten.
+// A wrap can pass several of each.
+struct SweepMilestones {
+  uint8_t block_patterns;
+  uint8_t themes;
+  bool new_background;
+};
 
 // Called by render for each changed cell; kind is a CellKind.
 typedef void (*CellPainter)(int16_t x, int16_t y, bool in_sweeper_column, uint8_t kind);
@@ -56,6 +67,6 @@ struct Playfield {
   // The sweeper, clearing and scoring.
   void flag_column(int16_t column);
   void mark_column_dirty(int16_t column);
-  void sweep_step();
+  SweepMilestones sweep_step();
   void ease_score();
 };

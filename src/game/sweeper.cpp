@@ -1,9 +1,6 @@
 // The sweeper: a line that crosses the board one column per 200 ms step,
 // flags the square cells it passes, and on wrapping removes and scores them.
 #include "game/playfield.h"
-#include "gfx/backdrop.h"
-#include "gfx/glyphs.h"
-#include "gfx/palette.h"
 
 namespace {
 
@@ -11,6 +8,8 @@ namespace {
 const uint32_t CellsPerPattern = 30;
 const uint32_t CellsPerTheme = 23;
 const int16_t PointsPerCell = 10;
+// A sweep of more cells than this brings a new backdrop.
+const int16_t CellsForBackground = 10;
 
 }  // namespace
 
@@ -28,7 +27,8 @@ void Playfield::mark_column_dirty(int16_t column) {
   for (int16_t y = 0; y < height; ++y) set_dirty(column, y);
 }
 
-void Playfield::sweep_step() {
+SweepMilestones Playfield::sweep_step() {
+  SweepMilestones passed = {0, 0, false};
   flag_column(sweeper_column);
   // The painter draws the line through the empty cells of the sweeper's
   // column, so the column it leaves must be painted again.
@@ -46,13 +46,13 @@ void Playfield::sweep_step() {
         ++blocks_cleared;
         // Tested per cell, so one wrap can pass several milestones.
         if (blocks_cleared % CellsPerPattern == 0) {
-          next_block_pattern();
+          ++passed.block_patterns;
           mark_all_dirty();
         }
-        if (blocks_cleared % CellsPerTheme == 0) next_theme();
+        if (blocks_cleared % CellsPerTheme == 0) ++passed.themes;
       }
     }
-    if (value > 10 * PointsPerCell) next_background();
+    passed.new_background = value > CellsForBackground * PointsPerCell;
     // The multiplier applies to the whole sweep.
     if (value > 16 * PointsPerCell)
       value = static_cast<int16_t>(value * 10);
@@ -64,6 +64,7 @@ void Playfield::sweep_step() {
     sweeper_column = 0;
   }
   mark_column_dirty(sweeper_column);
+  return passed;
 }
 
 void Playfield::ease_score() {

@@ -1,7 +1,7 @@
 #include "gfx/backdrop.h"
 
 #include "gfx/framebuffer.h"
-#include "screens/settings.h"
+#include "settings/settings.h"
 
 const uint8_t RingTable[16] = {32, 43, 53, 60, 63, 60, 53, 43, 32, 20, 10, 3, 1, 3, 10, 20};
 

@@ -3,7 +3,7 @@
 #include "gfx/framebuffer.h"
 #include "gfx/game_screen.h"
 #include "gfx/glyphs.h"
-#include "screens/settings.h"
+#include "settings/settings.h"
 
 namespace {
 

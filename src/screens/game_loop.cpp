@@ -4,9 +4,10 @@
 #include "game/playfield.h"
 #include "gfx/backdrop.h"
 #include "gfx/game_screen.h"
+#include "gfx/glyphs.h"
 #include "gfx/palette.h"
 #include "platform/platform.h"
-#include "screens/settings.h"
+#include "settings/settings.h"
 
 GameSession::GameSession(Playfield &playing, MusicPlayer &music)
     : field(playing),
@@ -33,6 +34,16 @@ void bind_hud(const Playfield &field, const uint32_t &high_score) {
 
 namespace {
 
+// The look moves on right after the sweeper's step, before any other work
+// of the pass. The kinds come one after the other rather than in the order
+// the cells passed them: the pattern, the theme and the backdrop are apart,
+// and only the theme writes the DAC.
+void follow_milestones(const SweepMilestones &passed) {
+  for (uint8_t i = 0; i < passed.block_patterns; ++i) next_block_pattern();
+  for (uint8_t i = 0; i < passed.themes; ++i) next_theme();
+  if (passed.new_background) next_background();
+}
+
 // Each timer is drained completely before the next one runs, so after a long
 // pass one kind of work catches up several times in a row.
 void run_timers(GameSession &game) {
@@ -46,7 +57,7 @@ void run_timers(GameSession &game) {
   game.palette_timer.add(elapsed);
 
   while (game.gameplay_timer.fire()) game.field.gameplay_tick();
-  while (game.sweep_timer.fire()) game.field.sweep_step();
+  while (game.sweep_timer.fire()) follow_milestones(game.field.sweep_step());
   while (game.drop_timer.fire()) game.field.drop_step();
   while (game.music_timer.fire()) game.player.tick(10);
   while (game.palette_timer.fire()) ++game.palette_phase;

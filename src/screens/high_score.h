@@ -1,5 +1,8 @@
 // The best score between runs: one eight-byte record, which is also the whole
-// of the file "krambolo.hig" in the current directory.
+// of the file "krambolo.hig" (HighScoreFileName). Where that file lies is the
+// machine's: the current directory for DOS and the headless run, the data
+// folder for the desktop (or the file --high-score names), the page's store
+// for the web page.
 #pragma once
 
 #include <stdint.h>

@@ -16,9 +16,9 @@
 #include "screens/high_score.h"
 #include "screens/message_strip.h"
 #include "screens/run_state.h"
-#include "screens/settings.h"
 #include "screens/setup_menu.h"
 #include "screens/title_screen.h"
+#include "settings/settings.h"
 
 namespace {
 

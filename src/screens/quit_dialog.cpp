@@ -9,7 +9,7 @@
 #include "platform/interval_timer.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
-#include "screens/settings.h"
+#include "settings/settings.h"
 
 namespace {
 

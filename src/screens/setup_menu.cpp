@@ -6,7 +6,7 @@
 #include "gfx/text.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
-#include "screens/settings.h"
+#include "settings/settings.h"
 
 const char *const machine_speed_names[3] = {"Fast (486+)", "Medium (386)", "Slow (286)"};
 const char *const audio_device_names[3] = {"None", "OPL-2", "General MIDI"};

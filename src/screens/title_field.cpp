@@ -4,8 +4,8 @@
 // and moves outwards as it rises.
 #include "gfx/framebuffer.h"
 #include "gfx/glyphs.h"
-#include "screens/settings.h"
 #include "screens/title_screen.h"
+#include "settings/settings.h"
 
 const uint8_t PerspectiveTable[20] = {36, 40,  44,  48,  54,  60,  66,  72,  80,  86,
                                       92, 100, 108, 116, 124, 132, 140, 150, 160, 171};

@@ -9,7 +9,7 @@
 #include "platform/interval_timer.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
-#include "screens/settings.h"
+#include "settings/settings.h"
 
 // Bass, -, bass, bass, -, snare, snare, hi-hat: one step every 140 ms.
 const uint8_t TitleDrumPattern[8] = {DrumBass, 0,         DrumBass,  DrumBass,

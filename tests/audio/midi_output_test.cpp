@@ -7,7 +7,7 @@
 
 #include "midi_models.h"
 #include "port_log.h"
-#include "screens/settings.h"
+#include "settings/settings.h"
 #include "support/test_platform.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "audio/opl_init_table.h"
 #include "port_log.h"
-#include "screens/settings.h"
+#include "settings/settings.h"
 #include "support/test_platform.h"
 
 namespace {

@@ -208,11 +208,11 @@ TEST(HighScore, AFullDiskKeepsTheOldRecordAndLeavesNoTemporaryFile) {
 }  // namespace
 
 // What stands in the record's place and is not a regular file is left as
-// it is: the game shows 0, plays, says so in one line and saves nothing
-// there. A symbolic link is followed: the file it names is the record, and
-// the link stays a link.
+// it is: the game shows 0, plays, says so in one line (at the read, not
+// again at the save) and saves nothing there. A symbolic link is followed: the file it names is the
+// record, and the link stays a link.
 TEST(HighScore, WhatIsNotARegularFileStaysAndALinkIsFollowed) {
-  enum class Place { Fifo, LinkToDevice, LinkToRecord, LinkToNothing };
+  enum class Place { Fifo, Directory, LinkToDevice, LinkToRecord, LinkToNothing };
   struct Row {
     const char *name;
     Place place;
@@ -221,6 +221,7 @@ TEST(HighScore, WhatIsNotARegularFileStaysAndALinkIsFollowed) {
   };
   const Row rows[] = {
       {"a FIFO", Place::Fifo, 0, false},
+      {"a directory", Place::Directory, 0, false},
       {"a link to a device", Place::LinkToDevice, 0, false},
       {"a link to a record", Place::LinkToRecord, 1, true},
       {"a link to no file yet", Place::LinkToNothing, 0, true},
@@ -234,6 +235,9 @@ TEST(HighScore, WhatIsNotARegularFileStaysAndALinkIsFollowed) {
     switch (row.place) {
       case Place::Fifo:
         ASSERT_EQ(mkfifo(record.c_str(), 0644), 0);
+        break;
+      case Place::Directory:
+        fs::create_directory(record);
         break;
       case Place::LinkToDevice:
         fs::create_symlink("/dev/null", record);
@@ -253,6 +257,8 @@ TEST(HighScore, WhatIsNotARegularFileStaysAndALinkIsFollowed) {
     ASSERT_GT(score, 1);
     if (row.place == Place::Fifo) {
       EXPECT_TRUE(fs::is_fifo(fs::symlink_status(record)));
+    } else if (row.place == Place::Directory) {
+      EXPECT_TRUE(fs::is_directory(fs::symlink_status(record)));
     } else {
       EXPECT_TRUE(fs::is_symlink(fs::symlink_status(record)));
     }
@@ -260,7 +266,13 @@ TEST(HighScore, WhatIsNotARegularFileStaysAndALinkIsFollowed) {
       EXPECT_EQ(fs::file_size(target), 8u);
       EXPECT_EQ(run.run_state({"--keys", "100:Esc"})["high_score"].as_int(), score);
     } else {
-      EXPECT_NE(run.err().find("is not a regular file"), std::string::npos) << run.err();
+      // Told once, at the read; the save finds the same and says no more.
+      const std::string told = "krambolo.hig is not a regular file";
+      size_t lines = 0;
+      for (size_t at = run.err().find(told); at != std::string::npos;
+           at = run.err().find(told, at + 1))
+        ++lines;
+      EXPECT_EQ(lines, 1u) << run.err();
       EXPECT_FALSE(fs::exists(target));
     }
     // No temporary file is left beside the link or the file it names.
@@ -299,7 +311,10 @@ TEST(HighScore, ALinkThatAnotherUserMadeIsNeitherReadNorWrittenThrough) {
     ASSERT_GT(state["game"]["score"].as_int(), 1);
     EXPECT_EQ(run.read("mine/notes.txt"), before);
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(record)));
-    EXPECT_NE(run.err().find("a link that another user made"), std::string::npos) << run.err();
+    const std::string told = "a link that another user made";
+    const std::string err = run.err();
+    EXPECT_NE(err.find(told), std::string::npos) << err;
+    EXPECT_EQ(err.find(told), err.rfind(told)) << "told again at the save:\n" << err;
     // No temporary file beside the link or the file it names.
     EXPECT_EQ(std::distance(fs::directory_iterator(run.dir()), fs::directory_iterator()), 3);
     EXPECT_EQ(std::distance(fs::directory_iterator(run.file("mine")), fs::directory_iterator()), 1);

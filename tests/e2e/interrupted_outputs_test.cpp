@@ -3,6 +3,7 @@
 // hundreds of megabytes of one were left behind for good.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <string>
@@ -23,7 +24,10 @@ std::vector<std::string> names_in(const fs::path &dir) {
 }
 
 TEST(InterruptedOutputs, ASignalLeavesNoTemporaryFileBehind) {
-  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+  // SIGQUIT ends a run with a core dump, which would land in the folder.
+  const rlimit no_core = {0, 0};
+  ASSERT_EQ(setrlimit(RLIMIT_CORE, &no_core), 0);
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2}) {
     SCOPED_TRACE(strsignal(signal_number));
     TempFolder folder("krambolo-signal");
     const fs::path dir = folder.path();

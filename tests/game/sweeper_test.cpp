@@ -17,7 +17,8 @@ void prepare_wrap(Playfield &field, int n) {
   field.sweeper_column = 15;
 }
 
-// The program-wide look indices, as steps taken since a snapshot.
+// The program-wide look indices, as steps taken since a snapshot: the
+// sweeper reports its milestones and leaves them to its caller.
 struct LookSteps {
   uint16_t pattern = block_pattern_index;
   uint16_t theme = colour_theme_index;
@@ -26,6 +27,7 @@ struct LookSteps {
   int pattern_steps() const { return (block_pattern_index + 5 - pattern) % 5; }
   int theme_steps() const { return static_cast<uint16_t>(colour_theme_index - theme); }
   int background_steps() const { return (background_index + 3 - background) % 3; }
+  int all_steps() const { return pattern_steps() + theme_steps() + background_steps(); }
 };
 
 TEST(SweepStep, FlagsAFreshSquareInItsColumnAtTheEndOfTheStep) {
@@ -81,11 +83,14 @@ TEST(SweepStep, AWrapWithoutSweptCellsChangesNothingButTheColumn) {
   field.blocks_cleared = 29;  // one short of a milestone
   field.sweeper_column = 15;
   const LookSteps look;
-  field.sweep_step();
+  const SweepMilestones passed = field.sweep_step();
   EXPECT_EQ(field.sweeper_column, 0);
   EXPECT_EQ(field.score, 500u);
   EXPECT_EQ(field.blocks_cleared, 29u);
-  EXPECT_EQ(look.background_steps() + look.pattern_steps() + look.theme_steps(), 0);
+  EXPECT_EQ(passed.block_patterns, 0);
+  EXPECT_EQ(passed.themes, 0);
+  EXPECT_FALSE(passed.new_background);
+  EXPECT_EQ(look.all_steps(), 0);
   EXPECT_EQ(colour_rows(field), bottom({"aa", "aa"}));
   EXPECT_EQ(flag_rows(field, InSquare), bottom({"##", "##"}));
 }
@@ -104,10 +109,11 @@ TEST_P(WrapScoring, TheMultiplierAppliesToTheWholeSweep) {
   clear_board(field);
   prepare_wrap(field, c.cells);
   const LookSteps look;
-  field.sweep_step();
+  const SweepMilestones passed = field.sweep_step();
   EXPECT_EQ(field.score, c.points);
   EXPECT_EQ(field.blocks_cleared, static_cast<uint32_t>(c.cells));
-  EXPECT_EQ(look.background_steps(), c.background_changes ? 1 : 0);
+  EXPECT_EQ(passed.new_background, c.background_changes);
+  EXPECT_EQ(look.all_steps(), 0);
   EXPECT_EQ(field.sweeper_column, 0);
   EXPECT_EQ(colour_rows(field), bottom({}));
   for (int i = 0; i < c.cells; ++i) {
@@ -151,9 +157,10 @@ TEST_P(Milestones, AreCountedCellByCell) {
   field.blocks_cleared = c.cleared_before;
   prepare_wrap(field, c.cells);
   const LookSteps look;
-  field.sweep_step();
-  EXPECT_EQ(look.pattern_steps(), c.pattern_steps);
-  EXPECT_EQ(look.theme_steps(), c.theme_steps);
+  const SweepMilestones passed = field.sweep_step();
+  EXPECT_EQ(passed.block_patterns, c.pattern_steps);
+  EXPECT_EQ(passed.themes, c.theme_steps);
+  EXPECT_EQ(look.all_steps(), 0);
   // A new block pattern repaints the whole board; the sweep itself repaints
   // only the removed cells and the sweeper's columns.
   const bool all_dirty = dirty_cells(field).size() == 224;
@@ -166,7 +173,11 @@ INSTANTIATE_TEST_SUITE_P(
                     MilestoneCase{"Cell46", 45, 1, 0, 1}, MilestoneCase{"Cell690", 689, 1, 1, 1},
                     MilestoneCase{"Cell31", 30, 1, 0, 0},
                     // One wrap passing 23, 30 and 46.
-                    MilestoneCase{"FortySixInOneWrap", 0, 46, 1, 2}),
+                    MilestoneCase{"FortySixInOneWrap", 0, 46, 1, 2},
+                    // The whole board: 30 to 210 and 23 to 207.
+                    MilestoneCase{"FullBoardInOneWrap", 0, 224, 7, 9},
+                    // 690 passes both, 713 a theme, 720 a pattern.
+                    MilestoneCase{"Cells681To720", 680, 40, 2, 2}),
     [](const testing::TestParamInfo<MilestoneCase> &info) { return std::string(info.param.name); });
 
 // A one-colour piece lands with its right column unsupported while the

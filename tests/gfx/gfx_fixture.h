@@ -9,7 +9,7 @@
 #include "gfx/backdrop.h"
 #include "gfx/glyphs.h"
 #include "gfx/palette.h"
-#include "screens/settings.h"
+#include "settings/settings.h"
 #include "support/test_platform.h"
 
 constexpr uint8_t Untouched = 0xEE;

@@ -12,7 +12,7 @@
 #include "gfx/palette.h"
 #include "platform/key_code.h"
 #include "screen_helpers.h"
-#include "screens/settings.h"
+#include "settings/settings.h"
 #include "support/test_platform.h"
 
 namespace {
@@ -122,6 +122,41 @@ TEST_F(GameLoop, CheatsMessageTimeIsCaughtUpOnTheNextPass) {
   EXPECT_EQ(field.sweeper_column, 5);
   EXPECT_EQ(field.current->row, 0);
   EXPECT_EQ(game.palette_phase, 20);
+}
+
+// One wrap of 46 swept cells passes 23, 30 and 46 and removes more than ten:
+// the pattern, two themes and the backdrop move on in the pass of the step,
+// and that pass draws the game in the new look.
+TEST_F(GameLoop, TheSweepersMilestonesMoveTheLookOnBeforeTheRedraw) {
+  TestPlatform &p = test_platform();
+  colour_theme_index = 1;
+  setup_palette(1);
+  for (int i = 0; i < 46; ++i) field.cells[223 - i] = Swept | InSquare | 1;
+  field.sweeper_column = 15;
+  GameSession game(field, player);
+  p.ticks = 201;  // one step of the sweeper
+  EXPECT_TRUE(game_pass(game));
+  EXPECT_EQ(field.blocks_cleared, 46u);
+  EXPECT_EQ(block_pattern_index, 1);
+  EXPECT_EQ(colour_theme_index, 3);
+  EXPECT_EQ(background_index, 1);
+  EXPECT_EQ(game.drawn_background, 1);
+  GlyphPixels pattern;
+  unpack_glyph(BlockPatterns[1], pattern);
+  EXPECT_EQ(std::memcmp(current_block_pattern.pixels, pattern.pixels, sizeof pattern.pixels), 0);
+  // The block colours and the gradient are theme 3's, which theme 1's are not.
+  uint8_t shown[7][3];
+  std::memcpy(shown, p.screen().dac, sizeof shown);
+  DacColour gradient[64];
+  std::memcpy(gradient, Gradient, sizeof gradient);
+  set_colour_set(1, ThemeTable[1], 100);
+  build_gradient(1);
+  EXPECT_NE(std::memcmp(shown, p.screen().dac, sizeof shown), 0);
+  EXPECT_NE(std::memcmp(gradient, Gradient, sizeof gradient), 0);
+  set_colour_set(1, ThemeTable[3], 100);
+  build_gradient(3);
+  EXPECT_EQ(std::memcmp(shown, p.screen().dac, sizeof shown), 0);
+  EXPECT_EQ(std::memcmp(gradient, Gradient, sizeof gradient), 0);
 }
 
 TEST_F(GameLoop, BombNeedsCheatsAndLeavesTheBoardAlone) {

@@ -18,8 +18,8 @@
 #include "screen_helpers.h"
 #include "screens/high_score.h"
 #include "screens/run_state.h"
-#include "screens/settings.h"
 #include "screens/title_screen.h"
+#include "settings/settings.h"
 #include "support/test_platform.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "gfx/palette.h"
 #include "platform/key_code.h"
 #include "screen_helpers.h"
-#include "screens/settings.h"
+#include "settings/settings.h"
 #include "support/test_platform.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "audio/music_player.h"
 #include "audio/song_table.h"
-#include "screens/settings.h"
+#include "settings/settings.h"
 #include "support/test_platform.h"
 #include "virtual_pc/recording_sink.h"
 #include "virtual_pc/virtual_pc.h"

@@ -1,12 +1,14 @@
 // Where the game cannot run, the page says why in one sentence, and what to
 // do, instead of showing a black screen.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
 import path from 'node:path';
 import {after} from 'node:test';
 import {pathToFileURL} from 'node:url';
 
 import {config} from './support/config.mjs';
 import * as game from './support/page.mjs';
+import {fastGeneralMidi, waitForSetupMenu} from './support/play.mjs';
 import {startServer} from './support/server.mjs';
 import {browserSuite} from './support/suite.mjs';
 
@@ -97,6 +99,71 @@ for (const {what, fileUrl, noWasm, missing = [], stalled = [], says, waitMs = 60
     assert.ok(state === 'loading' || state === null, `the page's state is ${state}`);
     await context.close();
   });
+}
+
+// General MIDI chosen where its soundfont cannot be had: one line on the
+// page says so, and the game plays on without music, as the desktop does
+// without a soundfont. The DOS page's emulator has no General MIDI of its
+// own to fail.
+const soundfontPath = '/sound/TimGM6mb.sf2';
+const soundfont = () => fs.readFileSync(path.join(config.webDir, soundfontPath));
+const soundfontCases = [
+  {what: 'missing', server: {missing: [soundfontPath]}, says: 'not on this page\'s server'},
+  {what: 'empty', server: () => ({bodies: {[soundfontPath]: Buffer.alloc(0)}}), says: 'damaged'},
+  {
+    what: 'cut short',
+    server: () => ({bodies: {[soundfontPath]: soundfont().subarray(0, 1000000)}}),
+    says: 'damaged',
+  },
+  {
+    what: 'corrupt',
+    server: () => {
+      const bytes = Buffer.from(soundfont());
+      bytes.fill(0x5a, 12, 4096);
+      return {bodies: {[soundfontPath]: bytes}};
+    },
+    says: 'damaged',
+  },
+  {what: 'never fetched, and the page offline', offline: true, says: 'offline'},
+];
+
+if (config.pageFile === 'index.html') {
+  for (const {what, server: options = {}, offline = false, says} of soundfontCases) {
+    test(
+        `General MIDI's soundfont ${what}: one line, and the game plays on`, {timeout: 120000},
+        async () => {
+          const server =
+              await startServer(config.webDir, typeof options === 'function' ? options() : options);
+          servers.push(server);
+          const context = await suite.browser.createBrowserContext();
+          const page = await game.openPage(context, server, {requests: suite.requests});
+          if (offline) {
+            await waitForSetupMenu(page);
+            await game.waitForWorker(page);
+            await game.waitFor(
+                page, () => Boolean(navigator.serviceWorker.controller),
+                {what: 'the page under its worker'});
+            await server.close();
+            await page.reload();
+          }
+          await waitForSetupMenu(page);
+          await game.press(page, fastGeneralMidi.keys);
+          const text = await game.waitFor(page, () => {
+            const status = document.getElementById('status');
+            return status && !status.hidden && /silent/.test(status.textContent) &&
+                status.textContent;
+          }, {what: 'the line of General MIDI', timeoutMs: 60000});
+          assert.ok(text.includes('General MIDI'), `"${text}" names no General MIDI`);
+          assert.ok(text.includes(says), `"${text}" lacks "${says}"`);
+          assert.equal(text.split(/[.:] [A-Z]/).length, 1, `not one sentence: "${text}"`);
+          assert.ok(
+              await game.run(page, () => document.getElementById('problem').hidden),
+              'the line came as a problem that stops the game');
+          assert.equal(await game.run(page, () => document.body.dataset.state), 'running');
+          assert.deepEqual(page.kramboloErrors, []);
+          await context.close();
+        });
+  }
 }
 
 suite.testOwnHostOnly(() => [suite.server.host, ...servers.map((s) => s.host)]);

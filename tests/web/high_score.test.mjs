@@ -3,6 +3,7 @@
 // and a damaged stored value dropped for a start with 0.
 import assert from 'node:assert/strict';
 
+import {config} from './support/config.mjs';
 import * as game from './support/page.mjs';
 import {fastNoSound, gameStartPicture, playScoringGame, startGame, waitForSetupMenu} from './support/play.mjs';
 import {digitsDiffer, playScoringPieces, playToGameOver, recordOf} from './support/scoring.mjs';
@@ -78,6 +79,78 @@ test(
       assert.deepEqual(page.kramboloErrors, []);
       await context.close();
     });
+
+// A page left while its game runs, a beaten record on the HUD's left: the
+// score is kept as a window closed in a game keeps it on the desktop (a
+// confirmed quit), by the store's rule, so a better stored record stays.
+// Hidden, the page may never be shown again (a phone drops a hidden tab
+// without a word), so it keeps the score then too. Each way of leaving
+// gives the stored value, read from the same origin afterwards.
+const leavings = [
+  {
+    how: 'reloaded',
+    leave: async (page) => {
+      await page.reload();
+      return game.run(page, () => localStorage.getItem('krambolo.hig'));
+    },
+  },
+  {
+    how: 'closed',
+    leave: async (page, context) => {
+      await page.close();
+      const next = await context.newPage();
+      await next.goto(suite.server.origin + '/krambolo.png');
+      return next.evaluate(() => localStorage.getItem('krambolo.hig'));
+    },
+  },
+  {
+    how: 'hidden',
+    leave: async (page) => {
+      await game.hideBehindTab(page);
+      return game.waitFor(page, () => localStorage.getItem('krambolo.hig'), {
+        timeoutMs: 10000,
+        what: 'the record in storage while the page is hidden',
+      });
+    },
+  },
+];
+
+// The DOS program's score lives in the emulated PC's memory, which js-dos
+// gives the page no way to read; its record reaches the drive only as its
+// game ends.
+if (config.page === '/') {
+  for (const {how, leave} of leavings) {
+    test(`a game left ${how} while it runs keeps its beaten score`, {timeout: 400000}, async () => {
+      const noRecord = gameStart(null);
+      const context = await suite.browser.createBrowserContext();
+      const page = await game.openPage(context, suite.server, {requests: suite.requests});
+      await startGame(page, fastNoSound, noRecord);
+      await playScoringPieces(page, noRecord);
+      assert.equal(await game.run(page, () => localStorage.getItem('krambolo.hig')), null);
+      assert.deepEqual(page.kramboloErrors, []);
+      const stored = storedRecord(await leave(page, context));
+      assert.ok(stored, 'no record in storage');
+      assert.deepEqual(stored, recordOf(stored.readUInt32LE(0)));
+      assert.ok(stored.readUInt32LE(0) > 0);
+      await context.close();
+    });
+  }
+
+  // Another tab stores a better record while this game runs.
+  test(
+      'a game left while it runs leaves another tab\'s better record as it was', {timeout: 400000},
+      async () => {
+        const noRecord = gameStart(null);
+        const best = recordOf(999999).toString('hex');
+        const context = await suite.browser.createBrowserContext();
+        const page = await game.openPage(context, suite.server, {requests: suite.requests});
+        await startGame(page, fastNoSound, noRecord);
+        await playScoringPieces(page, noRecord);
+        await game.run(page, (value) => localStorage.setItem('krambolo.hig', value), best);
+        assert.equal(await leavings[0].leave(page), best);
+        await context.close();
+      });
+}
 
 // Two tabs at once: tab A beats the stored 10 and stores its score; tab B,
 // which started from 10 and beat nothing, leaves A's score in storage.

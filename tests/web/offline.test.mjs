@@ -38,9 +38,10 @@ async function oneAddress(folder) {
   };
 }
 
+// The cache of the release in `folder`, served at the address's top.
 function cacheNameOf(folder) {
   const worker = fs.readFileSync(path.join(folder, 'service-worker.js'), 'utf8');
-  return worker.match(/const cacheName = '([^']+)'/)[1];
+  return worker.match(/const cacheName = '([^']+) ' \+ folder;/)[1] + ' /';
 }
 
 test('after one visit the page starts without its server', {timeout: 300000}, async () => {
@@ -224,6 +225,47 @@ test(
         await server.serve(b);
         await takesReleaseB(page, b, server.close);
         assert.deepEqual(page.kramboloErrors, []);
+      } finally {
+        await server.close();
+        await context.close();
+        fs.rmSync(work, {recursive: true, force: true});
+      }
+    });
+
+// Two releases on one site, each in a folder of its own under one address
+// (so one origin, two workers and their caches): the second's worker, as
+// it takes over its own folder, leaves the first's files where they are,
+// and with the server gone both folders start from their caches.
+test(
+    'a release\'s worker leaves another folder\'s release of the same site alone',
+    {timeout: 300000}, async () => {
+      const {work, a, b} = makeReleases();
+      const site = path.join(work, 'site');
+      fs.mkdirSync(site);
+      fs.renameSync(a, path.join(site, 'krambolo'));
+      fs.renameSync(b, path.join(site, 'krambolo-next'));
+      const context = await suite.browser.createBrowserContext();
+      const server = await oneAddress(site);
+      try {
+        const first = await game.openPage(
+            context, server, {path: '/krambolo' + config.page, requests: suite.requests});
+        await waitForSetupMenu(first);
+        await game.waitForWorker(first);
+        const next = await game.openPage(
+            context, server, {path: '/krambolo-next' + config.page, requests: suite.requests});
+        await waitForSetupMenu(next);
+        await game.waitFor(
+            next, () => Boolean(navigator.serviceWorker.controller),
+            {what: 'the second release under its worker'});
+        assert.equal((await game.run(next, () => caches.keys())).length, 2);
+
+        await server.close();
+        for (const [page, release] of [[first, undefined], [next, 'b']]) {
+          await page.reload();
+          await waitForSetupMenu(page);
+          assert.equal(await game.run(page, () => window.kramboloRelease), release);
+          assert.deepEqual(page.kramboloErrors, []);
+        }
       } finally {
         await server.close();
         await context.close();

@@ -102,6 +102,29 @@ for (const {name, viewport} of phones) {
       });
 }
 
+// A finger left on a button while the page is out of sight: hidden, the
+// page lets every key go, and the button with it, so that shown again it
+// does not look held while nothing repeats.
+test(
+    'a button held while the page is hidden is let go, and looks it once shown', {timeout: 300000},
+    async () => {
+      const page = await openPhone(phones[0].viewport);
+      await waitForSetupMenu(page);
+      const looksHeld = () => game.run(
+          page, () => document.querySelector('[aria-label="Left"]').classList.contains('held'));
+      const lift = await hold(page, 'Left');
+      assert.ok(await looksHeld(), 'a finger on Left does not hold it');
+      const show = await game.hideBehindTab(page);
+      await show();
+      assert.ok(!(await looksHeld()), 'Left still looks held after the page was hidden');
+      await lift();
+      const again = await hold(page, 'Left');
+      assert.ok(await looksHeld(), 'Left cannot be held again');
+      await again();
+      assert.deepEqual(page.kramboloErrors, []);
+      await page.close();
+    });
+
 test(
     'a button pressed without a pointer, as a screen reader does, is one key stroke',
     {timeout: 300000}, async () => {

@@ -15,7 +15,7 @@
 #include "gfx/glyphs.h"
 #include "gfx/palette.h"
 #include "gfx/text.h"
-#include "screens/settings.h"
+#include "settings/settings.h"
 #include "targets/idle/idle_platform.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "audio/music_player.h"
 #include "audio/song_table.h"
-#include "screens/settings.h"
+#include "settings/settings.h"
 #include "targets/idle/idle_platform.h"
 #include "virtual_pc/virtual_pc.h"
 

@@ -8,6 +8,8 @@
 const problem = document.getElementById('problem');
 
 function tell(before, after) {
+  const status = document.getElementById('status');
+  if (status) status.hidden = true;
   problem.textContent = before;
   const code = document.createElement('code');
   code.textContent = 'python3 -m http.server --bind 127.0.0.1';

@@ -8,9 +8,11 @@ import {MachineClock} from './clock.js';
 import {showEnded} from './ended.js';
 import {keepScreenFitted} from './fit.js';
 import {Keyboard, keyCodeOf} from './keys.js';
+import {instantiateCounting} from './loading.js';
 import {makeMachine} from './machine.js';
 import {keepOffline} from './offline.js';
-import {tellNotServed, tellNoWebAssembly} from './problem.js';
+import {tellLoaded, tellMidi, tellNotServed, tellNoWebAssembly} from './problem.js';
+import {saveScore} from './record.js';
 import {recordingFile, recordingName} from './recording.js';
 import {Screen} from './screen.js';
 import {openPageSound} from './sound.js';
@@ -27,6 +29,8 @@ const keyboard = new Keyboard(() => waits?.keyCame());
 const screen = new Screen(canvas);
 let sound = null;
 let running = false;
+// The game's module, once it runs.
+let game = null;
 
 // The sound starts with the player's first key or tap (the browser lets
 // it start no sooner), and plays while the page shows and the game runs.
@@ -37,11 +41,22 @@ function startSound() {
   if (running && !document.hidden) sound.resume();
 }
 
+// A page closed or reloaded in a game keeps a score that beats the record,
+// as a window closed does on the desktop; so does a page hidden, which a
+// phone may drop without a word. The store keeps it only when it beats
+// what it holds, so a game that goes on, or another tab's better record,
+// loses nothing by it.
+function keepBeatenScore() {
+  const score = running && game ? game._page_beaten_score() >>> 0 : 0;
+  if (score > 0) saveScore(score);
+}
+
 // Out of sight (another tab, a minimised window, a locked phone) the game
 // stands still: its clock stops, no key stays held and the sound holds.
 // Shown again, all go on where they were.
 function followVisibility() {
   if (document.hidden) {
+    keepBeatenScore();
     keyboard.letGoAll();
     clock.stop();
     sound.suspend();
@@ -116,16 +131,21 @@ async function start() {
     ended: programEnded,
   });
   running = true;
-  await createGame({
+  const stopped = (what) => {
+    running = false;
+    console.error('the game stopped:', what);
+    tellNotServed();
+  };
+  const wasm = new URL('../krambolo-game.wasm', import.meta.url).href;
+  game = await createGame({
     machine,
-    onAbort: (what) => {
-      running = false;
-      console.error('the game stopped:', what);
-      tellNotServed();
-    },
+    onAbort: stopped,
+    instantiateWasm: (imports, ready) => instantiateCounting(wasm, imports, ready, stopped),
   });
+  // The game has run up to its first wait, its first picture shown.
+  tellLoaded();
   document.body.dataset.state = 'running';
-  openPageSound({base: new URL('.', import.meta.url)})
+  openPageSound({base: new URL('.', import.meta.url), midi_status: tellMidi})
       .then((opened) => {
         sound = opened;
         for (const [batch, nowUs] of early) sound.events(batch, nowUs);
@@ -146,6 +166,7 @@ window.addEventListener('keydown', onKeyDown);
 window.addEventListener('keyup', onKeyUp);
 window.addEventListener('blur', () => keyboard.letGoAll());
 document.addEventListener('visibilitychange', followVisibility);
+window.addEventListener('pagehide', keepBeatenScore);
 connectTouch(keyboard, (button) => {
   const key = button.dataset.key;
   return keyCodeOf({key: key === 'Space' ? ' ' : key});

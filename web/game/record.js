@@ -25,6 +25,11 @@ export function saveRecord(bytes) {
   return result;
 }
 
+// A score the game has not saved itself, kept as its own save would be.
+export function saveScore(score) {
+  return saveRecord(store.recordOf(score));
+}
+
 // What the end view says of the high score: the stored one, or the one this
 // visit could not store.
 export function highScoreText() {

@@ -8,11 +8,13 @@
 // letGoAll(); codeOf(button) is the page's code for the key the button
 // names (its data-key, a KeyboardEvent key name, "Space" for the space bar).
 export function connectTouch(keys, codeOf) {
+  const releases = [];
   for (const button of document.querySelectorAll('.pad button')) {
     const release = () => {
       button.classList.remove('held');
       keys.letGo(button);
     };
+    releases.push(release);
     button.addEventListener('pointerdown', (event) => {
       event.preventDefault();
       button.setPointerCapture(event.pointerId);
@@ -29,6 +31,13 @@ export function connectTouch(keys, codeOf) {
       if (event.detail === 0) keys.push(codeOf(button));
     });
   }
+
+  // Out of sight every key is let go, so every button is too: a finger
+  // still down when the page shows again holds nothing until it presses
+  // anew.
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden) releases.forEach((release) => release());
+  });
 
   const useTouch = (touch) => {
     if (document.body.classList.contains('touch') === touch) return;

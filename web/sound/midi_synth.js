@@ -36,7 +36,9 @@ export class MidiSynth {
         sampleRate,
         effects ? {initialGain: MidiGain} :
                   {initialGain: MidiGain, reverbActive: false, chorusActive: false});
-    await synth.loadSFont(soundfont);
+    const font = synth.getSFontObject(await synth.loadSFont(soundfont));
+    if (!font || font.getPresetIterable()[Symbol.iterator]().next().done)
+      throw new Error('the soundfont holds no instrument');
     this.synth = synth;
     for (const message of this.kept) this.apply(message);
     this.kept = [];

@@ -8,6 +8,13 @@
 //   sound.events(batch, now_us);  // batch: ArrayBuffer of 16-byte events
 //   sound.suspend(); sound.resume();
 //
+// options.midi_status(status) follows General MIDI from its first byte on:
+// {state: 'loading', done, total} as the soundfont comes in (total null
+// where the server gives no size), {state: 'playing'} once it plays, or
+// {state: 'silent', reason} when it cannot play: reason 'unreachable' (no
+// answer: offline, and the file was never kept), 'missing' (the server has
+// no such file) or 'damaged' (its bytes are no whole soundfont).
+//
 // An event is float64 time_us (the machine's virtual µs), uint8 target (0:
 // the OPL-2 at 388h, 1 and 2: an OPL2LPT on LPT1 or LPT2, 3: a MIDI byte),
 // uint8 a (OPL register or MIDI byte), uint8 b (OPL value) and five zero
@@ -28,10 +35,63 @@ function hasMidi(batch) {
   return false;
 }
 
-async function fetchBytes(name) {
-  const response = await fetch(new URL(name, folder));
-  if (!response.ok) throw new Error(`${name}: ${response.status} ${response.statusText}`);
-  return response.arrayBuffer();
+// A failure with its reason for midi_status.
+class SoundFileError extends Error {
+  constructor(reason, message) {
+    super(message);
+    this.reason = reason;
+  }
+}
+
+// The response's bytes as they come in, through progress(done, total);
+// total is null where the response gives no length of those bytes (none,
+// or that of a compressed body). The game's page counts the game's file by
+// it too.
+export function counted_response(response, progress) {
+  const length = Number(response.headers.get('content-length'));
+  const total = length > 0 && !response.headers.get('content-encoding') ? length : null;
+  let done = 0;
+  progress(done, total);
+  const body = response.body.pipeThrough(new TransformStream({
+    transform(chunk, controller) {
+      done += chunk.byteLength;
+      progress(done, total);
+      controller.enqueue(chunk);
+    },
+  }));
+  return new Response(body, {headers: response.headers});
+}
+
+// The file's bytes; progress(done, total), if given, as they come in.
+async function fetchBytes(name, progress = null) {
+  let response;
+  try {
+    response = await fetch(new URL(name, folder));
+  } catch (e) {
+    throw new SoundFileError('unreachable', `${name}: ${e.message}`);
+  }
+  if (!response.ok)
+    throw new SoundFileError('missing', `${name}: ${response.status} ${response.statusText}`);
+  return (progress ? counted_response(response, progress) : response).arrayBuffer();
+}
+
+// A soundfont is one RIFF chunk of form "sfbk" whose size is the rest of
+// the file, holding the lists INFO, sdta and pdta end to end: an empty, cut
+// or foreign file, or one whose layout is damaged, fails here (FluidSynth
+// takes some such files without a word, and plays nothing).
+function isSoundfont(bytes) {
+  if (bytes.byteLength < 12) return false;
+  const view = new DataView(bytes);
+  const tag = (at) => String.fromCharCode(...new Uint8Array(bytes, at, 4));
+  if (tag(0) !== 'RIFF' || tag(8) !== 'sfbk' || view.getUint32(4, true) + 8 !== bytes.byteLength)
+    return false;
+  const lists = [];
+  let at = 12;
+  while (at + 12 <= bytes.byteLength && tag(at) === 'LIST') {
+    lists.push(tag(at + 8));
+    at += 8 + view.getUint32(at + 4, true);
+  }
+  return at === bytes.byteLength && lists.join() === 'INFO,sdta,pdta';
 }
 
 // options.context: the audio context to play in (by default a new 48 kHz
@@ -67,15 +127,33 @@ export async function open_page_sound(options = {}) {
   // set-up messages that arrive meanwhile. Resolves once it plays.
   let midi = null;
   let midiDone = null;
+  const midiStatus = options.midi_status ?? (() => {});
+  const addScript = async (name) => {
+    try {
+      await context.audioWorklet.addModule(new URL(name, folder));
+    } catch (e) {
+      // The worklet tells no status: a script that did not come, or came wrong.
+      const answer = await fetch(new URL(name, folder), {method: 'HEAD'}).catch(() => null);
+      let reason = 'unreachable';
+      if (answer) reason = answer.ok ? 'damaged' : 'missing';
+      throw new SoundFileError(reason, `${name}: ${e}`);
+    }
+  };
   const loadMidi = async () => {
-    await context.audioWorklet.addModule(new URL('libfluidsynth-2.4.6.js', folder));
-    await context.audioWorklet.addModule(new URL('js-synthesizer.worklet.min.js', folder));
-    const soundfont = await fetchBytes('TimGM6mb.sf2');
+    // The soundfont, several MB, comes in while the synthesiser's scripts do.
+    const progress = (done, total) => midiStatus({state: 'loading', done, total});
+    const [soundfont] = await Promise.all([
+      fetchBytes('TimGM6mb.sf2', progress),
+      addScript('libfluidsynth-2.4.6.js').then(() => addScript('js-synthesizer.worklet.min.js')),
+    ]);
+    if (!isSoundfont(soundfont))
+      throw new SoundFileError('damaged', 'TimGM6mb.sf2: no whole soundfont');
     const loaded = new Promise((resolve) => midiDone = resolve);
     node.port.postMessage(
         {type: 'synth', soundfont, effects: options.effects ?? true}, [soundfont]);
     const {error} = await loaded;
-    if (error) throw new Error(`General MIDI: ${error}`);
+    if (error) throw new SoundFileError('damaged', `General MIDI: ${error}`);
+    midiStatus({state: 'playing'});
   };
 
   const sound = {
@@ -91,7 +169,10 @@ export async function open_page_sound(options = {}) {
     events(batch, nowUs) {
       if (!midi && hasMidi(batch)) {
         midi = loadMidi();
-        midi.catch((e) => console.error(`krambolo: ${e.message}; General MIDI is silent`));
+        midi.catch((e) => {
+          console.error(`krambolo: ${e.message}; General MIDI is silent`);
+          midiStatus({state: 'silent', reason: e.reason ?? 'damaged'});
+        });
       }
       node.port.postMessage({type: 'events', batch, nowUs});
       if (!heard && batch.byteLength > 0) {

@@ -3,7 +3,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -12,6 +11,7 @@
 #include "targets/desktop/desktop_options.h"
 #include "targets/desktop/desktop_platform.h"
 #include "targets/host/command_line/usage.h"
+#include "targets/host/files/ending_signals.h"
 #include "targets/host/layers/recording_platform.h"
 #include "targets/host/layers/replaying_platform.h"
 #include "targets/host/machine/exit_codes.h"
@@ -26,10 +26,7 @@ namespace {
 void on_signal(int) { g_desktop_signal = 1; }
 
 // The synopsis of the desktop command line: Usage up to the headless one.
-void print_synopsis(std::FILE *to) {
-  const char *end = std::strstr(Usage, HeadlessSynopsis);
-  std::fwrite(Usage, 1, static_cast<size_t>(end - Usage), to);
-}
+void print_synopsis(std::FILE *to) { std::fwrite(Usage, 1, DesktopSynopsisLength, to); }
 
 }  // namespace
 
@@ -70,9 +67,9 @@ int desktop_main(int argc, char **argv) {
   struct sigaction action = {};
   action.sa_handler = on_signal;
   sigemptyset(&action.sa_mask);
-  // A closed terminal or a dropped SSH session (SIGHUP) ends the game as
-  // SIGTERM does: a game in progress is a confirmed quit.
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  // Each ends the game as SIGTERM does: a game in progress is a confirmed
+  // quit.
+  for (int signal : EndingSignals) sigaction(signal, &action, nullptr);
 
   // Lives until exit_program ends the process.
   static std::unique_ptr<DesktopPlatform> platform;

@@ -32,7 +32,7 @@ DesktopPlatform::DesktopPlatform(const DesktopOptions &options)
 DesktopPlatform::~DesktopPlatform() { shut_down(); }
 
 bool DesktopPlatform::start(std::string &error) {
-  // SIGINT, SIGTERM and SIGHUP are the program's own (see desktop_main.cpp).
+  // The ending signals are the program's own (see desktop_main.cpp).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Only the drivers that show a window: when no window system answers, SDL
   // would go on to its offscreen driver, and the game would run where nobody
@@ -48,6 +48,7 @@ bool DesktopPlatform::start(std::string &error) {
   }
   started = this;
   catch_lost_display(&DesktopPlatform::on_display_lost);
+  catch_lost_window(video_.window(), &DesktopPlatform::on_window_gone);
   SDL_StartTextInput();
   test_pad_.open_if_asked();
   AudioConfig audio;
@@ -80,6 +81,7 @@ void DesktopPlatform::handle_events() {
     if (gamepads_.handle(event, monotonic_us(), typematic_,
                          [this](KeyCode key) { keys_.push(key); }))
       continue;
+    if (window_destroyed(event)) display_lost(Lost::Window);
     switch (event.type) {
       case SDL_QUIT:
         quit_requested_ = true;
@@ -114,11 +116,21 @@ void DesktopPlatform::take_screenshot() {
     std::fprintf(stderr, "krambolo: screenshot saved to %s\n", path.c_str());
 }
 
-void DesktopPlatform::on_display_lost() { started->display_lost(); }
+void DesktopPlatform::on_display_lost() { started->display_lost(Lost::Connection); }
 
-void DesktopPlatform::display_lost() {
+void DesktopPlatform::on_window_gone() {
+  // Closing the window on the way out may meet its end too.
+  if (!started->shut_down_) started->display_lost(Lost::Window);
+}
+
+void DesktopPlatform::display_lost(Lost what) {
   display_lost_ = true;
-  std::fprintf(stderr, "krambolo: lost the connection to the display; the game ends as if quit\n");
+  if (what == Lost::Connection)
+    std::fprintf(stderr,
+                 "krambolo: lost the connection to the display; the game ends as if quit\n");
+  else
+    std::fprintf(stderr,
+                 "krambolo: the window was destroyed from outside; the game ends as if quit\n");
   if (!breaking_) {
     breaking_ = true;
     break_from_outside();
@@ -293,7 +305,8 @@ void DesktopPlatform::exit_program(int16_t code) {
   const int exit_code = process_exit_code(code & 0xFF);
   if (display_lost_) {
     // SDL's teardown, and what else runs at exit, would wait on the dead
-    // connection; the record and the recording are written already.
+    // connection or fail on the window that is gone; the record and the
+    // recording are written already.
     std::fflush(nullptr);
     _exit(exit_code);
   }

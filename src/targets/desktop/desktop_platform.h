@@ -65,11 +65,16 @@ class DesktopPlatform : public SessionMachine {
   // Ends the run through the game's own way out once the window was closed or
   // a signal came; at most once.
   void check_break();
-  // The connection to the X server broke, inside whatever call of SDL's was
-  // talking to it: a quit from outside from there, and no call of SDL's
-  // video or events again, since each would wait on the dead connection.
-  [[noreturn]] void display_lost();
+  // The connection to the X server broke, or another client destroyed the
+  // window, inside whatever call of SDL's was talking to it (or at the
+  // event of the window's end): a quit from outside from there, and no call
+  // of SDL's video or events again, since each would wait on the dead
+  // connection or fail on the window that is gone.
+  enum class Lost { Connection, Window };
+  [[noreturn]] void display_lost(Lost what);
   [[noreturn]] static void on_display_lost();
+  // Returns only while the window is being closed on the way out.
+  static void on_window_gone();
   // Sleeps until the deadline, answering events and presenting at each frame
   // start; returns early when a key comes in (if asked) or a break is due.
   void idle_until(uint64_t deadline_us, bool until_key);
@@ -104,5 +109,6 @@ class DesktopPlatform : public SessionMachine {
   bool shut_down_ = false;
 };
 
-// Set from the SIGINT/SIGTERM/SIGHUP handler; the game thread acts on it.
+// Set from the handler of the ending signals (targets/host/files/ending_signals.h);
+// the game thread acts on it.
 extern volatile std::sig_atomic_t g_desktop_signal;

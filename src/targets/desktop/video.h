@@ -39,6 +39,8 @@ class Video {
   void toggle_fullscreen();
   // A window event that may have spoilt what is on screen.
   void handle_window_event(const SDL_WindowEvent &event);
+  // Null until open, and after close.
+  SDL_Window *window() const { return window_; }
 
  private:
   SDL_Window *window_ = nullptr;

@@ -1,6 +1,7 @@
 // zlib's crc32(), which the session codec checks a recording's header with,
 // for the page's build, which has no zlib: the same CRC-32 (the polynomial
-// EDB88320h, reflected), computed bit by bit since a header is 70 bytes.
+// EDB88320h, reflected), computed bit by bit since the check covers only
+// the header's first 54 bytes.
 #include <zlib.h>
 
 #include <cstdint>

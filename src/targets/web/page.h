@@ -1,6 +1,7 @@
 // What the web target asks of the page around it (web/game/machine.js): the
 // page's clock, its keyboard and touch pad, its canvas, its sound and its
-// storage. The waits return to the browser until they end.
+// storage; and the one thing the page asks of it. The waits return to the
+// browser until they end.
 #pragma once
 
 #include <stdint.h>
@@ -41,5 +42,12 @@ void page_recording(const uint8_t *header, uint32_t header_size, const uint8_t *
 // The program has ended with the code; the page shows its end view. Never
 // returns.
 [[noreturn]] void page_exit(int code);
+
+// What the page asks of the module, between the game's waits: the score of
+// a game that beats the record it began with and has not saved it yet,
+// else 0. A page left in the middle of a game (closed, reloaded, or hidden
+// and perhaps never shown again) offers it to its store, as a window closed
+// in a game keeps the score on the desktop.
+uint32_t page_beaten_score();
 
 }  // extern "C"

@@ -4,6 +4,10 @@
 
 #include "targets/web/page.h"
 
+// The fields below, in their order, fill a record: time, target, a, b and
+// the zeros.
+static_assert(sizeof(double) + 3 + 5 == SoundBatch::RecordBytes);
+
 void SoundBatch::sound_event(const SoundEvent &event) {
   // A full batch goes at once, stamped with its last event's time; no event
   // is dropped however long the game goes between two waits.

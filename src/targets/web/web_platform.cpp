@@ -1,8 +1,11 @@
 #include "targets/web/web_platform.h"
 
+#include <emscripten.h>
+
 #include <cstring>
 
 #include "screens/high_score.h"
+#include "screens/run_state.h"
 #include "targets/host/machine/host_platform.h"
 
 namespace {
@@ -107,6 +110,14 @@ bool WebPlatform::read_whole_file(const char *name, void *buffer, uint16_t count
 
 void WebPlatform::write_whole_file(const char *name, const void *buffer, uint16_t count) {
   if (std::strcmp(name, HighScoreFileName) == 0) page_write_record(buffer, count);
+}
+
+// The record as the game holds it changes only with its save, so a score
+// above it is one the game has not saved; the comparison is the save's.
+extern "C" EMSCRIPTEN_KEEPALIVE uint32_t page_beaten_score() {
+  const RunState &run = run_state();
+  if (run.field == nullptr || run.record == nullptr) return 0;
+  return run.field->score > record_score(*run.record) ? run.field->score : 0;
 }
 
 void WebPlatform::exit_program(int16_t code) {

@@ -4,6 +4,7 @@
 #include "targets/desktop/high_score_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -120,6 +121,62 @@ TEST_F(HighScoreFiles, AFolderThatCannotBeMadeIsOneLineAndTheOldRecordStays) {
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_NE(err.find("high score"), std::string::npos) << err;
   EXPECT_EQ(score_read(file), 7u);
+}
+
+// What stands where the record should be and is no regular file (a
+// directory, a FIFO, a link to a device), in the data folder or as the
+// chosen file, or a data folder that is no folder: one line for the game,
+// at its read or its save, not one at each.
+TEST_F(HighScoreFiles, WhatIsNotARegularFileIsOneLineForTheWholeGame) {
+  enum class Thing { Directory, Fifo, LinkToNull };
+  struct Row {
+    const char *name;
+    Thing thing;
+    bool chosen;  // as --high-score, else the data folder's record
+    bool folder;  // the data folder itself, else the record in it
+  };
+  const Row rows[] = {
+      {"a directory as the record", Thing::Directory, false, false},
+      {"a FIFO as the record", Thing::Fifo, false, false},
+      {"a link to /dev/null as the record", Thing::LinkToNull, false, false},
+      {"a directory as the chosen file", Thing::Directory, true, false},
+      {"a FIFO as the chosen file", Thing::Fifo, true, false},
+      {"a link to /dev/null as the chosen file", Thing::LinkToNull, true, false},
+      {"a FIFO as the data folder", Thing::Fifo, false, true},
+      {"a link to /dev/null as the data folder", Thing::LinkToNull, false, true},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove_all(dir_ / "share");
+    fs::create_directories(dir_ / "share");
+    const fs::path folder = dir_ / "share/krambolo";
+    if (!row.folder) fs::create_directories(folder);
+    const fs::path place = row.chosen   ? dir_ / "share/chosen.hig"
+                           : row.folder ? folder
+                                        : folder / "krambolo.hig";
+    switch (row.thing) {
+      case Thing::Directory:
+        fs::create_directory(place);
+        break;
+      case Thing::Fifo:
+        ASSERT_EQ(mkfifo(place.c_str(), 0644), 0);
+        break;
+      case Thing::LinkToNull:
+        fs::create_symlink("/dev/null", place);
+        break;
+    }
+    const HighScoreFile file(row.chosen ? place.string() : "", folder.string());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(score_read(file), 0u);
+    const HighScoreRecord r = record(50);
+    file.write(&r, sizeof r);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(fs::symlink_status(place).type(),
+              row.thing == Thing::Directory ? fs::file_type::directory
+              : row.thing == Thing::Fifo    ? fs::file_type::fifo
+                                            : fs::file_type::symlink);
+  }
 }
 
 }  // namespace

@@ -103,7 +103,8 @@ TEST_F(XvfbDesktop, AGamePlayedWithRealKeysSavesTheBeatenHighScore) {
   EXPECT_FALSE(fs::exists(dir() / "krambolo.hig")) << "the record is kept in the data folder";
 }
 
-// SIGINT or SIGTERM on every screen ends the program the game's own way: a
+// SIGINT, SIGTERM and the other signals that would end the program (SIGHUP,
+// SIGQUIT, SIGUSR1, SIGUSR2) on every screen end it the game's own way: a
 // confirmed quit from the game on (exit 0, the beaten score saved), backing
 // out before it (exit 1). The terminal it was started from keeps its modes.
 enum class Screen { SetupMenu, Title, Game, Pause, QuitDialog, GameOverMessage };
@@ -224,7 +225,12 @@ INSTANTIATE_TEST_SUITE_P(
                     SignalCase{"GameOverMessage", SIGTERM, Screen::GameOverMessage, 0},
                     // A closed terminal: as SIGTERM.
                     SignalCase{"HangUpAtTheTitle", SIGHUP, Screen::Title, 1},
-                    SignalCase{"HangUpInAGame", SIGHUP, Screen::Game, 0}),
+                    SignalCase{"HangUpInAGame", SIGHUP, Screen::Game, 0},
+                    // Ctrl+\ at the terminal, and the user signals: as SIGTERM.
+                    SignalCase{"QuitKeyAtTheSetupMenu", SIGQUIT, Screen::SetupMenu, 1},
+                    SignalCase{"QuitKeyInAGame", SIGQUIT, Screen::Game, 0},
+                    SignalCase{"FirstUserSignalInAGame", SIGUSR1, Screen::Game, 0},
+                    SignalCase{"SecondUserSignalAtTheTitle", SIGUSR2, Screen::Title, 1}),
     [](const testing::TestParamInfo<SignalCase> &info) { return std::string(info.param.name); });
 
 // A session ended by a signal is recorded with its ending, and replays to
@@ -241,6 +247,12 @@ TEST_P(XvfbSignalRecording, ReplaysToTheSameEndHeadlessAndInAWindow) {
   ASSERT_EQ(reach(window, c.screen), "") << err();
   kill(game, c.signal);
   ASSERT_EQ(wait_game(game), c.exit_code) << err();
+  // The recording alone, its temporary file gone under its name.
+  std::vector<std::string> beside;
+  for (const auto &entry : fs::directory_iterator(dir()))
+    if (entry.path().filename().string().rfind("session.rec", 0) == 0)
+      beside.push_back(entry.path().filename().string());
+  EXPECT_EQ(beside, std::vector<std::string>{"session.rec"});
 
   SessionReplay recorded;
   std::string error;
@@ -260,10 +272,38 @@ TEST_P(XvfbSignalRecording, ReplaysToTheSameEndHeadlessAndInAWindow) {
 INSTANTIATE_TEST_SUITE_P(TwoScreens, XvfbSignalRecording,
                          testing::Values(SignalCase{"TitleScreen", SIGINT, Screen::Title, 1},
                                          SignalCase{"Game", SIGTERM, Screen::Game, 0},
-                                         SignalCase{"HangUpInAGame", SIGHUP, Screen::Game, 0}),
+                                         SignalCase{"HangUpInAGame", SIGHUP, Screen::Game, 0},
+                                         SignalCase{"QuitKeyInAGame", SIGQUIT, Screen::Game, 0}),
                          [](const testing::TestParamInfo<SignalCase> &info) {
                            return std::string(info.param.name);
                          });
+
+// Recordings killed outright (SIGKILL: no handler runs) leave their
+// temporary files; the next recording of the name clears them.
+TEST_F(XvfbDesktop, TheNextRecordingOfANameClearsWhatKilledOnesLeft) {
+  const std::string recording = (dir() / "session.rec").string();
+  const auto beside = [&] {
+    std::vector<std::string> names;
+    for (const auto &entry : fs::directory_iterator(dir()))
+      if (entry.path().filename().string().rfind("session.rec", 0) == 0)
+        names.push_back(entry.path().filename().string());
+    return names;
+  };
+  for (int killed = 0; killed < 2; ++killed) {
+    const pid_t game = start_game({"--scale", "1", "--record", recording});
+    ASSERT_FALSE(window_of_game(game).empty()) << "no window came\n" << err();
+    kill(game, SIGKILL);
+    wait_game(game);
+    ASSERT_FALSE(beside().empty()) << "the killed recording left no temporary file";
+  }
+  const pid_t game = start_game({"--scale", "1", "--record", recording});
+  const std::string window = window_of_game(game);
+  ASSERT_FALSE(window.empty()) << "no window came\n" << err();
+  ASSERT_TRUE(wait_for_screen(window, 1, shows_setup_menu)) << last_seen();
+  keys(window, "Escape");
+  EXPECT_EQ(wait_game(game), 1) << err();
+  EXPECT_EQ(beside(), std::vector<std::string>{"session.rec"});
+}
 
 // A replay ended from outside (Ctrl+C, SIGTERM, the window closed) is no
 // fault of the recording: it ends as the program ends any run so, in a

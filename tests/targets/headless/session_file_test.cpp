@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/key_code.h"
 #include "support/headless_run.h"
@@ -35,6 +37,14 @@ std::string bytes_of(const fs::path &path) {
 
 void put(const fs::path &path, const std::string &bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The header's check made again, for a header changed on purpose.
+std::string checked_again(std::string s) {
+  const uLong check =
+      crc32(0, reinterpret_cast<const Bytef *>(s.data()), uInt{session::CheckedLength});
+  for (int i = 0; i < 4; ++i) s[session::CheckedLength + i] = static_cast<char>(check >> (8 * i));
+  return s;
 }
 
 // A small recording with one event of every kind.
@@ -95,6 +105,21 @@ TEST_F(SessionFile, ReadsBackWhatWasWritten) {
   EXPECT_TRUE(replay.diverged());
 }
 
+// A file read is the recorded one only when the game asks for as many bytes
+// as the recorded buffer holds: a read of another size is a session the
+// recording does not hold.
+TEST_F(SessionFile, AFileReadOfAnotherSizeDiverges) {
+  for (const uint16_t count : {8, 4, 16}) {
+    SCOPED_TRACE(count);
+    SessionReplay replay;
+    std::string error;
+    ASSERT_TRUE(replay.load(run_.file("good.rec").string(), error)) << error;
+    uint8_t buffer[16] = {};
+    EXPECT_TRUE(replay.file_read(buffer, count));
+    EXPECT_EQ(replay.diverged(), count != 8);
+  }
+}
+
 // What a replay reads, written again event by event, is the same file: the
 // reader takes every field the recorder writes.
 TEST_F(SessionFile, ReadAndWrittenAgainItIsTheSameFile) {
@@ -118,7 +143,7 @@ const BadFile BadFiles[] = {
      [](const std::string &v) {
        std::string s = v;
        s[17] = s[17] == '0' ? '1' : '0';  // the first digit of the build id
-       return s;
+       return checked_again(s);
      },
      "was recorded by another build"},
     {"AnotherFormat",
@@ -178,7 +203,9 @@ INSTANTIATE_TEST_SUITE_P(Kinds, BadSessionFile, testing::ValuesIn(BadFiles),
 namespace {
 
 // Every byte of the header counts: flipped, any one of them makes the file
-// no recording of this build on this machine, refused as such.
+// no recording of this build on this machine, refused as such. Past the
+// magic and the format's version, a flipped byte (the build id's too) is
+// damage the check finds, not another build.
 TEST_F(SessionFile, EveryHeaderByteIsChecked) {
   for (int i = 0; i < session::HeaderLength; ++i) {
     SCOPED_TRACE(i);
@@ -188,6 +215,10 @@ TEST_F(SessionFile, EveryHeaderByteIsChecked) {
     SessionReplay replay;
     std::string error;
     EXPECT_FALSE(replay.load(run_.file("flipped.rec").string(), error));
+    const char *says = i < 16    ? "is not a recorded session"
+                       : i == 16 ? "was recorded by another build"
+                                 : "is cut short or damaged";
+    EXPECT_NE(error.find(says), std::string::npos) << error;
   }
 }
 
@@ -209,6 +240,63 @@ TEST_F(SessionFile, WhatIsNotARegularFileIsRefused) {
     EXPECT_EQ(std::count(run_.err().begin(), run_.err().end(), '\n'), 1) << run_.err();
     EXPECT_FALSE(fs::exists(run_.file("state.json")));
   }
+}
+
+// Recordings killed halfway (SIGKILL, a power cut) leave their temporary
+// files; the next recording of that name takes them away, and only them:
+// its name, a dot and six letters or digits, a regular file of the
+// player's own that no live recording is writing.
+TEST_F(SessionFile, ARecordingRemovesTheTemporaryFilesOfRecordingsKilledHalfway) {
+  struct Row {
+    const char *name;
+    bool goes;
+  };
+  const Row rows[] = {
+      {"r.rec.a1B2c3", true},      {"r.rec.ZZZZZZ", true},  {"r.rec.a1B2c", false},
+      {"r.rec.a1B2c3d", false},    {"r.rec.a1B-c3", false}, {"r.rec-a1B2c3", false},
+      {"other.rec.a1B2c3", false}, {"notes.txt", false},
+  };
+  for (const Row &row : rows) put(run_.file(row.name), "half");
+  fs::create_directory(run_.file("r.rec.Folder"));
+  fs::create_symlink("notes.txt", run_.file("r.rec.Linked"));
+  const bool as_root = ::geteuid() == 0;
+  if (as_root) {
+    put(run_.file("r.rec.Theirs"), "half");
+    ASSERT_EQ(::chown(run_.file("r.rec.Theirs").c_str(), 65534, 65534), 0);
+  }
+  // A recording of the same name still being made, whose temporary file
+  // must stay.
+  SessionRecord live;
+  std::string error;
+  ASSERT_TRUE(live.open(run_.file("r.rec").string(), VirtualPcConfig{}, error)) << error;
+  const std::string fixtures[] = {"r.rec.Folder", "r.rec.Linked", "r.rec.Theirs"};
+  std::string writing;  // the live recording's temporary file
+  for (const auto &entry : fs::directory_iterator(run_.dir())) {
+    const std::string name = entry.path().filename().string();
+    const auto named = [&](const std::string &n) { return n == name; };
+    if (name.size() == 12 && name.rfind("r.rec.", 0) == 0 &&
+        std::none_of(std::begin(rows), std::end(rows),
+                     [&](const Row &r) { return named(r.name); }) &&
+        std::none_of(std::begin(fixtures), std::end(fixtures), named))
+      writing = name;
+  }
+  ASSERT_FALSE(writing.empty()) << "the live recording has no temporary file";
+
+  SessionRecord next;
+  ASSERT_TRUE(next.open(run_.file("r.rec").string(), VirtualPcConfig{}, error)) << error;
+  for (const Row &row : rows) EXPECT_EQ(fs::exists(run_.file(row.name)), !row.goes) << row.name;
+  EXPECT_TRUE(fs::is_directory(run_.file("r.rec.Folder")));
+  EXPECT_TRUE(fs::is_symlink(run_.file("r.rec.Linked")));
+  if (as_root) {
+    EXPECT_TRUE(fs::exists(run_.file("r.rec.Theirs")));
+  }
+  EXPECT_TRUE(fs::exists(run_.file(writing))) << "the live recording's temporary file went";
+  // The live recording still ends whole under its name.
+  static uint8_t pixels[320 * 200];
+  static uint8_t dac[256][3];
+  EXPECT_TRUE(live.finish(1, 10, "{}", pixels, dac));
+  SessionReplay replay;
+  EXPECT_TRUE(replay.load(run_.file("r.rec").string(), error)) << error;
 }
 
 // A small file whose stream would inflate beyond any session's events (a

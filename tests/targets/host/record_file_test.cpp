@@ -77,6 +77,17 @@ TEST_F(RecordFile, SavesOnlyAScoreThatBeatsWhatTheFileHoldsNow) {
   }
 }
 
+// The file a save leaves, written out by hand: the score's low and high
+// words, little-endian, then each word XORed with its check constant
+// (4B72h, 6D6Fh). Every record an older game left must still read.
+TEST_F(RecordFile, ASavedRecordIsTheScoreAndItsCheckWordsLittleEndian) {
+  ASSERT_EQ(save(0x00012345, path_), RecordSave::Saved);
+  std::ifstream in(path_, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(bytes, (std::string{0x45, 0x23, 0x01, 0x00, 0x45 ^ 0x72, 0x23 ^ 0x4B, 0x01 ^ 0x6F,
+                                0x00 ^ 0x6D}));
+}
+
 // Each outcome but a save is one line, in words that fit it: a record of
 // the same score is no better one, and where there was no record, none
 // "stays".

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -26,7 +27,7 @@ namespace fs = std::filesystem;
 
 // The save's calls, as the faults below replace them; null: the real call.
 struct FileCalls {
-  int (*make_temporary)(char *name_template);  // mkstemp
+  int (*make_temporary)(const char *name);  // open(name, O_CREAT | ...)
   ssize_t (*write)(int fd, const void *bytes, size_t count);
   int (*set_mode)(int fd, mode_t mode);  // fchmod
   int (*sync)(int fd);                   // fsync
@@ -38,16 +39,23 @@ FileCalls faults;
 // The names are the linker's: --wrap=f sends every call of f to __wrap_f and
 // makes the real one __real_f.
 extern "C" {
-int __real_mkstemp(char *name_template);
+int __real_open(const char *name, int flags, ...);
 ssize_t __real_write(int fd, const void *bytes, size_t count);
 int __real_fchmod(int fd, mode_t mode);
 int __real_fsync(int fd);
 int __real_close(int fd);
 int __real_rename(const char *from, const char *to);
 
-int __wrap_mkstemp(char *name_template) {
-  return faults.make_temporary ? faults.make_temporary(name_template)
-                               : __real_mkstemp(name_template);
+int __wrap_open(const char *name, int flags, ...) {
+  mode_t mode = 0;
+  if (flags & (O_CREAT | O_TMPFILE)) {
+    va_list more;
+    va_start(more, flags);
+    mode = va_arg(more, mode_t);
+    va_end(more);
+  }
+  if ((flags & O_CREAT) && faults.make_temporary) return faults.make_temporary(name);
+  return __real_open(name, flags, mode);
 }
 ssize_t __wrap_write(int fd, const void *bytes, size_t count) {
   return faults.write ? faults.write(fd, bytes, count) : __real_write(fd, bytes, count);
@@ -66,7 +74,7 @@ namespace {
 
 int writes_done = 0;
 
-int no_temporary(char *) {
+int no_temporary(const char *) {
   errno = ENOSPC;
   return -1;
 }

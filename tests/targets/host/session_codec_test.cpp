@@ -1,13 +1,16 @@
-// The events of a recording: every kind reads back as written, and bytes no
-// writer makes (a code of no event, a field cut short, a number beyond its
-// field) are no event.
+// The events of a recording: every kind is the bytes the format names and
+// reads back as written, and bytes no writer makes (a code of no event, a
+// field cut short, a number beyond its field) are no event.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "targets/host/session/build_id.h"
 #include "targets/host/session/session_codec.h"
 
 namespace {
@@ -34,6 +37,31 @@ std::vector<uint8_t> written(const session::Event &event) {
   std::vector<uint8_t> bytes;
   session::EventWriter(bytes).write(event);
   return bytes;
+}
+
+// Each kind's bytes written out by hand, field by field in the file's order
+// (numbers as LEB128), beside what the writer makes of every_kind(): a
+// field the codec moved, dropped or widened is another file.
+TEST(SessionCodec, EveryKindIsTheBytesTheFormatNames) {
+  std::vector<uint8_t> end = {6,    3,                             // End, exit code 3
+                              0x80, 0x80, 0x80, 0x80, 0x80, 0x20,  // 2^40 ms
+                              2,    '{',  '}'};                    // the state's text
+  end.insert(end.end(), Picture, Picture + sizeof Picture);        // pixels, then DAC
+  const std::vector<std::vector<uint8_t>> bytes = {
+      {1, 0xAC, 0x02},                    // Ticks, step 300
+      {2},                                // NoKey
+      {3},                                // KeyWaiting
+      {4, 0x8D, 0x38, 0x80, 0x80, 0x40},  // Key 1C0Dh at 2^20 ms
+      {5, 1, 3, 1, 2, 3},                 // File: could be read, 3 bytes 1 2 3
+      {7, 0x81, 0x01},                    // Break in the 129th call
+      end,
+  };
+  const std::vector<session::Event> events = every_kind();
+  ASSERT_EQ(events.size(), bytes.size());
+  for (size_t i = 0; i < events.size(); ++i) {
+    SCOPED_TRACE(events[i].index());
+    EXPECT_EQ(written(events[i]), bytes[i]);
+  }
 }
 
 TEST(SessionCodec, EveryKindReadsBackAsWritten) {
@@ -92,6 +120,25 @@ TEST(SessionCodec, TheClockWrapsInAShortStep) {
     EXPECT_LE(step.step, 0x100u);
     EXPECT_EQ(reading.reading_after(step), r);
   }
+}
+
+// The header written out by hand: magic, version, build id, both parallel
+// ports little-endian, the devices' bits, then the CRC-32 of those 54 bytes.
+TEST(SessionCodec, TheHeaderIsTheBytesTheFormatNames) {
+  VirtualPcConfig pc;
+  pc.lpt_base[0] = 0x378;
+  pc.lpt_base[1] = 0x278;
+  pc.mpu401 = false;
+  std::vector<uint8_t> bytes = {'K', 'R', 'A', 'M', 'B', 'O', 'L', 'O', ' ',
+                                'S', 'E', 'S', 'S', 'I', 'O', 'N', 2};
+  ASSERT_EQ(std::strlen(BuildId), 32u);
+  bytes.insert(bytes.end(), BuildId, BuildId + 32);
+  bytes.insert(bytes.end(), {0x78, 0x03, 0x78, 0x02, 0x05});  // Adlib and Sound Blaster
+  ASSERT_EQ(bytes.size(), 54u);
+  const uLong check = crc32(0, bytes.data(), 54);
+  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(check >> (8 * i)));
+  const auto header = session::header(pc);
+  EXPECT_EQ(std::vector<uint8_t>(header.begin(), header.end()), bytes);
 }
 
 TEST(SessionCodec, TheHeaderSaysTheMachine) {

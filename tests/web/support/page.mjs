@@ -300,10 +300,10 @@ export function waitForWorker(page) {
   }, {what: 'the offline worker'});
 }
 
-// The page hidden behind a new tab of its browser until the function this
-// gives is called, which brings it to the front again.
+// The page hidden behind a new tab of its browser context until the
+// function this gives is called, which brings it to the front again.
 export async function hideBehindTab(page) {
-  const other = await page.browser().newPage();
+  const other = await page.browserContext().newPage();
   await other.bringToFront();
   await waitFor(page, () => document.visibilityState === 'hidden', {what: 'the page hidden'});
   return async () => {

@@ -6,6 +6,7 @@
 import fs from 'node:fs/promises';
 import http from 'node:http';
 import path from 'node:path';
+import {setTimeout as sleep} from 'node:timers/promises';
 
 const types = {
   '.html': 'text/html; charset=utf-8',
@@ -17,10 +18,14 @@ const types = {
 };
 
 // `missing`: paths under the root answered with 404, as if not deployed;
-// `stalled`: paths never answered at all; `port`: the port to listen on (by
-// default one that is free); `served`: a log of every path asked for, from
-// the page, its workers or the browser alike.
-export async function startServer(root, {missing = [], stalled = [], port = 0, served = []} = {}) {
+// `stalled`: paths never answered at all; `bodies`: paths answered with the
+// bytes given instead of their file's; `bytesPerSecond`: every answer's
+// body sent no faster than that, as over a slow link; `port`: the port to
+// listen on (by default one that is free); `served`: a log of every path
+// asked for, from the page, its workers or the browser alike.
+export async function startServer(
+    root,
+    {missing = [], stalled = [], bodies = {}, bytesPerSecond = 0, port = 0, served = []} = {}) {
   const server = http.createServer(async (req, res) => {
     // A proxy request names its host in an absolute URL.
     if (/^[a-z]+:\/\//i.test(req.url)) {
@@ -37,17 +42,29 @@ export async function startServer(root, {missing = [], stalled = [], port = 0, s
       res.writeHead(404).end();
       return;
     }
+    let data;
     try {
-      const data = await fs.readFile(full);
-      res.writeHead(200, {
-        'content-type': types[path.extname(full)] || 'application/octet-stream',
-        'content-length': data.length,
-        'cache-control': 'no-store',
-      });
-      res.end(req.method === 'HEAD' ? undefined : data);
+      data = bodies[file] ?? await fs.readFile(full);
     } catch {
       res.writeHead(404).end();
+      return;
     }
+    res.writeHead(200, {
+      'content-type': types[path.extname(full)] || 'application/octet-stream',
+      'content-length': data.length,
+      'cache-control': 'no-store',
+    });
+    if (req.method === 'HEAD' || !bytesPerSecond) {
+      res.end(req.method === 'HEAD' ? undefined : data);
+      return;
+    }
+    // A twentieth of a second's bytes at a time.
+    const step = Math.max(1, Math.round(bytesPerSecond / 20));
+    for (let at = 0; at < data.length && !res.destroyed; at += step) {
+      res.write(data.subarray(at, at + step));
+      await sleep(50);
+    }
+    res.end();
   });
   // HTTPS and WebSocket connections through the proxy.
   const refuse = (req, socket) => {

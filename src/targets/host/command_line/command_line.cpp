@@ -11,11 +11,15 @@ CLI::Option *last_counts(CLI::Option *option) {
   return option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 }
 
-// A check that refuses with the whole error line. CLI11 puts "NAME: " in
-// front, which parse() takes off. Index 0 is the value taken: the values
-// given before it are neither checked nor refused.
-CLI::Validator refusing(std::function<std::string(std::string &)> check) {
-  return CLI::Validator(std::move(check), "").application_index(0);
+// A check that refuses with the whole error line, kept in refused for
+// parse() to give as it stands (CLI11's own message puts "NAME: " in
+// front). Index 0 is the value taken: the values given before it are
+// neither checked nor refused.
+CLI::Validator refusing(std::function<std::string(std::string &)> check, std::string &refused) {
+  return CLI::Validator([check = std::move(check),
+                         &refused](std::string &text) { return refused = check(text); },
+                        "")
+      .application_index(0);
 }
 
 // "bad value 'X' for NAME (wanted)", X as typed.
@@ -43,9 +47,12 @@ CommandLine::~CommandLine() = default;
 void CommandLine::flag(const std::string &name, bool &set) { app_->add_flag(name, set); }
 
 void CommandLine::text(const std::string &name, std::string &into) {
-  last_counts(app_->add_option(name, into))->check(refusing([name](std::string &text) {
-    return text.empty() ? "empty value for " + quoted(name) : std::string();
-  }));
+  last_counts(app_->add_option(name, into))
+      ->check(refusing(
+          [name](std::string &text) {
+            return text.empty() ? "empty value for " + quoted(name) : std::string();
+          },
+          refused_));
 }
 
 void CommandLine::number(const std::string &name, int &into, int min, int max) {
@@ -72,10 +79,10 @@ void CommandLine::value(const std::string &name, uint16_t &into,
 
 void CommandLine::value(const std::string &name, std::function<bool(const std::string &)> take,
                         std::function<std::string(const std::string &)> refusal) {
-  last_counts(app_->add_option_function<std::string>(name, [](const std::string &) {
-  }))->check(refusing([take, refusal](std::string &text) {
-    return take(text) ? std::string() : refusal(text);
-  }));
+  last_counts(app_->add_option_function<std::string>(name, [](const std::string &) {}))
+      ->check(refusing(
+          [take, refusal](std::string &text) { return take(text) ? std::string() : refusal(text); },
+          refused_));
 }
 
 void CommandLine::values(const std::string &name,
@@ -86,9 +93,9 @@ void CommandLine::values(const std::string &name,
       ->expected(1)
       ->take_all()
       ->check(CLI::Validator(
-          [take](std::string &text) {
-            std::string refusal;
-            return take(text, refusal) ? std::string() : refusal;
+          [this, take](std::string &text) {
+            refused_.clear();
+            return take(text, refused_) ? std::string() : refused_;
           },
           ""));
 }
@@ -100,27 +107,28 @@ void CommandLine::apart(const std::string &first, const std::string &second,
 }
 
 bool CommandLine::parse(int argc, const char *const *argv, std::string &error) {
+  refused_.clear();
   try {
     app_->parse(argc, argv);
     return true;
   } catch (const CLI::ArgumentMismatch &e) {
-    // While reading: "--until: 1 required TEXT missing"
-    const std::string what = e.what();
-    error = "option " + quoted(what.substr(0, what.find(':'))) + " needs a value";
+    // While reading: "--until: 1 required TEXT missing". The name is taken
+    // only when it is one of the options; any other text is given whole.
+    const std::string what = e.what(), name = what.substr(0, what.find(':'));
+    error = app_->get_option_no_throw(name) ? "option " + quoted(name) + " needs a value" : what;
     return false;
   } catch (const CLI::ValidationError &e) {
-    const std::string what = e.what();
-    error = what.substr(what.find(": ") + 2);
+    error = refused_.empty() ? e.what() : refused_;
   } catch (const CLI::ExcludesError &e) {
-    // "--record excludes --replay"
-    const std::string what = e.what(), between = " excludes ";
-    const size_t at = what.find(between);
-    const std::string first = what.substr(0, at), second = what.substr(at + between.size());
-    error = quoted(first) + " and " + quoted(second) + " do not go together";
+    // The pair given together, as apart() named it.
+    error = e.what();
     for (const Apart &a : apart_)
-      if (!a.reason.empty() &&
-          ((a.first == first && a.second == second) || (a.first == second && a.second == first)))
-        error = a.reason;
+      if (app_->get_option(a.first)->count() > 0 && app_->get_option(a.second)->count() > 0) {
+        error = a.reason.empty()
+                    ? quoted(a.first) + " and " + quoted(a.second) + " do not go together"
+                    : a.reason;
+        break;
+      }
   } catch (const CLI::ExtrasError &) {
     error = stray("");
   } catch (const CLI::ParseError &e) {

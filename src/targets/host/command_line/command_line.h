@@ -53,6 +53,7 @@ class CommandLine {
     std::string first, second, reason;
   };
   std::vector<Apart> apart_;
+  std::string refused_;  // the line of the value refused last, or empty
 };
 
 // A whole decimal number of digits alone (no sign, space or base; zeros in

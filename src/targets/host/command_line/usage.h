@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 // The command line of both hosted targets, printed by --help.
 inline constexpr const char Usage[] =
     "usage: krambolo [--fullscreen] [--scale N] [--soundfont FILE] [--midi-port PORT]\n"
@@ -47,5 +49,19 @@ inline constexpr const char Usage[] =
     "2 bad options or an unusable input file, 3 a replay that went another way,\n"
     "4 an output not written, 5 no window could be opened, 124 --until reached.\n";
 
-// Where the headless synopsis begins: the desktop's is what comes before.
+// Where the headless synopsis begins: the desktop's is what comes before,
+// DesktopSynopsisLength bytes, found when the program is built.
 inline constexpr const char HeadlessSynopsis[] = "       krambolo --headless";
+// (By index: GCC's sanitizers keep a comparison of pointers, which
+// string_view's find makes, out of a constant expression.)
+constexpr size_t headless_synopsis_at() {
+  for (size_t at = 0; Usage[at] != '\0'; ++at) {
+    size_t i = 0;
+    while (HeadlessSynopsis[i] != '\0' && Usage[at + i] == HeadlessSynopsis[i]) ++i;
+    if (HeadlessSynopsis[i] == '\0') return at;
+  }
+  return sizeof Usage;
+}
+inline constexpr size_t DesktopSynopsisLength = headless_synopsis_at();
+static_assert(DesktopSynopsisLength < sizeof Usage,
+              "the usage holds the headless synopsis after the desktop's");

@@ -1,13 +1,47 @@
 #include "targets/host/files/output_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "targets/host/files/temporary_files.h"
+
+namespace {
+
+// A file of a name beside path that nothing has yet: path, a dot and six
+// letters or digits (what record_file's clean-up looks for), made with mode
+// less the process's umask as any new file is. The umask is the kernel's to
+// apply: reading it means setting it, for every thread at once.
+int make_temporary(const std::string &path, mode_t mode, std::string &name) {
+  static const char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::atomic<uint64_t> made{0};
+  timespec now;
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  uint64_t seed = static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(now.tv_sec) << 30) ^
+                  (static_cast<uint64_t>(::getpid()) << 16);
+  for (int tries = 0; tries < 1000; ++tries) {
+    // splitmix64: a name from each step, different however close the steps.
+    uint64_t z = seed += 0x9E3779B97F4A7C15u + (made.fetch_add(1) << 1);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    z ^= z >> 31;
+    name = path + '.';
+    for (int i = 0; i < 6; ++i, z /= sizeof Letters - 1) name += Letters[z % (sizeof Letters - 1)];
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+}  // namespace
 
 bool OutputFile::fail(int error_number) {
   error_ = std::strerror(error_number);
@@ -15,10 +49,13 @@ bool OutputFile::fail(int error_number) {
 }
 
 void OutputFile::forget_temporary() {
-  if (temp_.empty()) return;
-  ::unlink(temp_.c_str());
-  untrack_temporary(temp_.c_str());
-  temp_.clear();
+  if (!temp_.empty()) {
+    ::unlink(temp_.c_str());
+    untrack_temporary(temp_.c_str());
+    temp_.clear();
+  }
+  if (lock_fd_ >= 0) ::close(lock_fd_);
+  lock_fd_ = -1;
 }
 
 bool OutputFile::open(const std::string &path, Writes writes, Sync sync) {
@@ -34,22 +71,19 @@ bool OutputFile::open(const std::string &path, Writes writes, Sync sync) {
     fd_ = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd_ < 0) return fail(errno);
   } else {
-    temp_ = path + ".XXXXXX";
-    fd_ = ::mkstemp(temp_.data());
+    // A new file's mode, or first the player's alone, then the old file's.
+    fd_ = make_temporary(path, exists ? 0600 : 0666, temp_);
     if (fd_ < 0) {
       const int e = errno;
       temp_.clear();
       return fail(e);
     }
     track_temporary(temp_.c_str());
-    // The mode a new file would get (or the old file's): mkstemp makes 0600.
-    mode_t mode = exists ? st.st_mode & 07777 : 0;
-    if (!exists) {
-      const mode_t mask = ::umask(0);
-      ::umask(mask);
-      mode = 0666 & ~mask;
-    }
-    if (::fchmod(fd_, mode) != 0) {
+    // Locked until it is renamed or removed, through a descriptor of its
+    // own that outlives the writing one, so that a run clearing the
+    // leftovers of killed ones (folder_lock.h) never takes a live file.
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) lock_fd_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (exists && ::fchmod(fd_, st.st_mode & 07777) != 0) {
       const int e = errno;
       abandon();
       return fail(e);
@@ -88,7 +122,15 @@ bool OutputFile::commit() {
     return false;
   }
   int e = write_error_;
-  if (file_ && e == 0 && (std::fflush(file_) != 0 || std::ferror(file_))) e = errno ? errno : EIO;
+  if (file_ && e == 0) {
+    // A write through the stream that failed before set errno then; what
+    // errno holds now is whichever call failed last.
+    errno = 0;
+    if (std::fflush(file_) != 0)
+      e = errno ? errno : EIO;
+    else if (std::ferror(file_))
+      e = EIO;
+  }
   if (e == 0 && sync_ == Sync::Yes && ::fsync(fd_) != 0) e = errno;
   const int closed = file_ ? std::fclose(file_) : ::close(fd_);
   if (closed != 0 && e == 0) e = errno;

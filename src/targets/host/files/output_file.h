@@ -6,7 +6,8 @@
 // the one a new file would. A name that is a device or a FIFO (/dev/stdout,
 // /dev/null) is written as it stands; a directory is refused. While a
 // temporary file stands, temporary_files.h has its name, so that a signal
-// that ends the run takes it away.
+// that ends the run takes it away, and the file is locked (flock), so that
+// what a killed run left can be told from what a live one is writing.
 #pragma once
 
 #include <cstddef>
@@ -47,6 +48,7 @@ class OutputFile {
 
   std::string path_, temp_;  // temp_ empty when written in place
   int fd_ = -1;
+  int lock_fd_ = -1;           // holds the temporary file's lock until the rename
   std::FILE *file_ = nullptr;  // over fd_ when writing through a stream
   Sync sync_ = Sync::No;
   int write_error_ = 0;

@@ -1,10 +1,7 @@
 #include "targets/host/files/record_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -44,12 +41,6 @@ bool name_of(int fd, std::string &name) {
   return true;
 }
 
-std::string folder_of(const std::string &path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // The record's first count bytes; a failing read leaves the buffer as it
 // was, and a short file replaces only its start. Never TooLong: a longer
 // file gives its first count bytes.
@@ -62,12 +53,43 @@ FileRead read_record(const std::string &path, void *buffer, uint16_t count, size
   return read;
 }
 
+// Whether the fault has not been told yet of what stands at the path now
+// (the file a link names, or the link itself): the read tells it, and a
+// save that finds the same thing in the same place says no more. What is
+// put there meanwhile is told anew.
+enum class Fault { NotAFile, NotYours };
+bool untold(Fault fault, const std::string &path) {
+  struct stat st;
+  const int found =
+      fault == Fault::NotYours ? ::lstat(path.c_str(), &st) : ::stat(path.c_str(), &st);
+  if (found != 0) return true;
+  // The kind too: what is made in place of a removed file may get its
+  // number.
+  struct Told {
+    Fault fault;
+    std::string path;
+    dev_t device;
+    ino_t inode;
+    mode_t kind;
+  };
+  static std::vector<Told> told;
+  const mode_t kind = st.st_mode & S_IFMT;
+  for (const Told &t : told)
+    if (t.fault == fault && t.path == path && t.device == st.st_dev && t.inode == st.st_ino &&
+        t.kind == kind)
+      return false;
+  told.push_back({fault, path, st.st_dev, st.st_ino, kind});
+  return true;
+}
+
 void not_a_file(const std::string &path) {
+  if (!untold(Fault::NotAFile, path)) return;
   std::fprintf(stderr, "krambolo: %s is not a regular file: the high score is not kept there\n",
                path.c_str());
 }
 
 void not_yours(const std::string &path) {
+  if (!untold(Fault::NotYours, path)) return;
   std::fprintf(stderr,
                "krambolo: %s is a link that another user made: the high score is not kept "
                "there\n",
@@ -85,82 +107,6 @@ bool replace_file(const std::string &path, const void *buffer, uint16_t count, s
     return true;
   why = file.error().empty() ? std::strerror(EIO) : file.error();
   return false;
-}
-
-// Held while the record is re-read and replaced; another game saving into
-// the same folder waits for it, but no longer than the wait allows, and not
-// once its stop flag is set. Without a folder to lock (none readable), the
-// save goes on unlocked.
-class FolderLock {
- public:
-  FolderLock(const std::string &folder, const LockWait &wait)
-      : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (fd_ < 0) return;
-    const uint64_t start = now_ms();
-    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-      if (errno == EINTR) continue;
-      if (errno != EWOULDBLOCK) {  // no lock to be had: unlocked
-        ::close(fd_);
-        fd_ = -1;
-        return;
-      }
-      if (wait.stop && *wait.stop) {
-        outcome_ = RecordSave::Stopped;
-        return;
-      }
-      if (now_ms() - start >= static_cast<uint64_t>(wait.timeout_ms)) {
-        outcome_ = RecordSave::Locked;
-        return;
-      }
-      const timespec pause = {0, 10 * 1000 * 1000};
-      ::nanosleep(&pause, nullptr);
-    }
-  }
-  ~FolderLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FolderLock(const FolderLock &) = delete;
-  FolderLock &operator=(const FolderLock &) = delete;
-
-  // Saved once the lock is held (or none is to be had).
-  RecordSave outcome() const { return outcome_; }
-  bool held() const { return fd_ >= 0 && outcome_ == RecordSave::Saved; }
-
- private:
-  static uint64_t now_ms() {
-    timespec t;
-    ::clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<uint64_t>(t.tv_sec) * 1000 + static_cast<uint64_t>(t.tv_nsec) / 1000000;
-  }
-
-  int fd_;
-  RecordSave outcome_ = RecordSave::Saved;
-};
-
-// The temporary files that saves killed halfway (SIGKILL, a power cut) left
-// beside the record: its name, a dot and mkstemp's six letters or digits,
-// a regular file of the player's own. Only under the folder's lock, when no
-// other save can be writing one.
-void remove_leftovers(const std::string &file) {
-  const size_t slash = file.rfind('/');
-  const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
-  DIR *dir = ::opendir(folder_of(file).c_str());
-  if (!dir) return;
-  while (const dirent *entry = ::readdir(dir)) {
-    const char *n = entry->d_name;
-    if (std::strlen(n) != name.size() + 7 || name.compare(0, name.size(), n, name.size()) != 0 ||
-        n[name.size()] != '.')
-      continue;
-    bool random = true;
-    for (const char *c = n + name.size() + 1; *c; ++c)
-      random = random &&
-               ((*c >= '0' && *c <= '9') || (*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z'));
-    struct stat st;
-    if (random && ::fstatat(::dirfd(dir), n, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
-      ::unlinkat(::dirfd(dir), n, 0);
-  }
-  ::closedir(dir);
 }
 
 // Which file a save replaces: the path itself, or for a link of the
@@ -254,8 +200,12 @@ RecordSave save_record_file(const std::string &path, const void *buffer, uint16_
   bool existed = true;
   RecordSave saved = target_of(path, target, why);
   if (saved == RecordSave::Saved) {
+    // Without a lock to be had (no folder to open), the save goes on
+    // unlocked.
     const FolderLock lock(folder_of(target.file), wait);
-    saved = lock.outcome();
+    if (lock.outcome() == FolderLock::Outcome::Locked) saved = RecordSave::Locked;
+    if (lock.outcome() == FolderLock::Outcome::Stopped) saved = RecordSave::Stopped;
+    // Under the lock, no other save is writing a temporary file.
     if (lock.held()) remove_leftovers(target.file);
     if (saved == RecordSave::Saved) saved = save_locked(target.file, buffer, count, existed, why);
   }

@@ -7,10 +7,11 @@
 // and one line on stderr says why.
 #pragma once
 
-#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "targets/host/files/folder_lock.h"
 
 // The score a record's bytes hold, or -1 when they are no whole record.
 int64_t record_score_of(const void *bytes, size_t count);
@@ -19,19 +20,13 @@ int64_t record_score_of(const void *bytes, size_t count);
 // file replaces only the start of the buffer.
 bool read_record_file(const std::string &path, void *buffer, uint16_t count);
 
-// How long a save waits for the lock that another game (or any program
-// that can read the folder) holds on the record's folder, and a flag that
-// ends the wait at once: the one a signal handler sets.
-struct LockWait {
-  int timeout_ms = 5000;
-  const volatile std::sig_atomic_t *stop = nullptr;
-};
-
-// Saves the bytes under a lock on the record's folder, and only when they
-// beat the record the file holds at that moment: a game that started from
-// an older record, while another game saved a better one, keeps the better.
-// A failure at any step leaves the previous file as it was. Every outcome
-// but Saved is told in one line on stderr.
+// Saves the bytes under a lock on the record's folder (waited for as the
+// LockWait says), and only when they beat the record the file holds at
+// that moment: a game that started from an older record, while another
+// game saved a better one, keeps the better. A failure at any step leaves
+// the previous file as it was. Every outcome but Saved is told in one line
+// on stderr, except a fault of the record's place that the read told
+// already (the same thing in the same place): each is told once a run.
 enum class RecordSave {
   Saved,
   KeptBetter,  // the file holds a higher score

@@ -8,6 +8,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "targets/host/files/ending_signals.h"
+
 namespace {
 
 // A slot's name is written while it is not in use, and in use only once
@@ -53,12 +55,11 @@ void remove_temporaries() {
 }
 
 void remove_temporaries_on_signals() {
-  const int ending[] = {SIGINT, SIGTERM, SIGHUP};
   struct sigaction action = {};
   action.sa_handler = on_signal;
   sigemptyset(&action.sa_mask);
-  for (const int s : ending) sigaddset(&action.sa_mask, s);
-  for (const int s : ending) {
+  for (const int s : EndingSignals) sigaddset(&action.sa_mask, s);
+  for (const int s : EndingSignals) {
     // A signal the parent made the run ignore (nohup) stays ignored.
     struct sigaction was;
     if (sigaction(s, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) continue;

@@ -11,7 +11,7 @@ void untrack_temporary(const char *name);
 // Removes every tracked file; safe in a signal handler.
 void remove_temporaries();
 
-// SIGINT, SIGTERM and SIGHUP remove the temporary files, then end the
-// program as the signal would have: for a run that has no handlers of its
-// own (the headless one).
+// The ending signals (ending_signals.h) remove the temporary files, then end
+// the program as the signal would have: for a run that has no handlers of
+// its own (the headless one).
 void remove_temporaries_on_signals();

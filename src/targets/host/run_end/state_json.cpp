@@ -7,13 +7,13 @@
 #include "gfx/glyphs.h"
 #include "gfx/palette.h"
 #include "screens/run_state.h"
-#include "screens/settings.h"
+#include "settings/settings.h"
 
 namespace {
 
-// ordered_json keeps the fields in the order they are added: recordings
-// carry this text and a replay compares it byte for byte, so the order is
-// part of the format.
+// ordered_json keeps the fields in the order they are added: a recording
+// carries this text, and the tests hold a replay's --state to it byte for
+// byte, so the order is part of the format.
 using Json = nlohmann::ordered_json;
 
 Json piece_json(const Piece &piece) {

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <type_traits>
 
 #include "targets/host/session/build_id.h"
 
@@ -13,6 +14,14 @@ namespace {
 uLong header_check(const uint8_t *header) {
   return crc32(crc32(0, nullptr, 0), header, CheckedLength);
 }
+
+// The fields header() writes, in its order, make the lengths the format
+// names: a field added or grown there fails to build until they agree.
+constexpr size_t LptFields = std::extent_v<decltype(VirtualPcConfig::lpt_base)>;
+static_assert(sizeof Magic + sizeof Version + BuildIdLength + LptFields * sizeof(uint16_t) +
+                  sizeof(uint8_t) ==
+              CheckedLength);
+static_assert(CheckedLength + sizeof(uint32_t) == HeaderLength);
 
 }  // namespace
 
@@ -37,12 +46,17 @@ std::array<uint8_t, HeaderLength> header(const VirtualPcConfig &pc) {
 HeaderIs read_header(const uint8_t *file, size_t size, VirtualPcConfig &pc) {
   if (size < size_t(HeaderLength) || std::memcmp(file, Magic, sizeof Magic) != 0)
     return HeaderIs::NotOne;
+  // Another version's header may be laid out otherwise, so its check is not
+  // ours to make; in ours, the check comes before the build id, so that a
+  // damaged byte of the id reads as damage, not as another build.
   const uint8_t *h = file + sizeof Magic;
-  if (*h++ != Version || std::memcmp(h, BuildId, BuildIdLength) != 0) return HeaderIs::AnotherBuild;
-  h += BuildIdLength;
+  if (*h++ != Version) return HeaderIs::AnotherBuild;
   uLong stored = 0;
   for (int i = 0; i < 4; ++i) stored |= uLong{file[CheckedLength + i]} << (8 * i);
-  if (header_check(file) != stored || (h[4] & ~AllDevices) != 0) return HeaderIs::Damaged;
+  if (header_check(file) != stored) return HeaderIs::Damaged;
+  if (std::memcmp(h, BuildId, BuildIdLength) != 0) return HeaderIs::AnotherBuild;
+  h += BuildIdLength;
+  if ((h[4] & ~AllDevices) != 0) return HeaderIs::Damaged;
   for (uint16_t &base : pc.lpt_base) {
     base = static_cast<uint16_t>(h[0] | h[1] << 8);
     h += 2;

@@ -14,6 +14,8 @@ class SessionReader {
   virtual uint16_t key_ready() = 0;
   // A key, and when in the session it was read (ms since the start).
   virtual uint16_t key(uint64_t &session_ms) = 0;
+  // A file read of count bytes: one of another size than the recorded
+  // buffer's is another way too.
   virtual bool file_read(void *buffer, uint16_t count) = 0;
   // True, and the event taken, when the session was ended from outside in
   // the call-th call since the event before.

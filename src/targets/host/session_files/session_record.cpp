@@ -1,6 +1,10 @@
 #include "targets/host/session_files/session_record.h"
 
+#include <sys/stat.h>
+
 #include <array>
+
+#include "targets/host/files/folder_lock.h"
 
 namespace {
 constexpr size_t Chunk = 1 << 16;
@@ -12,7 +16,19 @@ SessionRecord::~SessionRecord() {
 }
 
 bool SessionRecord::open(const std::string &path, const VirtualPcConfig &pc, std::string &error) {
-  if (!output_.open(path)) {
+  // Recordings of this name that were killed halfway left their temporary
+  // files beside it: they go under the folder's lock, and this one's is
+  // made (and locked) under it too, so that a run starting meanwhile never
+  // takes it for a leftover.
+  bool opened;
+  {
+    const FolderLock lock(folder_of(path), LockWait{});
+    struct stat st;
+    const bool through_a_temporary = ::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode);
+    if (lock.held() && through_a_temporary) remove_leftovers(path);
+    opened = output_.open(path);
+  }
+  if (!opened) {
     error = output_.error();
     return false;
   }
@@ -41,7 +57,11 @@ void SessionRecord::drain(int flush) {
     result = deflate(&zip_, flush);
     const size_t made = sizeof out - zip_.avail_out;
     if (made > 0 && std::fwrite(out, 1, made, file_) != made) ok_ = false;
-  } while (zip_.avail_out == 0 || (flush == Z_FINISH && result != Z_STREAM_END && result >= 0));
+  } while (result >= 0 && (zip_.avail_out == 0 || (flush == Z_FINISH && result != Z_STREAM_END)));
+  // A stream zlib could not go on with, or did not end, holds not all the
+  // events. Z_BUF_ERROR while events go through is only a pass with nothing
+  // left to do.
+  if (flush == Z_FINISH ? result != Z_STREAM_END : result < 0 && result != Z_BUF_ERROR) ok_ = false;
   pending.clear();
 }
 
@@ -50,6 +70,10 @@ bool SessionRecord::ended() {
   drain(Z_FINISH);
   deflateEnd(&zip_);
   file_ = nullptr;
-  ok_ = output_.commit() && ok_;
+  // A stream that is not whole never goes under the name.
+  if (ok_)
+    ok_ = output_.commit();
+  else
+    output_.abandon();
   return ok_;
 }

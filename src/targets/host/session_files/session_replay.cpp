@@ -221,7 +221,9 @@ uint16_t SessionReplay::key(uint64_t &session_ms) {
 
 bool SessionReplay::file_read(void *buffer, uint16_t count) {
   const auto f = take<session::File>();
-  diverged_ |= !f;
+  // The recording holds the whole buffer the game read into: a read of
+  // another size is not the recorded one.
+  diverged_ |= !f || f->buffer.size != count;
   if (!f) return false;
   if (f->buffer.size != 0)
     std::memcpy(buffer, f->buffer.data, std::min<size_t>(f->buffer.size, count));

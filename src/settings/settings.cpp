@@ -1,3 +1,3 @@
-#include "screens/settings.h"
+#include "settings/settings.h"
 
 Settings settings = {SpeedFast, AudioNone, OplAdlib388, MidiMpu330};
