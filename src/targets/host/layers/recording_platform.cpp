@@ -9,22 +9,7 @@
 RecordingPlatform::RecordingPlatform(SessionMachine &machine, SessionWriter &record)
     : PlatformLayer(machine), record_(record) {
   machine.watch_end(this);
-}
-
-void RecordingPlatform::remember_picture() { end_picture_.remember(screen()); }
-
-void RecordingPlatform::set_video_mode(uint8_t mode) {
-  passing();
-  end_picture_.video_mode(mode);
-  machine_.set_video_mode(mode);
-}
-
-// The frame as presented, once the wait is over: a run ended from outside
-// during the wait ends with the frame before, as its replay does.
-void RecordingPlatform::wait_retrace() {
-  passing();
-  machine_.wait_retrace();
-  remember_picture();
+  keep_end_picture();
 }
 
 // Every read the recording keeps: the machine answers, the answer goes into
@@ -45,17 +30,13 @@ uint32_t RecordingPlatform::read_ticks() {
 }
 
 uint16_t RecordingPlatform::key_ready() {
-  const uint16_t ready = record([this] { return machine_.key_ready(); },
-                                [this](uint16_t answer) { record_.key_ready(answer); });
-  if (ready) remember_picture();
-  return ready;
+  return record([this] { return machine_.key_ready(); },
+                [this](uint16_t answer) { record_.key_ready(answer); });
 }
 
 KeyCode RecordingPlatform::read_key() {
-  const KeyCode key = record([this] { return machine_.read_key(); },
-                             [this](KeyCode k) { record_.key(k, machine_.session_ms()); });
-  remember_picture();
-  return key;
+  return record([this] { return machine_.read_key(); },
+                [this](KeyCode k) { record_.key(k, machine_.session_ms()); });
 }
 
 bool RecordingPlatform::read_whole_file(const char *name, void *buffer, uint16_t count) {
@@ -71,7 +52,7 @@ void RecordingPlatform::breaking() {
 void RecordingPlatform::exit_program(int16_t code) {
   const int exit_code = code & 0xFF;
   const uint64_t ms = machine_.session_ms();
-  const VgaScreen &shown = end_picture_.shown(screen());
+  const VgaScreen &shown = end_picture();
   if (!record_.finish(exit_code, ms, state_json(exit_code, ms, run_state().high_score),
                       shown.pixels, shown.dac)) {
     std::fprintf(stderr, "krambolo: the recording could not be written whole\n");

@@ -7,15 +7,12 @@
 #include <cstdint>
 
 #include "targets/host/layers/platform_layer.h"
-#include "targets/host/run_end/end_picture.h"
 #include "targets/host/session/session_writer.h"
 
 class RecordingPlatform : public PlatformLayer, SessionMachine::EndWatcher {
  public:
   RecordingPlatform(SessionMachine &machine, SessionWriter &record);
 
-  void set_video_mode(uint8_t mode) override;
-  void wait_retrace() override;
   uint32_t read_ticks() override;
   uint16_t key_ready() override;
   KeyCode read_key() override;
@@ -28,8 +25,6 @@ class RecordingPlatform : public PlatformLayer, SessionMachine::EndWatcher {
   template <typename Read, typename Keep>
   auto record(Read read, Keep keep);
   void breaking() override;
-  void remember_picture();
 
   SessionWriter &record_;
-  EndPicture end_picture_{true};
 };

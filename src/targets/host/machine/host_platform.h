@@ -67,6 +67,15 @@ class HostPlatform {
   [[noreturn]] virtual void exit_program(int16_t code) = 0;
 };
 
+// A new run on the platform, the top of its layers: every call of the
+// machine interface goes to it.
 void install_host_platform(HostPlatform *platform);
+
+// The picture the run ends with (end_picture.h), remembered as the
+// installed platform's calls return: at each frame, at a key found waiting
+// and at a key read. Kept once wanted (a recording's end, an end shot);
+// until then it is the screen as it stands.
+void keep_end_picture();
+const VgaScreen &end_picture();
 
 HostPlatform &host_platform();

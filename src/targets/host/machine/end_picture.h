@@ -1,7 +1,8 @@
 // The picture a run ends with: the screen as the program last showed it
 // (at a frame or a key), kept from the moment the program goes back to text
 // mode, since it clears the screen just before. The headless target's end:
-// shot and the end of a recording both take it.
+// shot and the end of a recording both take it, from the one kept where
+// the machine interface's calls are dispatched (host_platform.h).
 #pragma once
 
 #include <cstdint>
@@ -11,8 +12,15 @@
 
 class EndPicture {
  public:
-  explicit EndPicture(bool wanted) {
-    if (wanted) kept_ = std::make_unique<VgaScreen>();
+  // Kept only once someone wants it: until then it is the screen as it
+  // stands, and costs no copy.
+  void want() {
+    if (!kept_) kept_ = std::make_unique<VgaScreen>();
+  }
+  // A new run: nothing shown yet, in the graphics mode.
+  void begin() {
+    text_mode_ = false;
+    if (kept_) *kept_ = VgaScreen{};
   }
 
   // At every frame and key: what the player sees now.
