@@ -70,7 +70,7 @@ int replay_in_process(HeadlessOptions options, SessionReplay &replay) {
   return platform->run(layer);
 }
 
-int record_in_process(HeadlessOptions options, SessionRecord &record) {
+int record_in_process(HeadlessOptions options, SessionWriter &record) {
   auto platform = std::make_unique<InProcessPlatform>(std::move(options));
   RecordingPlatform layer(*platform, record);
   return platform->run(layer);
