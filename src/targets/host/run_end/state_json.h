@@ -1,4 +1,4 @@
-// The --state record of a headless run (and the end of a desktop recording):
+// The --state record of a headless run (and the end of a recording):
 // the settings, the shared indices and the whole game as the program left it.
 #pragma once
 
