@@ -104,8 +104,10 @@ test(
       assert.equal(ended.exitCode, 1);
       // Not one frame of DOS's text screen, before the program or after it.
       assert.equal(ended.dosShown, 0, `DOS's screen showed in ${ended.dosShown} frames`);
-      assert.equal(await game.run(page, () => document.activeElement.id), 'again');
-      // Enter on the focused "Play again" starts the program anew.
+      // Play again takes the focus once the end view has stood a second, and
+      // Enter on it then starts the program anew.
+      await game.waitFor(
+          page, () => document.activeElement.id === 'again', {what: 'Play again focused'});
       await game.run(page, () => {
         window.kramboloBeforeReload = true;
       });

@@ -131,4 +131,32 @@ test(
       await page.close();
     });
 
+for (const {name, viewport} of phones) {
+  test(
+      `a phone ${name}: the end view's Play again is its only button, and a tap plays again`,
+      {timeout: 300000}, async () => {
+        const page = await openPhone(viewport);
+        await waitForSetupMenu(page);
+        // Back leaves the setup menu: the program ends.
+        await tapKeys(page, ['Escape']);
+        await game.waitFor(page, () => document.body.dataset.state === 'ended', {what: 'the end'});
+        const {buttons} = await layout(page);
+        assert.deepEqual(buttons.filter((b) => b.shown).map((b) => b.name), []);
+        const again = await game.waitFor(page, () => {
+          const box = document.getElementById('again').getBoundingClientRect();
+          const top = document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2);
+          return document.activeElement.id === 'again' && top?.id === 'again' &&
+              {x: box.x + box.width / 2, y: box.y + box.height / 2};
+        }, {what: 'Play again shown and ready'});
+        await game.run(page, () => {
+          window.kramboloBeforeReload = true;
+        });
+        await page.touchscreen.tap(again.x, again.y);
+        await game.waitFor(
+            page, () => !window.kramboloBeforeReload && document.body?.dataset.state === 'running',
+            {what: 'the page reloaded'});
+        await page.close();
+      });
+}
+
 suite.testOwnHostOnly();

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "screens/high_score.h"
+#include "screens/run_state.h"
 #include "targets/host/host_platform.h"
 #include "targets/host/real_time_clock.h"
 #include "targets/web/page.h"
@@ -149,5 +150,6 @@ void write_whole_file(const char *name, const void *buffer, uint16_t count) {
 void exit_program(int16_t code) {
   web_machine().recording.finish(code & 0xFF, web_machine().session_ms(), screen);
   before_wait();
-  page_exit(code & 0xFF);
+  const Playfield *field = run_state().field;
+  page_exit(code & 0xFF, field ? static_cast<double>(field->score) : -1);
 }
