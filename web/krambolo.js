@@ -340,7 +340,6 @@ async function start() {
 
 connectEnded();
 keepScreenFitted(stage, frame, screen);
-screen.focus();
 start().catch((e) => {
   console.error(e);
   tellNotServed();

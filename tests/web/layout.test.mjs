@@ -20,6 +20,8 @@ function measure() {
   // it yet.
   const canvasElement = document.querySelector('#screen canvas, canvas#screen');
   if (!canvasElement || canvasElement.width !== 320) return null;
+  // Not yet shown: the page shows the picture only once it is fitted.
+  if (!canvasElement.checkVisibility({visibilityProperty: true})) return null;
   const canvas = canvasElement.getBoundingClientRect();
   const frame = document.getElementById('frame');
   return {
@@ -30,6 +32,30 @@ function measure() {
     focused: document.activeElement.id,
     buttons: [...document.querySelectorAll('.pad button')].some((b) => b.checkVisibility()),
   };
+}
+
+// Before any script of the page runs: every layout shift the browser
+// reports, summed into window.kramboloShift, and window.kramboloShifts(),
+// which gives the sum with the entries not yet handed to the observer.
+function watchLayoutShifts() {
+  window.kramboloShift = 0;
+  const add = (entries) => {
+    for (const entry of entries) window.kramboloShift += entry.value;
+  };
+  const observer = new PerformanceObserver((list) => add(list.getEntries()));
+  observer.observe({type: 'layout-shift', buffered: true});
+  window.kramboloShifts = () => {
+    add(observer.takeRecords());
+    return window.kramboloShift;
+  };
+}
+
+// The layout shifts so far, once the browser has painted two more frames.
+function layoutShifts(page) {
+  return game.run(page, async () => {
+    for (let i = 0; i < 2; ++i) await new Promise((resolve) => requestAnimationFrame(resolve));
+    return window.kramboloShifts();
+  });
 }
 
 // Laptops, a desktop, a phone upright and on its side (with a keyboard, and
@@ -55,10 +81,14 @@ for (const viewport of viewports) {
   const name = `${viewport.width}×${viewport.height} at ${viewport.deviceScaleFactor}×${
       viewport.hasTouch ? ' with touch' : ''}`;
   test(`${name}: 4:3, nearly the largest box that fits, sharp`, {timeout: 300000}, async () => {
-    const page =
-        await game.openPage(suite.browser, suite.server, {requests: suite.requests, viewport});
+    const page = await game.openPage(
+        suite.browser, suite.server,
+        {requests: suite.requests, viewport, init: {fn: watchLayoutShifts}});
     await game.waitForEmulator(page);
     const m = await game.waitFor(page, measure, {what: 'the canvas'});
+    // Nothing on the page ever moved: the picture was fitted, and the
+    // buttons in place, in the first frame that showed them.
+    assert.equal(await layoutShifts(page), 0, 'the layout shifted');
     const [w, h] = m.box;
     assert.ok(Math.abs(w * 3 - h * 4) < 1, `not 4:3: ${w}×${h}`);
     assert.ok(w <= m.frame[0] + 0.5 && h <= m.frame[1] + 0.5, `${w}×${h} overflows ${m.frame}`);

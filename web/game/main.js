@@ -153,7 +153,6 @@ connectTouch(keyboard, (button) => {
 });
 keepScreenFitted(stage, frame, canvas);
 connectEnded();
-canvas.focus();
 start().catch((e) => {
   console.error(e);
   tellNotServed();
