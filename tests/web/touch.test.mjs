@@ -107,7 +107,7 @@ test(
     {timeout: 300000}, async () => {
       const page = await openPhone(phones[0].viewport);
       await waitForSetupMenu(page);
-      await game.run(page, () => document.querySelector('[aria-label="Down"]').click());
+      await game.run(page, () => document.querySelector('[data-key="ArrowDown"]').click());
       const chosen = headlessShot({keys: '100:Down', shotMs: 100, untilMs: 300});
       const menu = await game.waitForFrame(page, (f) => game.differingPixels(f, chosen) === 0);
       assert.ok(menu.matched, 'Down did not choose the second speed');
