@@ -52,7 +52,8 @@ int main(int argc, char **argv) {
         std::filesystem::path(argv[1]) / (std::to_string(size) + "x" + std::to_string(size));
     std::filesystem::create_directories(folder);
     const char *name = maskable ? "krambolo-maskable.png" : "krambolo.png";
-    if (size < 8 ||
+    // The picture needs 8 pixels; the maskable one draws it at 56% of its size.
+    if (size < (maskable ? 15 : 8) ||
         !write_rgba_png((folder / name).string(),
                         maskable ? maskable_icon_pixels(size) : icon_pixels(size), size)) {
       std::fprintf(stderr, "make_icons: cannot write the %d px %s\n", size, name);
