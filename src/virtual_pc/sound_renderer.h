@@ -7,13 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "virtual_pc/sound_clock.h"
 #include "virtual_pc/sound_event.h"
 
-inline constexpr int SampleRate = 48000;
-
-// Frame n covers [n, n + 1) / 48000 s, so an event belongs to the frame that
-// holds its microsecond: floor(t * 48000 / 10^6) = floor(t * 6 / 125).
-inline uint64_t frame_of(uint64_t time_us) { return time_us * 6 / 125; }
 // Debian's links to its default General MIDI soundfont, tried in turn. Each
 // GM soundfont package sets one or both: TimGM6mb (timgm6mb-soundfont) both,
 // MuseScore_General in its compressed SF3 form (musescore-general-soundfont)
