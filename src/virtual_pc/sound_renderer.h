@@ -10,6 +10,12 @@
 #include "virtual_pc/sound_clock.h"
 #include "virtual_pc/sound_event.h"
 
+// FluidSynth's default gain leaves a piano note at a tenth of the level of a
+// full OPL-2 tone; at 1.5 a full-velocity piano note and that tone both
+// render at an RMS near 3000 with TimGM6mb. A louder soundfont plays at a
+// gain lowered to match (virtual_pc/soundfont_level.h).
+inline constexpr double MidiGain = 1.5;
+
 // Debian's links to its default General MIDI soundfont, tried in turn. Each
 // GM soundfont package sets one or both: TimGM6mb (timgm6mb-soundfont) both,
 // MuseScore_General in its compressed SF3 form (musescore-general-soundfont)

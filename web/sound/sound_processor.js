@@ -2,12 +2,10 @@
 // SoundRenderer makes it: the virtual PC's timed events, each applied at its
 // own frame, to three emulated OPL-2 chips (opl.wasm) and one General MIDI
 // synthesiser, mixed in 32 bits and saturated to 16, 48 kHz stereo.
+import {SoundEventAAt, SoundEventBAt, SoundEventBytes, SoundEventTargetAt, SoundEventTimeAt, TargetMidi} from '../constants.js';
+
 import {MidiSynth} from './midi_synth.js';
 import {SoundClock} from './sound_clock.js';
-
-// Bytes of one event in a batch: float64 machine µs, uint8 target, a, b.
-const EventBytes = 16;
-const TargetMidi = 3;
 
 function saturate(v) {
   return v > 32767 ? 32767 : v < -32768 ? -32768 : v;
@@ -49,10 +47,11 @@ class SoundProcessor extends AudioWorkletProcessor {
     if (this.clock.arrive(nowUs, currentFrame))
       this.port.postMessage({type: 'clock', offsetUs: this.clock.offsetUs});
     const view = new DataView(batch);
-    for (let p = 0; p + EventBytes <= batch.byteLength; p += EventBytes) {
-      this.frames.push(this.clock.place(view.getFloat64(p, true)));
+    for (let p = 0; p + SoundEventBytes <= batch.byteLength; p += SoundEventBytes) {
+      this.frames.push(this.clock.place(view.getFloat64(p + SoundEventTimeAt, true)));
       this.kinds.push(
-          view.getUint8(p + 8) | view.getUint8(p + 9) << 8 | view.getUint8(p + 10) << 16);
+          view.getUint8(p + SoundEventTargetAt) | view.getUint8(p + SoundEventAAt) << 8 |
+          view.getUint8(p + SoundEventBAt) << 16);
     }
   }
 

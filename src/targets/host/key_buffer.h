@@ -2,7 +2,14 @@
 // while it is full is lost (the BIOS beeps).
 #pragma once
 
+#include <stdint.h>
+
 #include "platform/key_code.h"
+
+// The PC keyboard's typematic repeat, at the rate a keyboard starts with:
+// the key held last repeats after 500 ms, 10.9 times a second.
+inline constexpr uint64_t TypematicDelayUs = 500000;
+inline constexpr uint64_t TypematicIntervalUs = 91743;  // 1 / 10.9 s
 
 class KeyBuffer {
  public:
