@@ -1,5 +1,6 @@
 // The PC BIOS keyboard buffer: 15 keys in the order pressed; a key pressed
-// while it is full is lost (the BIOS beeps).
+// while it is full is lost (the BIOS beeps). And the pace of the keyboard's
+// own repeat of a held key, which the machines without one give it.
 #pragma once
 
 #include <stdint.h>
