@@ -1,8 +1,8 @@
 // A machine that a recorded session can be played on or recorded from: the
-// headless and the desktop platform. The layers that record and replay a
-// session (targets/host/layers/recording_platform.h, replaying_platform.h) wrap it
-// and reach it only through this interface, so the machine itself knows
-// nothing of sessions.
+// headless, the desktop and the page's platform. The layers that record and
+// replay a session (recording_platform.h, replaying_platform.h) wrap it and
+// reach it only through this interface, so the machine itself knows nothing
+// of sessions.
 #pragma once
 
 #include <cstdint>
