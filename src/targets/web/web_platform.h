@@ -6,7 +6,8 @@
 // what a PC without one has; the record in the page's storage, and a
 // running game's beaten score for a page that is left. A
 // machine a session can be recorded from (and played on), as the desktop's
-// and the headless runner's are.
+// and the headless runner's are; a recording is played on the machine it
+// names.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,9 @@ inline const VirtualPcConfig WebMachineConfig{};
 
 class WebPlatform : public SessionMachine {
  public:
+  // pc: the virtual PC's devices and parallel ports.
+  explicit WebPlatform(const VirtualPcConfig &pc = WebMachineConfig) : pc_(pc, sound_) {}
+
   VgaScreen &screen() override { return screen_; }
 
   void set_video_mode(uint8_t mode) override;
@@ -58,7 +62,7 @@ class WebPlatform : public SessionMachine {
   void before_wait();
 
   SoundBatch sound_;
-  VirtualPc pc_{WebMachineConfig, sound_};
+  VirtualPc pc_;
   double start_us_ = page_now_us();
   VgaScreen screen_;
   // What the page shows: the picture it was last handed, and that picture

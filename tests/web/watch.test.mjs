@@ -1,0 +1,268 @@
+// A recording watched in the game's page: the game played again from it on
+// the canvas, picture for picture as the headless replay draws it, at ×1
+// and ×4, with what the page finds at its end; a recording changed after it
+// was made is told as not verified, and one that is no whole recording of
+// this build is refused with the replay's reason.
+import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+
+import {config, webModule} from './support/config.mjs';
+import * as game from './support/page.mjs';
+import {fastNoSound, startGame} from './support/play.mjs';
+import {decodeIndexedPng} from './support/png.mjs';
+import {browserSuite} from './support/suite.mjs';
+
+const suite = browserSuite();
+const {test} = suite;
+
+const {SessionBuildIdOffset, SessionDevicesOffset, SessionHeaderLength} =
+    await webModule('constants.js');
+
+// The hash of an RGBA picture, as hashDrawings makes it in the page.
+function pictureHash(rgba) {
+  let hash = 0x811c9dc5;
+  for (const byte of rgba) hash = Math.imul(hash ^ byte, 0x01000193);
+  return hash >>> 0;
+}
+
+// In the page before its scripts: the hash of every picture put on a
+// canvas while a recording is watched, in order (pictureHash's).
+function hashDrawings() {
+  window.kramboloDrawn = [];
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function(image, ...rest) {
+    if (document.body.dataset.state === 'watching') {
+      let hash = 0x811c9dc5;
+      for (const byte of image.data) hash = Math.imul(hash ^ byte, 0x01000193);
+      window.kramboloDrawn.push(hash >>> 0);
+    }
+    return put.call(this, image, ...rest);
+  };
+}
+
+const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'krambolo-watch-'));
+process.on('exit', () => fs.rmSync(dir, {recursive: true, force: true}));
+
+// A short game played in the page through keys, kept from the end view.
+async function recordInPage() {
+  const context = await suite.browser.createBrowserContext();
+  const page = await game.openPage(context, suite.server, {requests: suite.requests});
+  await startGame(page, fastNoSound);
+  await game.press(page, [
+    'ArrowLeft',
+    'ArrowLeft',
+    'Space',
+    'ArrowRight',
+    'ArrowUp',
+    'Space',
+    'ArrowDown',
+    'ArrowDown',
+    'ArrowUp',
+    'Space',
+    's',
+    'ArrowRight',
+    'Space',
+    'q',
+    'y',
+  ]);
+  await game.waitForEnd(page);
+  const data = await game.waitFor(page, async () => {
+    const link = document.getElementById('recording');
+    if (link.hidden || !link.href) return null;
+    const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+    let text = '';
+    for (const b of bytes) text += String.fromCharCode(b);
+    return btoa(text);
+  }, {what: 'the recording offered'});
+  assert.deepEqual(page.kramboloErrors, []);
+  await context.close();
+  return Buffer.from(data, 'base64');
+}
+
+let recorded = null;
+async function recording() {
+  recorded ??= await recordInPage();
+  return recorded;
+}
+
+function writeRecording(name, bytes) {
+  const file = path.join(dir, name);
+  fs.writeFileSync(file, bytes);
+  return file;
+}
+
+// The headless replay's pictures of the recording, every `stepMs` of its
+// session up to its last frames (the quit's last one comes a little before
+// the program's end), as RGBA hashes.
+function headlessPictures(file, stepMs) {
+  const state = path.join(dir, 'state.json');
+  execFileSync(
+      config.binary, ['--headless', '--replay', file, '--state', state],
+      {stdio: ['ignore', 'ignore', 'inherit']});
+  const {virtual_ms: lengthMs} = JSON.parse(fs.readFileSync(state, 'utf8'));
+  const shots = [];
+  for (let ms = 0; ms < lengthMs - 200; ms += stepMs) shots.push(path.join(dir, `shot-${ms}.png`));
+  execFileSync(
+      config.binary,
+      [
+        '--headless', '--replay', file,
+        ...shots.flatMap((shot, i) => ['--shot', `${i * stepMs}:${shot}`])
+      ],
+      {stdio: ['ignore', 'ignore', 'inherit']});
+  return shots.map((shot) => {
+    const {rgb} = decodeIndexedPng(fs.readFileSync(shot));
+    const rgba = new Uint8Array((rgb.length / 3) * 4);
+    for (let i = 0, j = 0; i < rgb.length; i += 3, j += 4) {
+      rgba.set(rgb.subarray(i, i + 3), j);
+      rgba[j + 3] = 255;
+    }
+    return pictureHash(rgba);
+  });
+}
+
+// The recording at `file` watched in a new page at `rate`; gives what the
+// page said and the pictures it drew.
+async function watchInPage(file, {rate = 1} = {}) {
+  const context = await suite.browser.createBrowserContext();
+  const page = await game.openPage(context, suite.server, {
+    requests: suite.requests,
+    init: {fn: hashDrawings},
+  });
+  await game.waitForEmulator(page);
+  const chooser = await page.$('#watch-file');
+  await chooser.uploadFile(file);
+  await game.waitFor(
+      page, () => document.body.dataset.watch && document.body.dataset.watch !== 'opening',
+      {what: 'the recording opened'});
+  if (rate !== 1) await page.click(`#watch-bar [data-rate="${rate}"]`);
+  const watch = await game.waitFor(page, () => {
+    const state = document.body.dataset.watch;
+    if (state === 'playing') return null;
+    return {state, text: document.getElementById('watch-state').textContent};
+  }, {timeoutMs: 120000, what: 'the end of the recording'});
+  const drawn = await game.run(page, () => window.kramboloDrawn);
+  const stored = await game.run(page, () => localStorage.getItem('krambolo.hig'));
+  assert.deepEqual(page.kramboloErrors, []);
+  await context.close();
+  return {...watch, drawn, stored};
+}
+
+// Each picture of `expected` among the `drawn`, in their order.
+function assertDrawnInOrder(drawn, expected, what) {
+  let at = 0;
+  expected.forEach((hash, i) => {
+    const found = drawn.indexOf(hash, at);
+    assert.ok(found >= 0, `${what}: the headless picture ${i} was not drawn in its place`);
+    at = found;
+  });
+}
+
+test(
+    'a recording watched at ×1 and ×4 draws the headless replay\'s pictures and is verified',
+    {timeout: 600000}, async () => {
+      const file = writeRecording('game.session', await recording());
+      const expected = headlessPictures(file, 50);
+      assert.ok(new Set(expected).size > 20, 'the recording shows too little');
+      const watched = {};
+      for (const rate of [1, 4]) {
+        watched[rate] = await watchInPage(file, {rate});
+        assert.equal(watched[rate].state, 'verified', `×${rate}: ${watched[rate].text}`);
+        assert.equal(watched[rate].text, 'Verified: the game reached the recorded end.');
+        assertDrawnInOrder(watched[rate].drawn, expected, `×${rate}`);
+        // Watching keeps no record: the recorded game's score is not the player's.
+        assert.equal(watched[rate].stored, null);
+      }
+    });
+
+// The events of a recording, changed by `change`, compressed again behind
+// its header as it stands.
+function withEvents(bytes, change) {
+  const events = new Uint8Array(zlib.inflateSync(bytes.subarray(SessionHeaderLength)));
+  change(events);
+  return Buffer.concat([bytes.subarray(0, SessionHeaderLength), zlib.deflateSync(events)]);
+}
+
+// LEB128's length of a number.
+const lebLength = (n) => Math.max(1, Math.ceil(Math.log2(n + 1) / 7));
+
+// The End's exit code changed: the recorded game ends with another code
+// than its recording says. The End is its code, the exit code, the
+// session's length, the state record (length, text) and the picture.
+function forgeExitCode(events) {
+  const pictureAt = events.length - 320 * 200 - 256 * 3;
+  const text = Buffer.from(events.subarray(0, pictureAt)).toString('latin1');
+  for (let start = text.lastIndexOf('{'); start >= 0; start = text.lastIndexOf('{', start - 1)) {
+    let state;
+    try {
+      state = JSON.parse(text.slice(start));
+    } catch (e) {
+      continue;
+    }
+    const at = start - lebLength(pictureAt - start) - lebLength(state.virtual_ms) - 1;
+    assert.equal(events[at - 1], 6, 'the End was not found');
+    events[at] ^= 1;
+    return;
+  }
+  assert.fail('no state record in the End');
+}
+
+test('a recording changed after it was made is not verified', {timeout: 600000}, async () => {
+  const file = writeRecording('forged.session', withEvents(await recording(), forgeExitCode));
+  const watched = await watchInPage(file, {rate: 4});
+  assert.equal(watched.state, 'unverified');
+  assert.equal(
+      watched.text, 'Not verified: the replay went another way than the recorded session.');
+});
+
+// The header with `change` made and its check computed again.
+function withHeader(bytes, change) {
+  const forged = Buffer.from(bytes);
+  change(forged);
+  forged.writeUInt32LE(
+      zlib.crc32(forged.subarray(0, SessionDevicesOffset + 1)), SessionDevicesOffset + 1);
+  return forged;
+}
+
+for (const {name, make, text} of
+         [{
+           name: 'another build\'s',
+           make: (bytes) => withHeader(
+               bytes,
+               (header) => {
+                 header[SessionBuildIdOffset] = header[SessionBuildIdOffset] === 0x30 ? 0x31 : 0x30;
+               }),
+           text: 'other.session was recorded by another build of krambolo.',
+         },
+          {
+            name: 'a cut-off',
+            make: (bytes) => bytes.subarray(0, bytes.length - 100),
+            text: 'other.session is cut short or damaged.',
+          },
+          {
+            name: 'a damaged header\'s',
+            make: (bytes) => {
+              const forged = Buffer.from(bytes);
+              forged[SessionBuildIdOffset] ^= 1;
+              return forged;
+            },
+            text: 'other.session is cut short or damaged.',
+          },
+          {
+            name: 'a file that is no recording\'s',
+            make: () => Buffer.from('not a recording at all, only words in a file of some length'),
+            text: 'other.session is not a recorded session of krambolo.',
+          },
+]) {
+  test(`${name} recording is refused with the reason`, {timeout: 600000}, async () => {
+    const file = writeRecording('other.session', make(await recording()));
+    const watched = await watchInPage(file);
+    assert.equal(watched.state, 'refused');
+    assert.equal(watched.text, text);
+  });
+}
+
+suite.testOwnHostOnly();
