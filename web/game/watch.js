@@ -200,7 +200,8 @@ export class Watching {
   async playFromStart() {
     this.abandonRun();
     const waits = new Waits(this.clock);
-    const run = {waits, playing: true, errors: []};
+    const run = {waits, playing: true, textMode: false, errors: []};
+    this.frame.dataset.picture = 'game';
     this.run = run;
     const live = () => this.run === run;
     const screen = new Screen(this.canvas);
@@ -209,11 +210,12 @@ export class Watching {
       clock: this.clock,
       waits,
       keyboard: {waiting: () => 0, take: () => 0},
-      screen: {show: (heap, rgba) => live() && screen.show(heap, rgba)},
+      // The last picture of the game stays when the program goes back to
+      // text mode on its way out, which clears it.
+      screen: {show: (heap, rgba) => live() && !run.textMode && screen.show(heap, rgba)},
       sound: {events: (batch, nowUs) => live() && this.soundEvents(batch, nowUs)},
-      // The last picture stays when the program goes back to text mode.
-      videoMode: () => {
-        this.frame.dataset.picture = 'game';
+      videoMode: (mode) => {
+        run.textMode = mode !== 0x13;
       },
       recorded: () => {},
       ended: (code) => {
