@@ -16,7 +16,9 @@ import {fastNoSound, startGame} from './support/play.mjs';
 import {decodeIndexedPng} from './support/png.mjs';
 import {browserSuite} from './support/suite.mjs';
 
-const suite = browserSuite();
+// Files served beside the page, as the tests put them there.
+const beside = {};
+const suite = browserSuite({bodies: beside});
 const {test} = suite;
 
 const {SessionBuildIdOffset, SessionDevicesOffset, SessionHeaderLength} =
@@ -124,26 +126,54 @@ function headlessPictures(file, stepMs) {
   });
 }
 
-// The recording at `file` watched in a new page at `rate`; gives what the
-// page said and the pictures it drew.
-async function watchInPage(file, {rate = 1} = {}) {
-  const context = await suite.browser.createBrowserContext();
-  const page = await game.openPage(context, suite.server, {
-    requests: suite.requests,
-    init: {fn: hashDrawings},
-  });
-  await game.waitForEmulator(page);
-  const chooser = await page.$('#watch-file');
-  await chooser.uploadFile(file);
-  await game.waitFor(
-      page, () => document.body.dataset.watch && document.body.dataset.watch !== 'opening',
-      {what: 'the recording opened'});
-  if (rate !== 1) await page.click(`#watch-bar [data-rate="${rate}"]`);
-  const watch = await game.waitFor(page, () => {
+// What the page says once the watching has ended.
+function watchedEnd(page) {
+  return game.waitFor(page, () => {
     const state = document.body.dataset.watch;
     if (state === 'playing') return null;
     return {state, text: document.getElementById('watch-state').textContent};
   }, {timeoutMs: 120000, what: 'the end of the recording'});
+}
+
+// The ways a recording is opened: chosen as a file, dropped onto the page,
+// or named in the page's address as a file beside it.
+const openings = {
+  async chosen(page, file) {
+    await game.waitForEmulator(page);
+    await (await page.$('#watch-file')).uploadFile(file);
+  },
+  async dropped(page, file) {
+    await game.waitForEmulator(page);
+    const data = fs.readFileSync(file).toString('base64');
+    await game.run(page, ({data, name}) => {
+      const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([bytes], name));
+      document.getElementById('stage').dispatchEvent(
+          new DragEvent('drop', {dataTransfer: transfer, bubbles: true, cancelable: true}));
+    }, {data, name: path.basename(file)});
+  },
+  // Opened at its address from the start: no game runs before it.
+  linked: null,
+};
+
+// The recording at `file` watched in a new page at `rate`, opened by
+// `opening`; gives what the page said and the pictures it drew.
+async function watchInPage(file, {rate = 1, opening = 'chosen'} = {}) {
+  const context = await suite.browser.createBrowserContext();
+  const name = path.basename(file);
+  beside[`/${name}`] = fs.readFileSync(file);
+  const page = await game.openPage(context, suite.server, {
+    requests: suite.requests,
+    init: {fn: hashDrawings},
+    path: opening === 'linked' ? `/#watch=${encodeURIComponent(name)}` : '/',
+  });
+  await openings[opening]?.(page, file);
+  await game.waitFor(
+      page, () => document.body.dataset.watch && document.body.dataset.watch !== 'opening',
+      {what: 'the recording opened'});
+  if (rate !== 1) await page.click(`#watch-bar [data-rate="${rate}"]`);
+  const watch = await watchedEnd(page);
   const drawn = await game.run(page, () => window.kramboloDrawn);
   const stored = await game.run(page, () => localStorage.getItem('krambolo.hig'));
   assert.deepEqual(page.kramboloErrors, []);
@@ -162,20 +192,61 @@ function assertDrawnInOrder(drawn, expected, what) {
 }
 
 test(
-    'a recording watched at ×1 and ×4 draws the headless replay\'s pictures and is verified',
+    'a recording chosen, dropped or linked draws the headless replay\'s pictures at ×1, ×2 and ×4 and is verified',
     {timeout: 600000}, async () => {
       const file = writeRecording('game.session', await recording());
       const expected = headlessPictures(file, 50);
       assert.ok(new Set(expected).size > 20, 'the recording shows too little');
-      const watched = {};
-      for (const rate of [1, 4]) {
-        watched[rate] = await watchInPage(file, {rate});
-        assert.equal(watched[rate].state, 'verified', `×${rate}: ${watched[rate].text}`);
-        assert.equal(watched[rate].text, 'Verified: the game reached the recorded end.');
-        assertDrawnInOrder(watched[rate].drawn, expected, `×${rate}`);
+      for (const [rate, opening] of [[1, 'chosen'], [4, 'chosen'], [2, 'dropped'], [4, 'linked']]) {
+        const watched = await watchInPage(file, {rate, opening});
+        const what = `${opening}, ×${rate}`;
+        assert.equal(watched.state, 'verified', `${what}: ${watched.text}`);
+        assert.equal(watched.text, 'Verified: the game reached the recorded end.');
+        assertDrawnInOrder(watched.drawn, expected, what);
         // Watching keeps no record: the recorded game's score is not the player's.
-        assert.equal(watched[rate].stored, null);
+        assert.equal(watched.stored, null);
       }
+    });
+
+test(
+    'paused, a recording draws nothing until it goes on; from its start again it plays to its end',
+    {timeout: 600000}, async () => {
+      const file = writeRecording('game.session', await recording());
+      const expected = headlessPictures(file, 50);
+      const context = await suite.browser.createBrowserContext();
+      const page = await game.openPage(
+          context, suite.server, {requests: suite.requests, init: {fn: hashDrawings}});
+      await openings.chosen(page, file);
+      await game.waitFor(
+          page, () => window.kramboloDrawn.length > 5, {what: 'the recording drawing'});
+      await page.click('#watch-pause');
+      const paused = await game.run(page, () => window.kramboloDrawn.length);
+      // Thirty of the browser's own frames, in which a playing recording
+      // draws many pictures.
+      const after =
+          await game.run(page, () => new Promise((resolve) => {
+                                 let frames = 0;
+                                 const next = () =>
+                                     (++frames === 30 ? resolve(window.kramboloDrawn.length) :
+                                                        requestAnimationFrame(next));
+                                 requestAnimationFrame(next);
+                               }));
+      assert.equal(after, paused, 'a paused recording drew on');
+      assert.equal(
+          await game.run(page, () => document.getElementById('watch-pause').ariaPressed), 'true');
+      await page.click('#watch-pause');
+      await page.click('#watch-bar [data-rate="4"]');
+      assert.equal((await watchedEnd(page)).state, 'verified');
+      const once = await game.run(page, () => window.kramboloDrawn.length);
+      await page.click('#watch-restart');
+      await game.waitFor(
+          page, () => document.body.dataset.watch === 'playing', {what: 'the start again'});
+      const again = await watchedEnd(page);
+      assert.equal(again.state, 'verified', again.text);
+      assertDrawnInOrder(
+          (await game.run(page, () => window.kramboloDrawn)).slice(once), expected, 'again');
+      assert.deepEqual(page.kramboloErrors, []);
+      await context.close();
     });
 
 // The events of a recording, changed by `change`, compressed again behind
