@@ -4,7 +4,8 @@
 // was made is told as not verified, and one that is no whole recording of
 // this build is refused with the replay's reason.
 import assert from 'node:assert/strict';
-import {execFileSync} from 'node:child_process';
+import {execFileSync, spawn, spawnSync} from 'node:child_process';
+import {once} from 'node:events';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -247,6 +248,53 @@ test(
           (await game.run(page, () => window.kramboloDrawn)).slice(once), expected, 'again');
       assert.deepEqual(page.kramboloErrors, []);
       await context.close();
+    });
+
+const haveTool = (name) => spawnSync('sh', ['-c', `command -v ${name}`]).status === 0;
+
+// A session recorded by the desktop in a window on an Xvfb of its own: a
+// few keys through the setup menu into a game, then SIGTERM, which ends it
+// as a quit from outside does.
+async function recordOnDesktop(file) {
+  const xvfb = spawn(
+      'Xvfb', ['-displayfd', '3', '-screen', '0', '640x480x24', '-nolisten', 'tcp'],
+      {stdio: ['ignore', 'ignore', 'ignore', 'pipe']});
+  try {
+    let number = '';
+    for await (const chunk of xvfb.stdio[3]) {
+      number += chunk;
+      if (number.includes('\n')) break;
+    }
+    const env = {...process.env, DISPLAY: `:${number.trim()}`, HOME: dir, XDG_DATA_HOME: dir};
+    const desktop =
+        spawn(config.binary, ['--record', file, '--mute', '--scale', '1'], {env, stdio: 'ignore'});
+    const ended = once(desktop, 'exit');
+    execFileSync('xdotool', ['search', '--sync', '--name', '^Krambolo$'], {env, stdio: 'ignore'});
+    execFileSync(
+        'xdotool',
+        [
+          'key', '--delay', '300', 'Return', 'Return', 'y', 'space', 'space', 'Left', 'space', 'Up',
+          'space', 'Right', 'space'
+        ],
+        {env});
+    desktop.kill('SIGTERM');
+    const [code] = await ended;
+    assert.ok(code === 0 || code === 1, `the desktop ended with ${code}`);
+  } finally {
+    xvfb.kill();
+  }
+}
+
+suite.test(
+    'a recording made on the desktop draws the headless replay\'s pictures in the page and is verified',
+    {timeout: 600000}, async (t) => {
+      if (!haveTool('Xvfb') || !haveTool('xdotool')) return t.skip('no Xvfb or xdotool');
+      const file = path.join(dir, 'desktop.session');
+      await recordOnDesktop(file);
+      const expected = headlessPictures(file, 50);
+      const watched = await watchInPage(file, {rate: 4});
+      assert.equal(watched.state, 'verified', watched.text);
+      assertDrawnInOrder(watched.drawn, expected, 'the desktop\'s');
     });
 
 // The events of a recording, changed by `change`, compressed again behind
