@@ -13,7 +13,7 @@ import zlib from 'node:zlib';
 
 import {config, webModule} from './support/config.mjs';
 import * as game from './support/page.mjs';
-import {fastNoSound, startGame} from './support/play.mjs';
+import {fastNoSound, fastOpl2, startGame} from './support/play.mjs';
 import {decodeIndexedPng} from './support/png.mjs';
 import {browserSuite} from './support/suite.mjs';
 
@@ -50,11 +50,12 @@ function hashDrawings() {
 const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'krambolo-watch-'));
 process.on('exit', () => fs.rmSync(dir, {recursive: true, force: true}));
 
-// A short game played in the page through keys, kept from the end view.
-async function recordInPage() {
+// A short game played in the page through keys after `setup`, kept from
+// the end view.
+async function recordInPage(setup = fastNoSound) {
   const context = await suite.browser.createBrowserContext();
   const page = await game.openPage(context, suite.server, {requests: suite.requests});
-  await startGame(page, fastNoSound);
+  await startGame(page, setup);
   await game.press(page, [
     'ArrowLeft',
     'ArrowLeft',
@@ -295,6 +296,36 @@ suite.test(
       const watched = await watchInPage(file, {rate: 4});
       assert.equal(watched.state, 'verified', watched.text);
       assertDrawnInOrder(watched.drawn, expected, 'the desktop\'s');
+    });
+
+test(
+    'a recording plays its music at ×1 and holds it while paused or faster', {timeout: 600000},
+    async () => {
+      const file = writeRecording('music.session', await recordInPage(fastOpl2));
+      const context = await suite.browser.createBrowserContext();
+      const page = await game.openPage(context, suite.server, {
+        requests: suite.requests,
+        audioTap: true,
+        init: {fn: hashDrawings},
+      });
+      await openings.chosen(page, file);
+      // The sound starts with the player's first click, as in a game.
+      await page.click('#watch-bar [data-rate="1"]');
+      const heard = (want) => game.waitFor(page, ({want}) => {
+        const {peak, states} = window.kramboloAudio();
+        return want === 'playing' ? peak > 0.02 && states.includes('running') :
+                                    !states.includes('running');
+      }, {arg: {want}, what: `the sound ${want}`});
+      await heard('playing');
+      await page.click('#watch-pause');
+      await heard('held');
+      await page.click('#watch-pause');
+      await heard('playing');
+      await page.click('#watch-bar [data-rate="4"]');
+      await heard('held');
+      assert.equal((await watchedEnd(page)).state, 'verified');
+      assert.deepEqual(page.kramboloErrors, []);
+      await context.close();
     });
 
 // The events of a recording, changed by `change`, compressed again behind
