@@ -2,16 +2,18 @@
 // (js-dos.js, a classic script before this module), with every file served
 // from this folder. What it shares with the game's page comes from that
 // page's modules: the picture's fit, the touch buttons, the sentences of
-// what to do, the record's keeping and the end view. A page opened from a
+// what to do, the record's keeping and the end view; the running score
+// comes off the emulated screen (hud_reading.js). A page opened from a
 // file, or a module that does not load, is game/boot.js's to report.
 import {HighScoreFileName} from './constants.js';
 import {connectEnded, showEnded} from './game/ended.js';
 import {keepScreenFitted} from './game/fit.js';
 import {keepOffline} from './game/offline.js';
 import {serveCommand, tell, tellNotServed, tellNoWebAssembly} from './game/problem.js';
-import {loadRecord, saveRecord} from './game/record.js';
+import {loadRecord, saveRecord, saveScore} from './game/record.js';
 import {connectTouch} from './game/touch.js';
-import {recordSize} from './high_score_store.js';
+import {recordSize, scoreOf} from './high_score_store.js';
+import {readHud} from './hud_reading.js';
 
 // The player's own files, checked before it starts so that a missing one
 // is reported instead of leaving a black screen.
@@ -95,6 +97,7 @@ function startAudio() {
 function followVisibility() {
   if (!commands) return;
   if (document.hidden) {
+    keepBeatenScore();
     if (driveWatch !== null) checkDrive(commands);
     emulatorKeys.letGoAll();
     commands.pause();
@@ -114,6 +117,7 @@ const heldKeys = new Map();  // button: its key code
 const emulatorKeys = {
   press(button, code) {
     if (!commands || heldKeys.has(button)) return;
+    readBeforeKey();
     heldKeys.set(button, code);
     commands.sendKeyEvent(code, true);
   },
@@ -123,6 +127,7 @@ const emulatorKeys = {
     heldKeys.delete(button);
   },
   push(code) {
+    readBeforeKey();
     commands?.simulateKeyPress(code);
   },
   letGoAll() {
@@ -132,12 +137,71 @@ const emulatorKeys = {
 
 connectTouch(emulatorKeys, (button) => keyCodes[button.dataset.key]);
 window.addEventListener('keydown', startAudio, true);
+window.addEventListener('keydown', (event) => {
+  if (!event.repeat) readBeforeKey();
+}, true);
 document.addEventListener('pointerup', startAudio, true);
 document.addEventListener('visibilitychange', followVisibility);
 // A page left may still get as far as a look at the drive.
 window.addEventListener('pagehide', () => {
+  keepBeatenScore();
   if (commands && driveWatch !== null) checkDrive(commands);
 });
+
+// The program saves its record only as a game ends; a tab closed or
+// reloaded in the middle of a game that has beaten the record, or dropped
+// by a phone while hidden, keeps the score as a window closed keeps it on
+// the desktop. The score is in the emulated PC's memory, which js-dos does
+// not let the page read, but the HUD shows it: the page reads the Score and
+// High Score fields off the screen, and a score above the High Score the
+// game started from is beaten. js-dos keeps the last frame on the page's
+// side, so a reading is a copy of it and a look at a few hundred pixels;
+// the page takes one as it is left and, in case that frame does not read
+// (caught while the field was redrawn), one a second while it shows.
+// The end view names the game's score from the same readings.
+const hudReadMs = 1000;
+// The timer of those readings, while the program runs.
+let hudWatch = null;
+// The beaten score last read off the screen, 0 for none.
+let beatenScore = 0;
+// The score last read off the screen, null before a game.
+let shownScore = null;
+// The last reading asked for, settled once it is done.
+let hudRead = Promise.resolve();
+
+// Gives a promise that settles once the screen is read. js-dos 8 makes the
+// picture from the frame it holds and resolves at once, so even a page
+// being unloaded gets the answer; were it to come later, the reading of
+// the second before still stands.
+function readBeatenScore(ci) {
+  hudRead = ci.screenshot().then((picture) => {
+    const read = readHud(picture);
+    if (read !== null && read !== 'no-game') {
+      shownScore = read.score;
+      beatenScore = read.score > read.highScore ? read.score : 0;
+    }
+  }, () => {});
+  return hudRead;
+}
+
+// A game ends only with a key (the one that leaves "Game over", or the
+// quit's yes after the key that asked), and the frame js-dos holds as the
+// key goes in is the screen the player saw last: reading it then names
+// the score as the game's last screen showed it, not as it stood up to a
+// second before.
+function readBeforeKey() {
+  if (commands && hudWatch !== null && !document.hidden) readBeatenScore(commands);
+}
+
+// Offers the beaten score to the store, which keeps it only when it beats
+// what storage holds at this moment: a game that goes on loses nothing by
+// it, and another tab's better record stays.
+function keepBeatenScore() {
+  if (!commands || hudWatch === null) return;
+  readBeatenScore(commands).then(() => {
+    if (beatenScore > 0) saveScore(beatenScore);
+  });
+}
 
 // The program keeps its record in its current directory, drive C: the
 // emulator's top folder. It writes a new record to KRAMBOLO.$$$ first, then
@@ -191,11 +255,18 @@ async function readDriveFile(ci, name) {
 // The last record the store kept (as text, so an unchanged drive costs no
 // storage access).
 let lastKept = null;
+// The score of the record put on the drive before the program started,
+// and the best one found there since: the program saves the game's own
+// score (the exact one, where the HUD may still be counting up to it) when
+// it beats the first.
+let startScore = 0;
+let driveScore = 0;
 
 // Each record on the drive goes into storage by the store's rule: only
 // when it beats what storage holds at that moment, so a tab that beat
 // nothing never puts back the record it started from.
 function keepRecord(bytes) {
+  driveScore = Math.max(driveScore, scoreOf(bytes) ?? 0);
   const text = Array.from(bytes).join(',');
   if (text === lastKept) return;
   if (saveRecord(bytes).kept) lastKept = text;
@@ -262,12 +333,22 @@ async function lastLook(ci) {
   }
 }
 
+// The game's score: the record the program saved when it beat the one it
+// started from, else the score the HUD showed last (which a game that ends
+// while the HUD counts up to its last points shows a little short of the
+// game's own); null when no game showed its HUD.
+function gameScore() {
+  return driveScore > startScore ? driveScore : shownScore;
+}
+
 // The end view covers the emulator, whose DOS prompt is no part of the game.
 function programEnded(ci, line) {
   const exitCode = Number(line.match(/krambolo-exit-(\d)/)[1]);
   clearInterval(driveWatch);
   driveWatch = null;
-  lastLook(ci).finally(() => showEnded(exitCode));
+  clearInterval(hudWatch);
+  hudWatch = null;
+  Promise.all([lastLook(ci), hudRead]).finally(() => showEnded(exitCode, gameScore()));
 }
 
 async function start() {
@@ -304,6 +385,8 @@ async function start() {
   const initFs = [{path: 'KRAMBOLO.COM', contents: program}];
   const record = loadRecord();
   if (record) initFs.push({path: recordFileNames[0], contents: record});
+  startScore = record ? scoreOf(record) : 0;
+  driveScore = startScore;
 
   window.Dos(screen, {
     dosboxConf: machine + pageConf,
@@ -325,6 +408,9 @@ async function start() {
       followVisibility();
       keepOffline();
       driveWatch = setInterval(() => checkDrive(ci), driveCheckMs);
+      hudWatch = setInterval(() => {
+        if (!document.hidden) readBeatenScore(ci);
+      }, hudReadMs);
       let output = '';
       ci.events().onStdout((text) => {
         output += text;

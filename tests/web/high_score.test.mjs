@@ -3,7 +3,7 @@
 // and a damaged stored value dropped for a start with 0.
 import assert from 'node:assert/strict';
 
-import {config} from './support/config.mjs';
+import {hudOf} from './support/hud.mjs';
 import * as game from './support/page.mjs';
 import {fastNoSound, gameStartPicture, playScoringGame, startGame, waitForSetupMenu} from './support/play.mjs';
 import {digitsDiffer, playScoringPieces, playToGameOver, recordOf} from './support/scoring.mjs';
@@ -24,11 +24,9 @@ const highScoreBox = {
 const gameStart = (record) => gameStartPicture(fastNoSound, record);
 
 // What the end view says after a first game that scored `score`: the
-// game's page names the game's score too, which the DOS page, seeing only
-// the record on its drive, does not know.
+// game's score, then the high score.
 function endText(score, highScore = `High score: ${score}`) {
-  const played = config.page === '/dos.html' ? '' : `Score: ${score}. `;
-  return `Krambolo has ended. ${played}${highScore}`;
+  return `Krambolo has ended. Score: ${score}. ${highScore}`;
 }
 
 function storedRecord(hex) {
@@ -123,42 +121,39 @@ const leavings = [
   },
 ];
 
-// The DOS program's score lives in the emulated PC's memory, which js-dos
-// gives the page no way to read; its record reaches the drive only as its
-// game ends.
-if (config.page === '/') {
-  for (const {how, leave} of leavings) {
-    test(`a game left ${how} while it runs keeps its beaten score`, {timeout: 400000}, async () => {
+for (const {how, leave} of leavings) {
+  test(`a game left ${how} while it runs keeps its beaten score`, {timeout: 400000}, async () => {
+    const noRecord = gameStart(null);
+    const context = await suite.browser.createBrowserContext();
+    const page = await game.openPage(context, suite.server, {requests: suite.requests});
+    await startGame(page, fastNoSound, noRecord);
+    const scored = hudOf(await playScoringPieces(page, noRecord));
+    assert.ok(scored?.score > 0, `the HUD read ${JSON.stringify(scored)}`);
+    assert.equal(await game.run(page, () => localStorage.getItem('krambolo.hig')), null);
+    assert.deepEqual(page.kramboloErrors, []);
+    const stored = storedRecord(await leave(page, context));
+    assert.ok(stored, 'no record in storage');
+    assert.deepEqual(stored, recordOf(stored.readUInt32LE(0)));
+    // The score only grows while the game runs.
+    assert.ok(stored.readUInt32LE(0) >= scored.score, `stored ${stored.readUInt32LE(0)}`);
+    await context.close();
+  });
+}
+
+// Another tab stores a better record while this game runs.
+test(
+    'a game left while it runs leaves another tab\'s better record as it was', {timeout: 400000},
+    async () => {
       const noRecord = gameStart(null);
+      const best = recordOf(999999).toString('hex');
       const context = await suite.browser.createBrowserContext();
       const page = await game.openPage(context, suite.server, {requests: suite.requests});
       await startGame(page, fastNoSound, noRecord);
       await playScoringPieces(page, noRecord);
-      assert.equal(await game.run(page, () => localStorage.getItem('krambolo.hig')), null);
-      assert.deepEqual(page.kramboloErrors, []);
-      const stored = storedRecord(await leave(page, context));
-      assert.ok(stored, 'no record in storage');
-      assert.deepEqual(stored, recordOf(stored.readUInt32LE(0)));
-      assert.ok(stored.readUInt32LE(0) > 0);
+      await game.run(page, (value) => localStorage.setItem('krambolo.hig', value), best);
+      assert.equal(await leavings[0].leave(page), best);
       await context.close();
     });
-  }
-
-  // Another tab stores a better record while this game runs.
-  test(
-      'a game left while it runs leaves another tab\'s better record as it was', {timeout: 400000},
-      async () => {
-        const noRecord = gameStart(null);
-        const best = recordOf(999999).toString('hex');
-        const context = await suite.browser.createBrowserContext();
-        const page = await game.openPage(context, suite.server, {requests: suite.requests});
-        await startGame(page, fastNoSound, noRecord);
-        await playScoringPieces(page, noRecord);
-        await game.run(page, (value) => localStorage.setItem('krambolo.hig', value), best);
-        assert.equal(await leavings[0].leave(page), best);
-        await context.close();
-      });
-}
 
 // Two tabs at once: tab A beats the stored 10 and stores its score; tab B,
 // which started from 10 and beat nothing, leaves A's score in storage.
@@ -182,10 +177,61 @@ test(
       const endedB = await game.waitForEnd(tabB);
       assert.equal(endedB.exitCode, 1);
       assert.equal(endedB.stored, endedA.stored, 'tab B put back the record it started from');
+      // No game, so no score of one.
+      assert.equal(endedB.endText, `Krambolo has ended. High score: ${scoreA}`);
       assert.deepEqual(tabA.kramboloErrors, []);
       assert.deepEqual(tabB.kramboloErrors, []);
       await context.close();
     });
+
+// A game that beats no record leaves the record as it was, and the end view
+// names the game's score beside it: the score the HUD shows at the end,
+// which the DOS page reads off the screen. Each way of ending gives that
+// score. The scoring pieces' sweep clears one piece's four cells: 40 points.
+const unbeatenEndings = [
+  {
+    how: 'at "Game over"',
+    end: async (page, reference) => {
+      const shown = hudOf(await playToGameOver(page, fastNoSound, reference));
+      const end = Date.now() + 30000;
+      while (await game.run(page, () => document.body.dataset.state) !== 'ended') {
+        assert.ok(Date.now() < end, 'no key ended the game over');
+        await game.press(page, ['Space'], 100);
+      }
+      return shown?.score;
+    },
+  },
+  {
+    how: 'by a quit as soon as the HUD shows the points',
+    end: async (page) => {
+      const counted = await game.waitForFrame(page, (f) => hudOf(f)?.score === 40);
+      assert.ok(counted.matched, `the HUD read ${JSON.stringify(hudOf(counted.frame))}`);
+      await game.press(page, ['q', 'y']);
+      return 40;
+    },
+  },
+];
+
+for (const {how, end} of unbeatenEndings) {
+  test(`a game that beat nothing, ended ${how}, names its score`, {timeout: 400000}, async () => {
+    const best = recordOf(4321);
+    const reference = gameStart(best);
+    const context = await suite.browser.createBrowserContext();
+    const page = await game.openPage(
+        context, suite.server,
+        {requests: suite.requests, storage: {'krambolo.hig': best.toString('hex')}});
+    await startGame(page, fastNoSound, reference);
+    await playScoringPieces(page, reference);
+    const score = await end(page, reference);
+    assert.ok(score > 0 && score < 4321, `the HUD read ${score}`);
+    const ended = await game.waitForEnd(page);
+    assert.equal(ended.exitCode, 0);
+    assert.equal(ended.stored, best.toString('hex'));
+    assert.equal(ended.endText, endText(score, 'High score: 4321'));
+    assert.deepEqual(page.kramboloErrors, []);
+    await context.close();
+  });
+}
 
 // js-dos answers no read of a file deleted before the emulator looks (the
 // program deletes the old record just before it renames the new one into
