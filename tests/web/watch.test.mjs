@@ -254,8 +254,9 @@ test(
 const haveTool = (name) => spawnSync('sh', ['-c', `command -v ${name}`]).status === 0;
 
 // A session recorded by the desktop in a window on an Xvfb of its own: a
-// few keys through the setup menu into a game, then SIGTERM, which ends it
-// as a quit from outside does.
+// few keys once the window shows, then SIGTERM, which ends it as a quit
+// from outside does. Which screens the keys land on does not matter:
+// whatever the session was, the page is to play it to its end.
 async function recordOnDesktop(file) {
   const xvfb = spawn(
       'Xvfb', ['-displayfd', '3', '-screen', '0', '640x480x24', '-nolisten', 'tcp'],
