@@ -9,6 +9,7 @@ import {ExitReplayDiverged, SessionHeaderLength, SessionMaxEventBytes, SessionMa
 import createGame from '../krambolo-game.js';
 
 import {makeMachine} from './machine.js';
+import {tellMidi} from './problem.js';
 import {Screen} from './screen.js';
 import {openPageSound} from './sound.js';
 import {Waits} from './waits.js';
@@ -117,7 +118,7 @@ export class Watching {
     this.clock = new WatchClock(document.hidden);
     this.paused = false;
     this.sound = null;
-    // The sound's events until it is open, in order.
+    // The sound's events until it is open, in order (null: it never opens).
     this.early = [];
     this.soundAllowed = false;
     this.run = null;
@@ -139,19 +140,23 @@ export class Watching {
     if (this.sound)
       this.sound.events(batch, nowUs);
     else
-      this.early.push([batch, nowUs]);
+      this.early?.push([batch, nowUs]);
   }
 
   // Opened once the first picture shows, as the game's own sound is.
   openSound() {
-    openPageSound({base: new URL('.', import.meta.url), midi_status: () => {}})
+    openPageSound({base: new URL('.', import.meta.url), midi_status: tellMidi})
         .then((opened) => {
           this.sound = opened;
           for (const [batch, nowUs] of this.early) opened.events(batch, nowUs);
           this.early = [];
           this.followSound();
         })
-        .catch((e) => console.warn('the recording plays without sound:', e.message));
+        .catch((e) => {
+          // No sound to wait for: its events go.
+          this.early = null;
+          console.warn('the recording plays without sound:', e.message);
+        });
   }
 
   // The sound plays at ×1 alone, while the page shows: faster, its events
