@@ -3,11 +3,11 @@
 // against the page's clock; keys from the page's keyboard buffer; the Adlib
 // card, the MPU-401 and the Sound Blaster of the virtual PC, whose events go
 // to the page's sound in batches; no parallel port, so the setup menu offers
-// what a PC without one has; the record in the page's storage, and a
-// running game's beaten score for a page that is left. A
+// what a PC without one has (a recording played back has the devices and
+// ports of the PC it names, as on the desktop); the record in the page's
+// storage, and a running game's beaten score for a page that is left. A
 // machine a session can be recorded from (and played on), as the desktop's
-// and the headless runner's are; a recording is played on the machine it
-// names.
+// and the headless runner's are.
 #pragma once
 
 #include <cstdint>
