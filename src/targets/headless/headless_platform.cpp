@@ -275,9 +275,9 @@ void HeadlessPlatform::write_whole_file(const char *name, const void *buffer, ui
   HostPlatform::write_whole_file(name, buffer, count);
 }
 
-void HeadlessPlatform::exit_program(int16_t code) {
+void HeadlessPlatform::exit_program(uint8_t code) {
   enter();
-  end_run(code & 0xFF);
+  end_run(code);
 }
 
 // Nothing with a destructor is alive here as the run finishes: a harness's
@@ -321,7 +321,7 @@ int HeadlessPlatform::write_outputs(int exit_code) {
   }
   // Every output has been tried; each one missing is a line.
   for (const std::string &line : unwritten_) std::fprintf(stderr, "%s\n", line.c_str());
-  return run_exit_code(process_exit_code(exit_code), unwritten_.empty());
+  return exit_code_at_end(exit_code, unwritten_.empty());
 }
 
 void HeadlessPlatform::finish(int exit_code) {

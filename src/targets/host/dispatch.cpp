@@ -2,6 +2,7 @@
 // HostPlatform.
 #include "platform/platform.h"
 
+#include "targets/host/exit_codes.h"
 #include "targets/host/host_platform.h"
 
 namespace {
@@ -47,6 +48,6 @@ void write_whole_file(const char *name, const void *buffer, uint16_t count) {
 }
 
 void exit_program(int16_t code) {
-  installed->exit_program(code);
+  installed->exit_program(exit_byte(code));
   __builtin_unreachable();  // a [[noreturn]] virtual call does not count as one
 }

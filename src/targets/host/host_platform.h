@@ -65,7 +65,8 @@ class HostPlatform {
   virtual bool read_whole_file(const char *name, void *buffer, uint16_t count);
   virtual void write_whole_file(const char *name, const void *buffer, uint16_t count);
 
-  [[noreturn]] virtual void exit_program(int16_t code) = 0;
+  // The exit code as a byte (exit_byte).
+  [[noreturn]] virtual void exit_program(uint8_t code) = 0;
 };
 
 void install_host_platform(HostPlatform *platform);

@@ -25,7 +25,7 @@ class IdlePlatform : public HostPlatform {
   void port_out(uint16_t, uint8_t) override {}
   uint8_t port_in(uint16_t) override { return 0xFF; }
   uint16_t bios_lpt_base(int16_t) override { return 0; }
-  [[noreturn]] void exit_program(int16_t code) override { std::exit(code); }
+  [[noreturn]] void exit_program(uint8_t code) override { std::exit(code); }
 
  private:
   VgaScreen screen_;
