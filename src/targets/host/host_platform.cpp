@@ -8,5 +8,5 @@ bool HostPlatform::read_whole_file(const char *name, void *buffer, uint16_t coun
 }
 
 void HostPlatform::write_whole_file(const char *name, const void *buffer, uint16_t count) {
-  save_record_file(name, buffer, count);
+  tell_record_save(name, save_record_file(name, buffer, count));
 }
