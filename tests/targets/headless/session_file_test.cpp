@@ -415,6 +415,23 @@ TEST_F(SessionFile, AReplayStopsAtTheFirstReadItCannotAnswer) {
   EXPECT_LT(state["virtual_ms"].as_int(), 1000);
 }
 
+// A replay that went another way exits so, also when an output could not
+// be written as well: that line comes, but the code is the replay's.
+TEST_F(SessionFile, AReplayThatWentAnotherWayExitsThreeOverAnOutputNotWritten) {
+  struct Row {
+    const char *state;
+    bool written;
+  };
+  const Row rows[] = {{"state.json", true}, {"none/state.json", false}};
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.state);
+    EXPECT_EQ(run_.run({"--replay", "good.rec", "--state", row.state}), 3) << run_.err();
+    EXPECT_NE(run_.err().find("went another way"), std::string::npos) << run_.err();
+    EXPECT_EQ(run_.err().find(row.state) == std::string::npos, row.written) << run_.err();
+    EXPECT_EQ(fs::exists(run_.file(row.state)), row.written);
+  }
+}
+
 // The tests' view of a recording walks every kind of event to the End, a
 // Break too: the last event of a session ended from outside.
 TEST_F(SessionFile, TheTestsViewWalksToTheEndPastABreak) {
