@@ -13,6 +13,7 @@
 
 #include "screens/high_score.h"
 #include "screens/run_state.h"
+#include "targets/host/exit_codes.h"
 #include "targets/host/host_platform.h"
 #include "targets/host/real_time_clock.h"
 #include "targets/web/page.h"
@@ -159,8 +160,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE uint32_t page_beaten_score() {
 }
 
 void exit_program(int16_t code) {
-  web_machine().recording.finish(code & 0xFF, web_machine().session_ms(), screen);
+  const uint8_t exit_code = exit_byte(code);
+  web_machine().recording.finish(exit_code, web_machine().session_ms(), screen);
   before_wait();
   const Playfield *field = run_state().field;
-  page_exit(code & 0xFF, field ? static_cast<double>(field->score) : -1);
+  page_exit(exit_code, field ? static_cast<double>(field->score) : -1);
 }
