@@ -28,7 +28,8 @@ enum ExitCode : int {
 };
 
 // An exit code is a byte: the program's 16-bit code is cut to one as it
-// leaves the game (dispatch.cpp), and every layer below sees only the byte.
+// leaves the game (dispatch.cpp, the page's exit_program), and every layer
+// below sees only the byte.
 inline uint8_t exit_byte(int16_t code) { return static_cast<uint8_t>(code & 0xFF); }
 
 // How a run ended: the code it ended with, whether a replay went another
