@@ -4,6 +4,7 @@
 // page's modules: the picture's fit, the touch buttons, the sentences of
 // what to do, the record's keeping and the end view. A page opened from a
 // file, or a module that does not load, is game/boot.js's to report.
+import {HighScoreFileName} from './constants.js';
 import {connectEnded, showEnded} from './game/ended.js';
 import {keepScreenFitted} from './game/fit.js';
 import {keepOffline} from './game/offline.js';
@@ -143,7 +144,8 @@ window.addEventListener('pagehide', () => {
 // deletes KRAMBOLO.HIG and renames, so a look in between finds the new
 // record under the other name. DOS writes upper-case names, but match any
 // case.
-const recordFileNames = ['KRAMBOLO.HIG', 'KRAMBOLO.$$$'];
+const recordFileNames = [HighScoreFileName, HighScoreFileName.replace(/\.[^.]*$/, '') + '.$$$'].map(
+    (name) => name.toUpperCase());
 
 // The program writes its record when a game ends, then waits at "Game over"
 // for a key (or goes on to its end after a quit); a tab closed or reloaded

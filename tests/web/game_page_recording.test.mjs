@@ -8,7 +8,7 @@ import os from 'node:os';
 import path from 'node:path';
 import {setTimeout as sleep} from 'node:timers/promises';
 
-import {config} from './support/config.mjs';
+import {config, webModule} from './support/config.mjs';
 import * as game from './support/page.mjs';
 import {fastNoSound, gameStartPicture, playScoringGame, startGame} from './support/play.mjs';
 import {playScoringPieces, playToGameOver} from './support/scoring.mjs';
@@ -17,9 +17,7 @@ import {browserSuite} from './support/suite.mjs';
 const suite = browserSuite();
 const {test} = suite;
 
-// The header's parallel port bases follow the magic, the format version and
-// the build id (src/targets/host/session_format.h).
-const lptOffset = 16 + 1 + 32;
+const {SessionLptOffset, SessionMagic} = await webModule('constants.js');
 
 test(
     'a game kept as a recording replays headless to the same score', {timeout: 400000},
@@ -44,8 +42,9 @@ test(
       }, {what: 'the recording offered'});
       assert.match(file.name, /^krambolo-\d{4}-\d\d-\d\d-\d{4}\.session$/);
       const bytes = Buffer.from(file.data, 'base64');
-      assert.equal(bytes.toString('latin1', 0, 16), 'KRAMBOLO SESSION');
-      assert.deepEqual([bytes.readUInt16LE(lptOffset), bytes.readUInt16LE(lptOffset + 2)], [0, 0]);
+      assert.equal(bytes.toString('latin1', 0, SessionMagic.length), SessionMagic);
+      assert.deepEqual(
+          [bytes.readUInt16LE(SessionLptOffset), bytes.readUInt16LE(SessionLptOffset + 2)], [0, 0]);
 
       const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'krambolo-page-replay-'));
       try {
