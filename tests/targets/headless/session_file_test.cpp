@@ -198,6 +198,11 @@ TEST(SessionBytes, EachCheckRefusesWhatItFindsInItsLine) {
     EXPECT_EQ(replay.load(row.bytes.data(), row.bytes.size(), "r.rec", error), *row.line == '\0')
         << error;
     EXPECT_EQ(error, row.line);
+    if (*row.line == '\0') {
+      EXPECT_EQ(replay.ticks(), 5u);
+      EXPECT_EQ(replay.exit_code(), 1);
+      EXPECT_EQ(replay.state_json(), "{}");
+    }
   }
 }
 
