@@ -1,0 +1,238 @@
+#include "targets/host/session_files/session_replay.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <variant>
+
+#include "targets/host/files/regular_file.h"
+#include "targets/host/session/session_format.h"
+
+namespace {
+
+// The load's steps over the bytes (the header, the stream, the events) each
+// give what follows the recording's name in the line that refuses it, or
+// nothing when what they check holds.
+constexpr const char *NotOne = " is not a recorded session of krambolo";
+constexpr const char *Cut = " is cut short or damaged";
+
+// The file's bytes, or false with the line that says why they cannot be
+// had.
+bool read_recording(const std::string &path, std::vector<uint8_t> &file, std::string &error) {
+  std::string why;
+  int read_error;
+  switch (read_regular_file(path, session::MaxFileBytes, file, read_error)) {
+    case FileRead::Done:
+      return true;
+    case FileRead::NotAFile:
+      why = "not a regular file";
+      break;
+    case FileRead::TooLong:
+      why = "longer than any recorded session";
+      break;
+    case FileRead::Missing:
+    case FileRead::Failed:
+      why = std::strerror(read_error);
+      break;
+  }
+  error = "cannot read " + path + ": " + why;
+  return false;
+}
+
+// The machine the session was recorded on is the one it replays on.
+std::string header_fault(const uint8_t *bytes, size_t count, VirtualPcConfig &pc) {
+  switch (session::read_header(bytes, count, pc)) {
+    case session::HeaderIs::Ours:
+      return {};
+    case session::HeaderIs::NotOne:
+      return NotOne;
+    case session::HeaderIs::AnotherBuild:
+      return " was recorded by another build of krambolo";
+    case session::HeaderIs::Damaged:
+      return Cut;
+  }
+  return NotOne;
+}
+
+// At most MaxEventBytes: a stream that would make more is no recording of a
+// session, however small its file.
+std::string inflate_fault(const uint8_t *in, size_t count, std::vector<uint8_t> &out) {
+  out.clear();
+  z_stream zip{};
+  if (inflateInit(&zip) != Z_OK) return Cut;
+  zip.next_in = const_cast<uint8_t *>(in);
+  zip.avail_in = static_cast<uInt>(count);
+  uint8_t chunk[1 << 16];
+  int result;
+  do {
+    zip.next_out = chunk;
+    zip.avail_out = sizeof chunk;
+    result = inflate(&zip, Z_NO_FLUSH);
+    const size_t made = sizeof chunk - zip.avail_out;
+    if (out.size() + made > session::MaxEventBytes) {
+      inflateEnd(&zip);
+      return " holds more than any recorded session";
+    }
+    out.insert(out.end(), chunk, chunk + made);
+  } while (result == Z_OK);
+  const bool whole = result == Z_STREAM_END && zip.avail_in == 0;
+  inflateEnd(&zip);
+  return whole ? std::string{} : Cut;
+}
+
+// The times a session's events carry, checked as they come: a replay's
+// virtual time follows them, so times no session makes would stall it or
+// run it away.
+class SessionTimes {
+ public:
+  // Empty while the events so far are a session's; else what no session
+  // makes, to follow the file's name.
+  std::string after(const session::Event &event) {
+    if (const auto *t = std::get_if<session::Ticks>(&event)) return after(*t);
+    if (const auto *k = std::get_if<session::Key>(&event)) return after(*k);
+    if (const auto *e = std::get_if<session::End>(&event)) return after(*e);
+    return {};
+  }
+
+ private:
+  std::string after(const session::Ticks &t) {
+    if (t.step > session::MaxTicksStep)
+      return " holds a clock step of " + std::to_string(t.step) + " ms, which no session makes";
+    same_readings_ = t.step == 0 ? same_readings_ + 1 : 0;
+    if (same_readings_ > session::MaxSameReadings)
+      return " holds the clock standing still for more than " +
+             std::to_string(session::MaxSameReadings) + " readings, which no session makes";
+    clock_ms_ += t.step;
+    return {};
+  }
+  std::string after(const session::Key &k) {
+    if (k.at_ms < key_ms_) return " holds a key read before the key before it";
+    if (before_clock(k.at_ms))
+      return " holds a key read at " + std::to_string(k.at_ms) + " ms, before the clock's " +
+             std::to_string(clock_ms_) + " ms";
+    key_ms_ = k.at_ms;
+    return {};
+  }
+  std::string after(const session::End &e) {
+    if (e.session_ms > session::MaxSessionMs)
+      return " holds a session of " + std::to_string(e.session_ms) +
+             " ms, longer than any machine counts";
+    if (e.session_ms < key_ms_) return " holds a key read after the session's end";
+    if (before_clock(e.session_ms))
+      return " holds a session of " + std::to_string(e.session_ms) +
+             " ms, shorter than its clock's " + std::to_string(clock_ms_) + " ms";
+    return {};
+  }
+
+  // The clock starts after the session does and counts no more than it
+  // (the desktop counts a stall as 1 ms, the session whole). The page
+  // counts the session from its own fractional microsecond and the clock
+  // from a whole one, so a session's time may lie 1 ms behind the clock's.
+  bool before_clock(uint64_t session_ms) const { return session_ms + 1 < clock_ms_; }
+
+  uint64_t clock_ms_ = 0;  // the clock's readings as steps from 0, not wrapped
+  uint64_t same_readings_ = 0;
+  uint64_t key_ms_ = 0;
+};
+
+// Every event whole, up to an End that closes the stream, and each one an
+// answer a machine gives; at is where the End begins.
+std::string events_fault(const std::vector<uint8_t> &events, session::End &end, size_t &at) {
+  session::EventReader walk(events.data(), events.size());
+  SessionTimes times;
+  for (;;) {
+    at = events.size() - walk.left();
+    session::Event event;
+    switch (walk.next(event)) {
+      case session::EventReader::Whole:
+        break;
+      case session::EventReader::NoMore:
+        return Cut;
+      case session::EventReader::Broken:
+        return walk.code() == session::Code::End ? Cut : NotOne;
+    }
+    if (std::string impossible = times.after(event); !impossible.empty()) return impossible;
+    if (const auto *e = std::get_if<session::End>(&event)) {
+      if (!walk.at_end()) return Cut;
+      end = *e;
+      return {};
+    }
+  }
+}
+
+}  // namespace
+
+bool SessionReplay::load(const std::string &path, std::string &error) {
+  std::vector<uint8_t> file;
+  return read_recording(path, file, error) && load(file.data(), file.size(), path, error);
+}
+
+bool SessionReplay::load(const uint8_t *bytes, size_t count, const std::string &name,
+                         std::string &error) {
+  session::End end;
+  size_t end_at = 0;
+  std::string fault = header_fault(bytes, count, pc_);
+  if (fault.empty())
+    fault = inflate_fault(bytes + session::HeaderLength, count - session::HeaderLength, events_);
+  if (fault.empty()) fault = events_fault(events_, end, end_at);
+  if (!fault.empty()) {
+    error = name + fault;
+    return false;
+  }
+  end_ = end_at;
+  exit_code_ = end.exit_code;
+  session_ms_ = end.session_ms;
+  state_json_.assign(end.state_json.data, end.state_json.data + end.state_json.size);
+  pixels_.assign(end.pixels.data, end.pixels.data + end.pixels.size);
+  dac_.assign(end.dac.data, end.dac.data + end.dac.size);
+  reader_ = session::EventReader(events());
+  at_end_ = reader_.next(next_) != session::EventReader::Whole;
+  return true;
+}
+
+template <typename E>
+std::optional<E> SessionReplay::take() {
+  const E *e = at_end_ ? nullptr : std::get_if<E>(&next_);
+  if (!e) return std::nullopt;
+  const E taken = *e;
+  at_end_ = reader_.next(next_) != session::EventReader::Whole;
+  return taken;
+}
+
+bool SessionReplay::break_at(uint64_t call) {
+  const auto *b = at_end_ ? nullptr : std::get_if<session::Break>(&next_);
+  return b && b->call == call && take<session::Break>();
+}
+
+uint32_t SessionReplay::ticks() {
+  const auto t = take<session::Ticks>();
+  diverged_ |= !t;
+  return clock_.reading_after(t.value_or(session::Ticks{}));
+}
+
+uint16_t SessionReplay::key_ready() {
+  if (take<session::KeyWaiting>()) return 1;
+  diverged_ |= !take<session::NoKey>();
+  return 0;
+}
+
+uint16_t SessionReplay::key(uint64_t &session_ms) {
+  const auto k = take<session::Key>();
+  diverged_ |= !k;
+  if (!k) return 0;
+  session_ms = k->at_ms;
+  return k->key;
+}
+
+bool SessionReplay::file_read(void *buffer, uint16_t count) {
+  const auto f = take<session::File>();
+  // The recording holds the whole buffer the game read into: a read of
+  // another size is not the recorded one.
+  diverged_ |= !f || f->buffer.size != count;
+  if (!f) return false;
+  if (f->buffer.size != 0)
+    std::memcpy(buffer, f->buffer.data, std::min<size_t>(f->buffer.size, count));
+  return f->ok;
+}
