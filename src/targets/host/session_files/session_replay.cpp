@@ -13,13 +13,36 @@ namespace {
 
 using Inflated = RecordedSession::Inflated;
 
+// The file's bytes, or false with the line that says why they cannot be
+// had.
+bool read_recording(const std::string &path, std::vector<uint8_t> &file, std::string &error) {
+  std::string why;
+  int read_error;
+  switch (read_regular_file(path, session::MaxFileBytes, file, read_error)) {
+    case FileRead::Done:
+      return true;
+    case FileRead::NotAFile:
+      why = "not a regular file";
+      break;
+    case FileRead::TooLong:
+      why = "longer than any recorded session";
+      break;
+    case FileRead::Missing:
+    case FileRead::Failed:
+      why = std::strerror(read_error);
+      break;
+  }
+  error = "cannot read " + path + ": " + why;
+  return false;
+}
+
 // At most MaxEventBytes: a stream that would make more is no recording of a
 // session, however small its file.
-Inflated inflate_all(const std::vector<uint8_t> &in, size_t from, std::vector<uint8_t> &out) {
+Inflated inflate_all(const uint8_t *in, size_t count, std::vector<uint8_t> &out) {
   z_stream zip{};
   if (inflateInit(&zip) != Z_OK) return Inflated::Damaged;
-  zip.next_in = const_cast<uint8_t *>(in.data() + from);
-  zip.avail_in = static_cast<uInt>(in.size() - from);
+  zip.next_in = const_cast<uint8_t *>(in);
+  zip.avail_in = static_cast<uInt>(count);
   uint8_t chunk[1 << 16];
   int result;
   do {
@@ -42,31 +65,16 @@ Inflated inflate_all(const std::vector<uint8_t> &in, size_t from, std::vector<ui
 
 bool SessionReplay::load(const std::string &path, std::string &error) {
   std::vector<uint8_t> file;
-  std::string why;
-  int read_error;
-  switch (read_regular_file(path, session::MaxFileBytes, file, read_error)) {
-    case FileRead::Done:
-      break;
-    case FileRead::NotAFile:
-      why = "not a regular file";
-      break;
-    case FileRead::TooLong:
-      why = "longer than any recorded session";
-      break;
-    case FileRead::Missing:
-    case FileRead::Failed:
-      why = std::strerror(read_error);
-      break;
-  }
-  if (!why.empty()) {
-    error = "cannot read " + path + ": " + why;
-    return false;
-  }
-  // A file too short for a header has no events to inflate; the header's
-  // check, which comes first, tells what it is.
+  return read_recording(path, file, error) && load(file.data(), file.size(), path, error);
+}
+
+bool SessionReplay::load(const uint8_t *bytes, size_t count, const std::string &name,
+                         std::string &error) {
+  // Bytes too few for a header have no events to inflate; the header's
+  // check, which comes first, tells what they are.
   std::vector<uint8_t> events;
-  const Inflated inflated = file.size() < static_cast<size_t>(session::HeaderLength)
-                                ? Inflated::Damaged
-                                : inflate_all(file, session::HeaderLength, events);
-  return RecordedSession::load(file.data(), file.size(), inflated, std::move(events), path, error);
+  const size_t header = session::HeaderLength;
+  const Inflated inflated =
+      count < header ? Inflated::Damaged : inflate_all(bytes + header, count - header, events);
+  return RecordedSession::load(bytes, count, inflated, std::move(events), name, error);
 }
