@@ -1,0 +1,61 @@
+// The score server run for real on loopback, and games recorded for it to
+// verify.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+// A game recorded the way the desktop records one: the setup menu, a game
+// with the keys given after it, the quit. The bytes of the file.
+std::vector<uint8_t> record_game(const std::filesystem::path &dir, const std::string &game_keys,
+                                 int quit_ms);
+std::vector<uint8_t> read_bytes(const std::filesystem::path &file);
+void write_bytes(const std::filesystem::path &file, const std::vector<uint8_t> &bytes);
+
+// What `krambolo --headless --replay` says of a recording: its state.
+nlohmann::json replayed_state(const std::filesystem::path &dir,
+                              const std::vector<uint8_t> &recording);
+
+class ScoresServer {
+ public:
+  // Starts krambolo-scores on 127.0.0.1 on a port of its choosing with the
+  // table in `db`, and waits until it listens.
+  ScoresServer(const std::filesystem::path &dir, const std::string &db,
+               const std::vector<std::string> &options = {});
+  ~ScoresServer();
+  ScoresServer(const ScoresServer &) = delete;
+  ScoresServer &operator=(const ScoresServer &) = delete;
+
+  int port() const { return port_; }
+  bool running() const { return port_ > 0; }
+  // As a crash would end it.
+  void kill_now();
+  // SIGTERM, and its exit code.
+  int stop();
+  std::string log() const;
+
+ private:
+  std::filesystem::path log_;
+  pid_t pid_ = 0;
+  int port_ = 0;
+};
+
+struct Answer {
+  int status = 0;  // 0: no answer at all
+  std::string body;
+  std::string retry_after;
+  nlohmann::json json() const;
+};
+
+Answer http_get(int port, const std::string &path);
+Answer http_post(int port, const std::string &path, const std::vector<uint8_t> &body,
+                 const std::string &type = "application/octet-stream");
+
+// The name as a query parameter's value.
+std::string url_encoded(const std::string &text);
