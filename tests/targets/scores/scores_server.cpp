@@ -33,7 +33,7 @@ std::vector<uint8_t> record_game(const fs::path &dir, const std::string &game_ke
   const std::string keys = "100:Enter 200:Enter 300:y 1000:Space " + game_keys +
                            (game_keys.empty() ? "" : " ") + std::to_string(quit_ms) + ":q " +
                            std::to_string(quit_ms + 100) + ":y";
-  const fs::path file = dir / ("game-" + std::to_string(getpid()) + ".rec");
+  const fs::path file = dir / ("game-" + std::to_string(quit_ms) + ".rec");
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(100);

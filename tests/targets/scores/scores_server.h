@@ -12,7 +12,8 @@
 #include <nlohmann/json.hpp>
 
 // A game recorded the way the desktop records one: the setup menu, a game
-// with the keys given after it, the quit. The bytes of the file.
+// with the keys given after it, the quit at quit_ms (one recording at a time
+// for each quit_ms). The bytes of the file.
 std::vector<uint8_t> record_game(const std::filesystem::path &dir, const std::string &game_keys,
                                  int quit_ms);
 std::vector<uint8_t> read_bytes(const std::filesystem::path &file);
