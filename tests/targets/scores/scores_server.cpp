@@ -114,7 +114,10 @@ namespace {
 
 Answer answer_of(const httplib::Result &r) {
   Answer a;
-  if (!r) return a;
+  if (!r) {
+    a.body = "no answer: " + httplib::to_string(r.error());
+    return a;
+  }
   a.status = r->status;
   a.body = r->body;
   a.retry_after = r->get_header_value("Retry-After");
