@@ -64,7 +64,7 @@ need npm "npm, for the web page's js-dos"
 need emcc "Debian's emscripten, for the web page's game and its sound"
 [ -f "$(scripts/fetch-opl-source.sh --where)/src/nukedopl.c" ] ||
   fail "no OPL emulator source for the web page's sound: scripts/fetch-opl-source.sh fetches it"
-echo '#include <cstdint>' | g++ -m16 -ffreestanding -x c++ -std=c++20 -fsyntax-only - 2>/dev/null ||
+g++ -m16 -ffreestanding -x c++ -std=c++20 -fsyntax-only - <<<'#include <cstdint>' 2>/dev/null ||
   fail "g++ cannot compile the DOS program (-m16 with <cstdint> needs Debian's g++-multilib)"
 
 mkdir -p "$build"
