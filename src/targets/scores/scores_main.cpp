@@ -7,6 +7,7 @@
 // once the requests under way are answered.
 #include <httplib.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -148,12 +149,23 @@ int main(int argc, char **argv) {
   server.set_keep_alive_timeout(5);
   serve_api(server, *store, verifier, api, stderr);
 
+  // httplib listens with a backlog of 5. A burst of clients overflows that
+  // queue at once, and with SYN cookies (Linux's default) a connection the
+  // full queue dropped is answered with a reset when its request comes, so
+  // the client gets no answer at all. The socket is kept as httplib makes
+  // it, to listen again with the system's longest queue once bound.
+  int listening = -1;
+  server.set_socket_options([&listening](int socket) {
+    const int on = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    listening = socket;
+  });
   int bound = port;
   if (port == 0)
     bound = server.bind_to_any_port(host);
   else if (!server.bind_to_port(host, port))
     bound = -1;
-  if (bound <= 0) {
+  if (bound <= 0 || ::listen(listening, SOMAXCONN) != 0) {
     std::fprintf(stderr, "krambolo-scores: cannot listen on %s\n", listen.c_str());
     return 1;
   }

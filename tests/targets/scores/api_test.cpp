@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/headless_run.h"
@@ -246,6 +247,28 @@ TEST_F(ScoresApi, ASlowBodyIsRefusedInTime) {
   EXPECT_NE(answer.find(" 408 "), std::string::npos) << answer;
   EXPECT_LT(took, std::chrono::seconds(15));
   EXPECT_EQ(total(), 0);
+}
+
+// Many clients at once, each on a connection of its own: every one is
+// answered, however many connections wait to be taken.
+TEST_F(ScoresApi, EveryOneOfABurstOfSubmissionsIsAnswered) {
+  constexpr int Burst = 100;
+  const auto games = many_games(dir_.path(), Burst);
+  std::vector<Answer> answers(Burst);
+  std::vector<std::thread> clients;
+  for (int i = 0; i < Burst; ++i)
+    clients.emplace_back([&, i] {
+      answers[static_cast<size_t>(i)] =
+          submit(games[static_cast<size_t>(i)], "p" + std::to_string(i));
+    });
+  for (auto &c : clients) c.join();
+  int unanswered = 0;
+  for (const Answer &a : answers) {
+    unanswered += a.status == 0;
+    EXPECT_TRUE(a.status == 201 || a.status == 0) << a.body;
+  }
+  EXPECT_EQ(unanswered, 0) << "connections closed unanswered";
+  EXPECT_EQ(total(), Burst);
 }
 
 class FloodedScoresApi : public ScoresApi {

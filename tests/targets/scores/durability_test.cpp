@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <atomic>
 #include <map>
 #include <set>
 #include <string>
@@ -21,20 +20,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int Games = 100;
-
-// Games that differ in when they were quit, recorded a few at a time.
-std::vector<std::vector<uint8_t>> many_games(const fs::path &dir, int count) {
-  std::vector<std::vector<uint8_t>> games(static_cast<size_t>(count));
-  std::atomic<int> next{0};
-  std::vector<std::thread> workers;
-  for (int w = 0; w < 6; ++w)
-    workers.emplace_back([&] {
-      for (int i; (i = next++) < count;)
-        games[static_cast<size_t>(i)] = record_game(dir, "", 2000 + 37 * i);
-    });
-  for (auto &w : workers) w.join();
-  return games;
-}
 
 std::string integrity_of(const fs::path &db) {
   sqlite3 *handle = nullptr;

@@ -95,11 +95,7 @@ TEST(ScoresPostgres, TwoServersOnOneDatabaseRankAlike) {
       clients.emplace_back([&, i, s] {
         const int port = (s ? two : one).port();
         const std::string path = "/api/games?name=p" + std::to_string(i);
-        Answer r = http_post(port, path, games[i]);
-        // Under this burst a connection is now and then closed unanswered
-        // before the server reads it (the server logs no request); a client
-        // sends again, as it would.
-        if (r.status == 0) r = http_post(port, path, games[i]);
+        const Answer r = http_post(port, path, games[i]);
         statuses[i * 2 + static_cast<size_t>(s)] = r.status;
         bodies[i * 2 + static_cast<size_t>(s)] = r.body;
       });

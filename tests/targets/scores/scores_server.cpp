@@ -5,10 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <regex>
 #include <stdexcept>
+#include <thread>
 
 #include "support/in_process_run.h"
 #include "support/process.h"
@@ -52,6 +54,19 @@ std::vector<uint8_t> record_game(const fs::path &dir, const std::string &game_ke
   std::vector<uint8_t> bytes = read_bytes(file);
   fs::remove(file);
   return bytes;
+}
+
+std::vector<std::vector<uint8_t>> many_games(const fs::path &dir, int count) {
+  std::vector<std::vector<uint8_t>> games(static_cast<size_t>(count));
+  std::atomic<int> next{0};
+  std::vector<std::thread> workers;
+  for (int w = 0; w < 6; ++w)
+    workers.emplace_back([&] {
+      for (int i; (i = next++) < count;)
+        games[static_cast<size_t>(i)] = record_game(dir, "", 2000 + 37 * i);
+    });
+  for (auto &w : workers) w.join();
+  return games;
 }
 
 nlohmann::json replayed_state(const fs::path &dir, const std::vector<uint8_t> &recording) {
