@@ -92,6 +92,11 @@ Verdict refused(std::string reason) {
   return v;
 }
 
+Verdict too_long_a_game(const VerifierLimits &limits) {
+  return refused("the game is longer than this server takes (" +
+                 std::to_string(limits.max_game_ms / 60000) + " minutes)");
+}
+
 // After fork in a server of many threads: only calls that take no lock
 // (no allocation), so everything it needs is made before.
 [[noreturn]] void run_child(const VerifierLimits &limits, char *const *argv, int recording, int out,
@@ -208,8 +213,7 @@ Verdict Verifier::replay(const std::vector<uint8_t> &recording) {
           "the game went another way than the recording says: it is not a game "
           "this build played");
     case ReachedUntil:
-      return refused("the game is longer than this server takes (" +
-                     std::to_string(limits_.max_game_ms / 60000) + " minutes)");
+      return too_long_a_game(limits_);
     default:
       return refused("the replay failed (exit code " + std::to_string(WEXITSTATUS(status)) + ")");
   }
@@ -222,10 +226,15 @@ Verdict Verifier::replay(const std::vector<uint8_t> &recording) {
       !game.contains("blocks_cleared") || !game["blocks_cleared"].is_number_integer() ||
       !state["virtual_ms"].is_number_integer())
     return refused("the replay gave no state record");
+  // The replay's --until is not all of the bound: a replay whose bound
+  // falls among its last keys reports the recording's whole length.
+  const int64_t length_ms = state["virtual_ms"].get<int64_t>();
+  if (length_ms < 0 || static_cast<uint64_t>(length_ms) > limits_.max_game_ms)
+    return too_long_a_game(limits_);
   Verdict v;
   v.outcome = Verdict::Outcome::Verified;
   v.score = game["score"].get<int64_t>();
   v.blocks = game["blocks_cleared"].get<int64_t>();
-  v.length_ms = state["virtual_ms"].get<int64_t>();
+  v.length_ms = length_ms;
   return v;
 }

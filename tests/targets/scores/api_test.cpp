@@ -304,3 +304,55 @@ TEST_F(ScoresApi, APageOfAnotherOriginMayReadAndSubmit) {
 }
 
 }  // namespace
+
+namespace {
+
+// A replay kept to its bounds: each refused with the bound it passed, and
+// nothing stored. Stand-ins for the game program pass the bounds of CPU
+// time, wall-clock time, memory and files.
+TEST(ScoresBounds, AReplayPastABoundIsRefusedWithIt) {
+  const TempFolder dir("krambolo-scores");
+  // Seven minutes of a game left alone, quit by its keys.
+  const std::vector<uint8_t> long_game = record_game(dir.path(), "", 420000);
+  const fs::path written = dir.path() / "written";
+  const auto stand_in = [&](const std::string &name, const std::string &body) {
+    const fs::path script = dir.path() / name;
+    write_bytes(script, std::vector<uint8_t>(body.begin(), body.end()));
+    fs::permissions(script, fs::perms::owner_all);
+    return script.string();
+  };
+  struct Row {
+    std::vector<std::string> options;
+    const char *reason;
+  };
+  const Row rows[] = {
+      {{"--max-game-minutes", "5"}, "longer than this server takes (5 minutes)"},
+      {{"--cpu-seconds", "1", "--verifier", stand_in("spin", "#!/bin/sh\nwhile :; do :; done\n")},
+       "more than 1 s of CPU time"},
+      {{"--wall-seconds", "1", "--verifier", stand_in("sleep", "#!/bin/sh\nexec sleep 600\n")},
+       "took longer than 1 s"},
+      {{"--verifier", stand_in("write", "#!/bin/sh\necho x > " + written.string() + "\n")},
+       "the replay failed"},
+#ifndef KRAMBOLO_SANITIZED
+      {{"--memory-mib", "64", "--verifier",
+        stand_in("grow", "#!/bin/sh\nexec python3 -c 'x = bytearray(256 << 20)'\n")},
+       "the replay failed"},
+#endif
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.reason);
+    const TempFolder own("krambolo-scores");
+    ScoresServer server(own.path(), (own.path() / "t.sqlite").string(), row.options);
+    ASSERT_TRUE(server.running()) << server.log();
+    const auto start = std::chrono::steady_clock::now();
+    const Answer a = http_post(server.port(), "/api/games?name=long", long_game);
+    EXPECT_EQ(a.status, 422) << a.body;
+    EXPECT_NE(a.body.find(row.reason), std::string::npos) << a.body;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_EQ(http_get(server.port(), "/api/games").json()["total"], 0);
+  }
+  // The file the replay may not write stays empty, if it was made at all.
+  EXPECT_TRUE(!fs::exists(written) || fs::file_size(written) == 0);
+}
+
+}  // namespace

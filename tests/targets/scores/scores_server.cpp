@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <iterator>
@@ -44,6 +45,7 @@ std::vector<uint8_t> record_game(const fs::path &dir, const std::string &game_ke
     HeadlessOptions options;
     std::string error;
     if (parse_headless_options(3, args, options, error) != ParseOutcome::Run) _exit(101);
+    options.until_us = (static_cast<uint64_t>(quit_ms) + 60000) * 1000;
     SessionRecord record;
     if (!record.open(file.string(), options.pc, error)) _exit(102);
     _exit(record_in_process(options, record));
@@ -81,11 +83,17 @@ nlohmann::json replayed_state(const fs::path &dir, const std::vector<uint8_t> &r
   return nlohmann::json::parse(in);
 }
 
+namespace {
+// Each server's log a file of its own.
+std::atomic<int> servers_started{0};
+}  // namespace
+
 ScoresServer::ScoresServer(const fs::path &dir, const std::string &db,
                            const std::vector<std::string> &options)
-    : log_(dir / ("server-" + std::to_string(reinterpret_cast<uintptr_t>(this)) + ".log")) {
-  std::vector<std::string> args = {
-      KRAMBOLO_SCORES_BINARY, "--listen", "127.0.0.1:0", "--db", db, "--verifier", KRAMBOLO_BINARY};
+    : log_(dir / ("server-" + std::to_string(++servers_started) + ".log")) {
+  std::vector<std::string> args = {KRAMBOLO_SCORES_BINARY, "--listen", "127.0.0.1:0", "--db", db};
+  if (std::find(options.begin(), options.end(), "--verifier") == options.end())
+    args.insert(args.end(), {"--verifier", KRAMBOLO_BINARY});
 #ifdef KRAMBOLO_SANITIZED
   // AddressSanitizer's shadow needs more address space than any bound.
   args.insert(args.end(), {"--memory-mib", "0"});
