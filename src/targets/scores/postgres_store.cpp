@@ -121,15 +121,18 @@ class PostgresStore : public Store {
 
   Page page(int64_t offset, int64_t limit) override {
     auto c = pool_.take();
-    // One snapshot for the count and the rows.
-    pqxx::transaction<pqxx::repeatable_read, pqxx::read_only> t(*c);
+    // One statement, so one snapshot and one round trip: the count rides
+    // on each row (and is asked alone only for a page past the end).
+    pqxx::nontransaction t(*c);
     Page p;
-    p.total = t.exec1("SELECT count(*) FROM games")[0].as<int64_t>();
-    for (const pqxx::row &r :
-         t.exec_params(std::string("SELECT ") + EntryColumns +
-                           " FROM games ORDER BY score DESC, id ASC LIMIT $1 OFFSET $2",
-                       limit, offset))
-      p.entries.push_back(entry_of(r));
+    const pqxx::result r =
+        t.exec_params(std::string("SELECT ") + EntryColumns +
+                          ", (SELECT count(*) FROM games) FROM games ORDER BY score DESC, id ASC "
+                          "LIMIT $1 OFFSET $2",
+                      limit, offset);
+    for (const pqxx::row &row : r) p.entries.push_back(entry_of(row));
+    p.total =
+        r.empty() ? t.exec1("SELECT count(*) FROM games")[0].as<int64_t>() : r[0][8].as<int64_t>();
     return p;
   }
 

@@ -2,10 +2,7 @@
 // test as the postgres user on a socket in a folder of its own: games sent
 // to both at once make one table, which both rank alike.
 #include <gtest/gtest.h>
-#include <pwd.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -20,55 +17,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-const char *const PgBin = "/usr/lib/postgresql/15/bin";
-
-class Postgres {
- public:
-  explicit Postgres(const fs::path &dir) : dir_(dir) {
-    if (getuid() != 0) {
-      why_not_ = "PostgreSQL runs as its own user here, which only root can start it as";
-      return;
-    }
-    if (access((std::string(PgBin) + "/pg_ctl").c_str(), X_OK) != 0 ||
-        getpwnam("postgres") == nullptr) {
-      why_not_ = "no PostgreSQL 15 server (Debian's postgresql) on this machine";
-      return;
-    }
-    port_ = 20000 + getpid() % 20000;
-    const std::string d = dir_.string();
-    // The test's own folder must be one the postgres user can reach.
-    if (std::system(("chmod 755 " + d + " && chown postgres " + d).c_str()) != 0 ||
-        std::system(("runuser -u postgres -- " + std::string(PgBin) + "/initdb -D " + d +
-                     "/data -A trust -U test >" + d + "/initdb.log 2>&1")
-                        .c_str()) != 0 ||
-        std::system(("runuser -u postgres -- " + std::string(PgBin) + "/pg_ctl -D " + d +
-                     "/data -o \"-k " + d + " -c listen_addresses='' -p " + std::to_string(port_) +
-                     "\" -l " + d + "/log -w start >/dev/null 2>&1")
-                        .c_str()) != 0) {
-      why_not_ =
-          "PostgreSQL did not start: " + read_text(dir_ / "log") + read_text(dir_ / "initdb.log");
-      return;
-    }
-    started_ = true;
-  }
-  ~Postgres() {
-    if (started_)
-      std::system(("runuser -u postgres -- " + std::string(PgBin) + "/pg_ctl -D " + dir_.string() +
-                   "/data -m fast -w stop >/dev/null 2>&1")
-                      .c_str());
-  }
-  const std::string &why_not() const { return why_not_; }
-  std::string address() const {
-    return "postgresql://test@/postgres?host=" + dir_.string() + "&port=" + std::to_string(port_);
-  }
-
- private:
-  fs::path dir_;
-  int port_ = 0;
-  bool started_ = false;
-  std::string why_not_;
-};
 
 TEST(ScoresPostgres, TwoServersOnOneDatabaseRankAlike) {
   const TempFolder dir("krambolo-scores-pg");

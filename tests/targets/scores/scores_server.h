@@ -49,6 +49,25 @@ class ScoresServer {
   int port_ = 0;
 };
 
+// A PostgreSQL server of the test's own, run as the postgres user on a
+// socket in dir (no TCP port), stopped when the object goes; why_not() says
+// why there is none.
+class Postgres {
+ public:
+  explicit Postgres(const std::filesystem::path &dir);
+  ~Postgres();
+  Postgres(const Postgres &) = delete;
+  Postgres &operator=(const Postgres &) = delete;
+  const std::string &why_not() const { return why_not_; }
+  std::string address() const;
+
+ private:
+  std::filesystem::path dir_;
+  int port_ = 0;
+  bool started_ = false;
+  std::string why_not_;
+};
+
 struct Answer {
   int status = 0;  // 0: no answer at all
   std::string body;
