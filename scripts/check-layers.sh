@@ -16,7 +16,7 @@ layer() {
     game/* | gfx/* | audio/*) echo 2 ;;
     screens/* | virtual_pc/*) echo 3 ;;
     targets/host/*) echo 4 ;;
-    targets/headless/* | targets/desktop/* | targets/dos/* | targets/idle/* | targets/web/*) echo 5 ;;
+    targets/headless/* | targets/desktop/* | targets/dos/* | targets/idle/* | targets/web/* | targets/scores/*) echo 5 ;;
     targets/*) echo 6 ;;
     *) echo "?" ;;
   esac
