@@ -271,6 +271,17 @@ TEST_F(ScoresApi, EveryOneOfABurstOfSubmissionsIsAnswered) {
   EXPECT_EQ(total(), Burst);
 }
 
+// SIGTERM ends the server once what is under way is answered, with exit 0
+// and its table as it was.
+TEST_F(ScoresApi, ATermSignalEndsTheServerWhole) {
+  ASSERT_EQ(submit(games_->idle_a).status, 201);
+  EXPECT_EQ(server_->stop(), 0) << server_->log();
+  EXPECT_NE(server_->log().find("krambolo-scores: stopped"), std::string::npos);
+  ScoresServer again(dir_.path(), (dir_.path() / "t.sqlite").string(), options());
+  ASSERT_TRUE(again.running()) << again.log();
+  EXPECT_EQ(http_get(again.port(), "/api/games").json()["total"], 1);
+}
+
 class FloodedScoresApi : public ScoresApi {
   std::vector<std::string> options() override {
     return {"--submits-per-minute", "1", "--submit-burst", "3"};
