@@ -2,7 +2,7 @@
 
 #include <openssl/sha.h>
 
-#include "targets/host/session_format.h"
+#include "targets/host/session/session_format.h"
 
 std::string recording_key(const std::vector<uint8_t> &recording) {
   unsigned char digest[SHA256_DIGEST_LENGTH];

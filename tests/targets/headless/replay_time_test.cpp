@@ -16,9 +16,9 @@
 #include "support/in_process_run.h"
 #include "support/session_rewrite.h"
 #include "targets/headless/headless_options.h"
-#include "targets/host/session_codec.h"
-#include "targets/host/session_record.h"
-#include "targets/host/session_replay.h"
+#include "targets/host/session/session_codec.h"
+#include "targets/host/session_files/session_record.h"
+#include "targets/host/session_files/session_replay.h"
 
 namespace fs = std::filesystem;
 

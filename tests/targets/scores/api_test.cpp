@@ -18,7 +18,7 @@
 #include "support/process.h"
 #include "support/session_rewrite.h"
 #include "support/temp_folder.h"
-#include "targets/host/session_format.h"
+#include "targets/host/session/session_format.h"
 #include "targets/scores/scores_server.h"
 
 namespace fs = std::filesystem;

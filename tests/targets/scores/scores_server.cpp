@@ -17,7 +17,7 @@
 #include "support/in_process_run.h"
 #include "support/process.h"
 #include "targets/headless/headless_options.h"
-#include "targets/host/session_record.h"
+#include "targets/host/session_files/session_record.h"
 
 namespace fs = std::filesystem;
 
