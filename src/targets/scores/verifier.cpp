@@ -110,8 +110,14 @@ Verdict too_long_a_game(const VerifierLimits &limits) {
   // dup2 onto itself keeps the close-on-exec flag.
   if (recording == RecordingFd && fcntl(RecordingFd, F_SETFD, 0) != 0) _exit(127);
   closefrom(RecordingFd + 1);
-  // Its own process group, so the wall-clock kill takes whatever it started.
+  // Its own process group, so the wall-clock kill takes whatever it started;
+  // the signals as a program of its own has them, not as the server keeps
+  // them (the ending signals blocked, a broken pipe ignored).
   setpgid(0, 0);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  signal(SIGPIPE, SIG_DFL);
   const rlimit cpu = {static_cast<rlim_t>(limits.cpu_seconds),
                       static_cast<rlim_t>(limits.cpu_seconds + 1)};
   const rlimit no_files = {0, 0};

@@ -366,4 +366,23 @@ TEST(ScoresBounds, AReplayPastABoundIsRefusedWithIt) {
   EXPECT_TRUE(!fs::exists(written) || fs::file_size(written) == 0);
 }
 
+// The replay's child has the signals of a program started on its own: none
+// blocked (the server blocks its ending signals for the thread that takes
+// them), none ignored (the server ignores a broken pipe), so a kill or a
+// closed pipe ends it as it would end the game anywhere.
+TEST(ScoresBounds, TheReplayHasTheSignalsOfAProgramOfItsOwn) {
+  const TempFolder dir("krambolo-scores");
+  const fs::path script = dir.path() / "signals";
+  const std::string body =
+      "#!/bin/sh\ngrep -E '^Sig(Blk|Ign)' /proc/$$/status | tr -s '\\t\\n' '  ' >&2\nexit 2\n";
+  write_bytes(script, std::vector<uint8_t>(body.begin(), body.end()));
+  fs::permissions(script, fs::perms::owner_all);
+  ScoresServer server(dir.path(), (dir.path() / "t.sqlite").string(),
+                      {"--verifier", script.string()});
+  ASSERT_TRUE(server.running()) << server.log();
+  const Answer a = http_post(server.port(), "/api/games?name=a", std::vector<uint8_t>(100, 'x'));
+  EXPECT_EQ(a.status, 422);
+  EXPECT_EQ(a.json()["error"], "SigBlk: 0000000000000000 SigIgn: 0000000000000000") << a.body;
+}
+
 }  // namespace
