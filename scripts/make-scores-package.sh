@@ -16,7 +16,7 @@ out=$(realpath -m -- "$2")
 cd "$(dirname "$0")/.."
 version=$(cat "$build/version")
 epoch=$(cat "$build/source-date-epoch")
-maintainer=$(sed -n 's/^KRAMBOLO_MAINTAINER:[A-Z]*=//p' "$build/CMakeCache.txt")
+maintainer=$(sed -n 's/^KRAMBOLO_MAINTAINER:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
 [ -n "$maintainer" ] || maintainer="none named (built without KRAMBOLO_MAINTAINER) <>"
 [ -x "$build/krambolo-scores" ] || { echo "make-scores-package: no $build/krambolo-scores" >&2; exit 1; }
 export SOURCE_DATE_EPOCH=$epoch TZ=UTC
@@ -50,7 +50,7 @@ Version: $version
 Architecture: amd64
 Maintainer: $maintainer
 Installed-Size: $size
-Depends: $libs, adduser, krambolo (= $version)
+Depends: ${libs:+$libs, }adduser, krambolo (= $version)
 Section: games
 Priority: optional
 Description: score table server for krambolo, every game replayed

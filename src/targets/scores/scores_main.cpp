@@ -19,13 +19,10 @@
 #include "targets/scores/store.h"
 #include "targets/scores/verifier.h"
 
-#ifndef KRAMBOLO_GAME_PROGRAM
-#define KRAMBOLO_GAME_PROGRAM "/usr/games/krambolo"
-#endif
-
 namespace {
 
-// The game program beside this one (a build folder), else the installed one.
+// The game program beside this one (a build folder), else where the
+// package or an install from source puts it.
 std::string default_game_program() {
   std::error_code error;
   const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -33,7 +30,9 @@ std::string default_game_program() {
     const auto beside = self.parent_path() / "krambolo";
     if (access(beside.c_str(), X_OK) == 0) return beside;
   }
-  return KRAMBOLO_GAME_PROGRAM;
+  for (const char *installed : {"/usr/games/krambolo", "/usr/local/games/krambolo"})
+    if (access(installed, X_OK) == 0) return installed;
+  return "/usr/games/krambolo";
 }
 
 }  // namespace
