@@ -142,6 +142,19 @@ std::vector<uint8_t> rewritten(const std::vector<uint8_t> &game,
   return read_bytes(dir.path() / "out.rec");
 }
 
+// A recording's header before a stream that inflates to more events than
+// any session makes, a small file all the same.
+std::vector<uint8_t> inflating(const std::vector<uint8_t> &game) {
+  const std::vector<uint8_t> events(session::MaxEventBytes + 1);
+  uLongf packed = compressBound(events.size());
+  std::vector<uint8_t> out(game.begin(), game.begin() + session::HeaderLength);
+  out.resize(session::HeaderLength + packed);
+  EXPECT_EQ(compress2(out.data() + session::HeaderLength, &packed, events.data(), events.size(), 9),
+            Z_OK);
+  out.resize(session::HeaderLength + packed);
+  return out;
+}
+
 struct Refusal {
   const char *what;
   std::string path;
@@ -181,6 +194,9 @@ TEST_F(ScoresApi, EveryBadSubmissionIsRefusedClearlyAndNothingIsStored) {
          });
        },
        bin, 422, "another way"},
+      {"events that inflate past the bound", "/api/games?name=a",
+       [](const Games &g) { return inflating(g.idle_a); }, bin, 422,
+       "more than any recorded session"},
       {"a body over the bound", "/api/games?name=a",
        [](const Games &) { return std::vector<uint8_t>(5u << 20, 'x'); }, bin, 413, "longer"},
   };
