@@ -31,20 +31,12 @@ double percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
 }
 
-// Games with points, each quit at its own time: every one a replay.
+// Games with points, each quit at its own time: every one a replay. One at
+// a time, each a fork of this process (see many_games).
 std::vector<std::vector<uint8_t>> scoring_games(const fs::path &dir, int count) {
   const std::string after_start = scoring_keys().substr(StartGame.size() + 1);
-  std::vector<std::vector<uint8_t>> games(static_cast<size_t>(count));
-  std::vector<std::thread> workers;
-  for (int w = 0; w < 6; ++w)
-    workers.emplace_back([&, w] {
-      // A folder each, for the record file each game reads and writes.
-      const fs::path own = dir / ("w" + std::to_string(w));
-      fs::create_directory(own);
-      for (int i = w; i < count; i += 6)
-        games[static_cast<size_t>(i)] = record_game(own, after_start, 12000 + 31 * i);
-    });
-  for (auto &w : workers) w.join();
+  std::vector<std::vector<uint8_t>> games;
+  for (int i = 0; i < count; ++i) games.push_back(record_game(dir, after_start, 12000 + 31 * i));
   return games;
 }
 

@@ -12,7 +12,6 @@
 #include <iterator>
 #include <regex>
 #include <stdexcept>
-#include <thread>
 
 #include "support/in_process_run.h"
 #include "support/process.h"
@@ -59,16 +58,12 @@ std::vector<uint8_t> record_game(const fs::path &dir, const std::string &game_ke
   return bytes;
 }
 
+// One at a time: each is a fork of this process, whose child runs the
+// game, and a fork beside other threads may leave a lock of the allocator
+// held in the child (AddressSanitizer's does).
 std::vector<std::vector<uint8_t>> many_games(const fs::path &dir, int count) {
-  std::vector<std::vector<uint8_t>> games(static_cast<size_t>(count));
-  std::atomic<int> next{0};
-  std::vector<std::thread> workers;
-  for (int w = 0; w < 6; ++w)
-    workers.emplace_back([&] {
-      for (int i; (i = next++) < count;)
-        games[static_cast<size_t>(i)] = record_game(dir, "", 2000 + 37 * i);
-    });
-  for (auto &w : workers) w.join();
+  std::vector<std::vector<uint8_t>> games;
+  for (int i = 0; i < count; ++i) games.push_back(record_game(dir, "", 2000 + 37 * i));
   return games;
 }
 

@@ -16,7 +16,7 @@
 // for each quit_ms). The bytes of the file.
 std::vector<uint8_t> record_game(const std::filesystem::path &dir, const std::string &game_keys,
                                  int quit_ms);
-// count games that differ in when they were quit, recorded a few at a time.
+// count games that differ in when they were quit.
 std::vector<std::vector<uint8_t>> many_games(const std::filesystem::path &dir, int count);
 std::vector<uint8_t> read_bytes(const std::filesystem::path &file);
 void write_bytes(const std::filesystem::path &file, const std::vector<uint8_t> &bytes);
