@@ -1,5 +1,5 @@
-// The table of verified games, in SQLite or PostgreSQL. Every request is one
-// transaction of its own. The order of the table: the higher score first,
+// The table of verified games, in SQLite or PostgreSQL. Each call below is
+// one transaction of its own. The order of the table: the higher score first,
 // and of equal scores the one stored first (the lower id); an entry's rank
 // is 1 + the number of entries before it in that order, so it is the same
 // whichever server instance asks.
