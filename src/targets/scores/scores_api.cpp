@@ -26,6 +26,8 @@ void answer(httplib::Response &res, int status, const json &body) {
   // says so.
   res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
   res.set_header("X-Content-Type-Options", "nosniff");
+  // Opened in a browser as it is, an answer runs nothing and loads nothing.
+  res.set_header("Content-Security-Policy", "default-src 'none'; frame-ancestors 'none'");
 }
 
 void refuse(httplib::Response &res, int status, const std::string &why) {

@@ -328,6 +328,11 @@ TEST_F(ScoresApi, APageOfAnotherOriginMayReadAndSubmit) {
   const auto table = c.Get("/api/games", {{"Origin", "http://example.test"}});
   ASSERT_TRUE(table);
   EXPECT_EQ(table->get_header_value("Access-Control-Allow-Origin"), "*");
+  // A name is text in JSON, and the answer opened as a page runs nothing.
+  EXPECT_EQ(table->get_header_value("Content-Type"), "application/json");
+  EXPECT_EQ(table->get_header_value("X-Content-Type-Options"), "nosniff");
+  EXPECT_EQ(table->get_header_value("Content-Security-Policy"),
+            "default-src 'none'; frame-ancestors 'none'");
 }
 
 }  // namespace
