@@ -120,8 +120,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE uint32_t page_beaten_score() {
   return run.field->score > record_score(*run.record) ? run.field->score : 0;
 }
 
-void WebPlatform::exit_program(int16_t code) {
+void WebPlatform::exit_program(uint8_t code) {
   before_wait();
   const Playfield *field = run_state().field;
-  page_exit(code & 0xFF, field ? static_cast<double>(field->score) : -1);
+  page_exit(code, field ? static_cast<double>(field->score) : -1);
 }

@@ -38,7 +38,7 @@ class WebPlatform : public SessionMachine {
   uint16_t bios_lpt_base(int16_t index) override;
   bool read_whole_file(const char *name, void *buffer, uint16_t count) override;
   void write_whole_file(const char *name, const void *buffer, uint16_t count) override;
-  [[noreturn]] void exit_program(int16_t code) override;
+  [[noreturn]] void exit_program(uint8_t code) override;
 
   // Milliseconds since the program started, as a recording counts them.
   uint64_t session_ms() const override;

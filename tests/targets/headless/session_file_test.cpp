@@ -191,6 +191,85 @@ TEST_F(SessionFile, ReadAndWrittenAgainItIsTheSameFile) {
   EXPECT_EQ(bytes_of(run_.file("again.rec")), valid_);
 }
 
+// A recording's bytes made in memory: this build's header, then the event
+// bytes deflated, then what is put after the stream.
+std::vector<uint8_t> recording_of_bytes(const std::vector<uint8_t> &raw,
+                                        const std::vector<uint8_t> &after = {}) {
+  VirtualPcConfig pc;
+  pc.lpt_base[0] = 0x378;
+  const auto header = session::header(pc);
+  uLongf size = compressBound(static_cast<uLong>(raw.size()));
+  std::vector<uint8_t> out(header.begin(), header.end());
+  out.resize(out.size() + size);
+  compress(out.data() + header.size(), &size, raw.data(), static_cast<uLong>(raw.size()));
+  out.resize(header.size() + size);
+  out.insert(out.end(), after.begin(), after.end());
+  return out;
+}
+
+std::vector<uint8_t> recording_of(const std::vector<session::Event> &events,
+                                  const std::vector<uint8_t> &after = {}) {
+  std::vector<uint8_t> raw;
+  session::EventWriter writer(raw);
+  for (const session::Event &e : events) writer.write(e);
+  return recording_of_bytes(raw, after);
+}
+
+// An end after session_ms of the session, with its state and picture.
+session::End end_at(uint64_t session_ms) {
+  static const uint8_t picture[session::PictureBytes + session::DacBytes] = {};
+  return {1,
+          session_ms,
+          {reinterpret_cast<const uint8_t *>("{}"), 2},
+          {picture, session::PictureBytes},
+          {picture, session::DacBytes}};
+}
+
+// The load over bytes, with no file: each of its checks in turn (the header,
+// the stream, the events, the end) refuses what it finds in its one line,
+// which names the bytes as the caller does.
+TEST(SessionBytes, EachCheckRefusesWhatItFindsInItsLine) {
+  struct Row {
+    const char *name;
+    std::vector<uint8_t> bytes;
+    const char *line;  // empty: the recording loads
+  };
+  const auto header = session::header(VirtualPcConfig{});
+  const std::vector<uint8_t> only_header(header.begin(), header.end());
+  const Row rows[] = {
+      {"nothing", {}, "r.rec is not a recorded session of krambolo"},
+      {"only the header", only_header, "r.rec is cut short or damaged"},
+      {"a whole recording", recording_of({session::Ticks{5}, end_at(10)}), ""},
+      {"no end", recording_of({session::Ticks{5}}), "r.rec is cut short or damaged"},
+      {"an event after the end", recording_of({end_at(10), session::Ticks{5}}),
+       "r.rec is cut short or damaged"},
+      {"a byte after the stream", recording_of({end_at(10)}, {0}), "r.rec is cut short or damaged"},
+      {"an unknown event", recording_of_bytes({0x09}),
+       "r.rec is not a recorded session of krambolo"},
+      {"a clock step too long",
+       recording_of({session::Ticks{session::MaxTicksStep + 1}, end_at(10)}),
+       "r.rec holds a clock step of 1001 ms, which no session makes"},
+      {"a key before the clock",
+       recording_of({session::Ticks{900}, session::Key{KeyEnter, 10}, end_at(1000)}),
+       "r.rec holds a key read at 10 ms, before the clock's 900 ms"},
+      {"an end before a key", recording_of({session::Key{KeyEnter, 50}, end_at(20)}),
+       "r.rec holds a key read after the session's end"},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    SessionReplay replay;
+    std::string error;
+    EXPECT_EQ(replay.load(row.bytes.data(), row.bytes.size(), "r.rec", error), *row.line == '\0')
+        << error;
+    EXPECT_EQ(error, row.line);
+    if (*row.line == '\0') {
+      EXPECT_EQ(replay.ticks(), 5u);
+      EXPECT_EQ(replay.exit_code(), 1);
+      EXPECT_EQ(replay.state_json(), "{}");
+    }
+  }
+}
+
 struct BadFile {
   const char *name;
   std::string (*make)(const std::string &valid);
@@ -404,6 +483,23 @@ TEST_F(SessionFile, AReplayStopsAtTheFirstReadItCannotAnswer) {
   const Json state = run_.state();
   EXPECT_EQ(state["exit_code"].as_int(), 3);
   EXPECT_LT(state["virtual_ms"].as_int(), 1000);
+}
+
+// A replay that went another way exits so, also when an output could not
+// be written as well: that line comes, but the code is the replay's.
+TEST_F(SessionFile, AReplayThatWentAnotherWayExitsThreeOverAnOutputNotWritten) {
+  struct Row {
+    const char *state;
+    bool written;
+  };
+  const Row rows[] = {{"state.json", true}, {"none/state.json", false}};
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.state);
+    EXPECT_EQ(run_.run({"--replay", "good.rec", "--state", row.state}), 3) << run_.err();
+    EXPECT_NE(run_.err().find("went another way"), std::string::npos) << run_.err();
+    EXPECT_EQ(run_.err().find(row.state) == std::string::npos, row.written) << run_.err();
+    EXPECT_EQ(fs::exists(run_.file(row.state)), row.written);
+  }
 }
 
 // The tests' view of a recording walks every kind of event to the End, a

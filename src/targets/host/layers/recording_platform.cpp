@@ -49,12 +49,11 @@ void RecordingPlatform::breaking() {
   event_done();
 }
 
-void RecordingPlatform::exit_program(int16_t code) {
-  const int exit_code = code & 0xFF;
+void RecordingPlatform::exit_program(uint8_t code) {
   const uint64_t ms = machine_.session_ms();
   const VgaScreen &shown = end_picture();
-  if (!record_.finish(exit_code, ms, state_json(exit_code, ms, run_state().high_score),
-                      shown.pixels, shown.dac)) {
+  if (!record_.finish(code, ms, state_json(code, ms, run_state().high_score), shown.pixels,
+                      shown.dac)) {
     std::fprintf(stderr, "krambolo: the recording could not be written whole\n");
     machine_.exit_program(ExitOutputNotWritten);
   }

@@ -59,8 +59,8 @@ void ReplayingPlatform::write_whole_file(const char *, const void *, uint16_t) {
   machine_.call_begins();
 }
 
-void ReplayingPlatform::exit_program(int16_t code) {
-  ended_otherwise_ = !replay_.at_end() || (code & 0xFF) != replay_.exit_code();
+void ReplayingPlatform::exit_program(uint8_t code) {
+  ended_otherwise_ = !replay_.at_end() || code != replay_.exit_code();
   ended_as_recorded_ = !ended_otherwise_;
   machine_.exit_program(code);
   __builtin_unreachable();  // a [[noreturn]] virtual call does not count as one
@@ -72,12 +72,12 @@ uint64_t ReplayingPlatform::session_ms_at_end(uint64_t own_ms) {
   return ended_as_recorded_ ? replay_.session_ms() : own_ms;
 }
 
-int ReplayingPlatform::exit_code_at_end(int exit_code) {
+bool ReplayingPlatform::diverged_at_end() {
   if (stopped_) {
     std::fprintf(stderr, "krambolo: the replay was stopped before the recorded session's end\n");
-    return exit_code;
+    return false;
   }
-  if (!replay_.diverged() && !ended_otherwise_) return exit_code;
+  if (!replay_.diverged() && !ended_otherwise_) return false;
   std::fprintf(stderr, "krambolo: the replay went another way than the recorded session\n");
-  return ExitReplayDiverged;
+  return true;
 }

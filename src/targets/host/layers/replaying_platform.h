@@ -25,7 +25,7 @@ class ReplayingPlatform : public PlatformLayer, SessionMachine::EndWatcher {
   void write_whole_file(const char *name, const void *buffer, uint16_t count) override;
   // A program that ends before the recording did, or with another code,
   // went another way too.
-  [[noreturn]] void exit_program(int16_t code) override;
+  [[noreturn]] void exit_program(uint8_t code) override;
 
  private:
   void passed(uint64_t calls) override;
@@ -33,7 +33,7 @@ class ReplayingPlatform : public PlatformLayer, SessionMachine::EndWatcher {
   auto answer(Read read);
   void breaking() override { stopped_ = true; }
   uint64_t session_ms_at_end(uint64_t own_ms) override;
-  int exit_code_at_end(int exit_code) override;
+  bool diverged_at_end() override;
 
   SessionReader &replay_;
   bool ended_otherwise_ = false;

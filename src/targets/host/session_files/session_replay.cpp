@@ -12,15 +12,58 @@
 
 namespace {
 
-enum class Inflated { Whole, Damaged, TooLong };
+// The load's steps over the bytes (the header, the stream, the events) each
+// give what follows the recording's name in the line that refuses it, or
+// nothing when what they check holds.
+constexpr const char *NotOne = " is not a recorded session of krambolo";
+constexpr const char *Cut = " is cut short or damaged";
+
+// The file's bytes, or false with the line that says why they cannot be
+// had.
+bool read_recording(const std::string &path, std::vector<uint8_t> &file, std::string &error) {
+  std::string why;
+  int read_error;
+  switch (read_regular_file(path, session::MaxFileBytes, file, read_error)) {
+    case FileRead::Done:
+      return true;
+    case FileRead::NotAFile:
+      why = "not a regular file";
+      break;
+    case FileRead::TooLong:
+      why = "longer than any recorded session";
+      break;
+    case FileRead::Missing:
+    case FileRead::Failed:
+      why = std::strerror(read_error);
+      break;
+  }
+  error = "cannot read " + path + ": " + why;
+  return false;
+}
+
+// The machine the session was recorded on is the one it replays on.
+std::string header_fault(const uint8_t *bytes, size_t count, VirtualPcConfig &pc) {
+  switch (session::read_header(bytes, count, pc)) {
+    case session::HeaderIs::Ours:
+      return {};
+    case session::HeaderIs::NotOne:
+      return NotOne;
+    case session::HeaderIs::AnotherBuild:
+      return " was recorded by another build of krambolo";
+    case session::HeaderIs::Damaged:
+      return Cut;
+  }
+  return NotOne;
+}
 
 // At most MaxEventBytes: a stream that would make more is no recording of a
 // session, however small its file.
-Inflated inflate_all(const std::vector<uint8_t> &in, size_t from, std::vector<uint8_t> &out) {
+std::string inflate_fault(const uint8_t *in, size_t count, std::vector<uint8_t> &out) {
+  out.clear();
   z_stream zip{};
-  if (inflateInit(&zip) != Z_OK) return Inflated::Damaged;
-  zip.next_in = const_cast<uint8_t *>(in.data() + from);
-  zip.avail_in = static_cast<uInt>(in.size() - from);
+  if (inflateInit(&zip) != Z_OK) return Cut;
+  zip.next_in = const_cast<uint8_t *>(in);
+  zip.avail_in = static_cast<uInt>(count);
   uint8_t chunk[1 << 16];
   int result;
   do {
@@ -30,13 +73,13 @@ Inflated inflate_all(const std::vector<uint8_t> &in, size_t from, std::vector<ui
     const size_t made = sizeof chunk - zip.avail_out;
     if (out.size() + made > session::MaxEventBytes) {
       inflateEnd(&zip);
-      return Inflated::TooLong;
+      return " holds more than any recorded session";
     }
     out.insert(out.end(), chunk, chunk + made);
   } while (result == Z_OK);
   const bool whole = result == Z_STREAM_END && zip.avail_in == 0;
   inflateEnd(&zip);
-  return whole ? Inflated::Whole : Inflated::Damaged;
+  return whole ? std::string{} : Cut;
 }
 
 // The times a session's events carry, checked as they come: a replay's
@@ -94,92 +137,56 @@ class SessionTimes {
   uint64_t key_ms_ = 0;
 };
 
-}  // namespace
-
-bool SessionReplay::load(const std::string &path, std::string &error) {
-  std::vector<uint8_t> file;
-  std::string why;
-  int read_error;
-  switch (read_regular_file(path, session::MaxFileBytes, file, read_error)) {
-    case FileRead::Done:
-      break;
-    case FileRead::NotAFile:
-      why = "not a regular file";
-      break;
-    case FileRead::TooLong:
-      why = "longer than any recorded session";
-      break;
-    case FileRead::Missing:
-    case FileRead::Failed:
-      why = std::strerror(read_error);
-      break;
-  }
-  if (!why.empty()) {
-    error = "cannot read " + path + ": " + why;
-    return false;
-  }
-  const std::string not_one = path + " is not a recorded session of krambolo";
-  const std::string cut = path + " is cut short or damaged";
-  // The machine the session was recorded on is the one it replays on.
-  switch (session::read_header(file.data(), file.size(), pc_)) {
-    case session::HeaderIs::Ours:
-      break;
-    case session::HeaderIs::NotOne:
-      error = not_one;
-      return false;
-    case session::HeaderIs::AnotherBuild:
-      error = path + " was recorded by another build of krambolo";
-      return false;
-    case session::HeaderIs::Damaged:
-      error = cut;
-      return false;
-  }
-
-  switch (inflate_all(file, session::HeaderLength, events_)) {
-    case Inflated::Whole:
-      break;
-    case Inflated::Damaged:
-      error = cut;
-      return false;
-    case Inflated::TooLong:
-      error = path + " holds more than any recorded session";
-      return false;
-  }
-  // Every event whole, up to an End that closes the stream, and each one
-  // an answer a machine gives.
-  session::EventReader walk(events_.data(), events_.size());
+// Every event whole, up to an End that closes the stream, and each one an
+// answer a machine gives; at is where the End begins.
+std::string events_fault(const std::vector<uint8_t> &events, session::End &end, size_t &at) {
+  session::EventReader walk(events.data(), events.size());
   SessionTimes times;
   for (;;) {
-    const size_t at = events_.size() - walk.left();
+    at = events.size() - walk.left();
     session::Event event;
     switch (walk.next(event)) {
       case session::EventReader::Whole:
         break;
       case session::EventReader::NoMore:
-        error = cut;
-        return false;
+        return Cut;
       case session::EventReader::Broken:
-        error = walk.code() == session::Code::End ? cut : not_one;
-        return false;
+        return walk.code() == session::Code::End ? Cut : NotOne;
     }
-    if (const std::string impossible = times.after(event); !impossible.empty()) {
-      error = path + impossible;
-      return false;
-    }
+    if (std::string impossible = times.after(event); !impossible.empty()) return impossible;
     if (const auto *e = std::get_if<session::End>(&event)) {
-      if (!walk.at_end()) {
-        error = cut;
-        return false;
-      }
-      end_ = at;
-      exit_code_ = e->exit_code;
-      session_ms_ = e->session_ms;
-      state_json_.assign(e->state_json.data, e->state_json.data + e->state_json.size);
-      pixels_.assign(e->pixels.data, e->pixels.data + e->pixels.size);
-      dac_.assign(e->dac.data, e->dac.data + e->dac.size);
-      break;
+      if (!walk.at_end()) return Cut;
+      end = *e;
+      return {};
     }
   }
+}
+
+}  // namespace
+
+bool SessionReplay::load(const std::string &path, std::string &error) {
+  std::vector<uint8_t> file;
+  return read_recording(path, file, error) && load(file.data(), file.size(), path, error);
+}
+
+bool SessionReplay::load(const uint8_t *bytes, size_t count, const std::string &name,
+                         std::string &error) {
+  session::End end;
+  size_t end_at = 0;
+  std::string fault = header_fault(bytes, count, pc_);
+  if (fault.empty())
+    fault = inflate_fault(bytes + session::HeaderLength, count - session::HeaderLength, events_);
+  if (fault.empty()) fault = events_fault(events_, end, end_at);
+  if (!fault.empty()) {
+    error = name + fault;
+    return false;
+  }
+  end_ = end_at;
+  exit_code_ = end.exit_code;
+  session_ms_ = end.session_ms;
+  state_json_.assign(end.state_json.data, end.state_json.data + end.state_json.size);
+  pixels_.assign(end.pixels.data, end.pixels.data + end.pixels.size);
+  dac_.assign(end.dac.data, end.dac.data + end.dac.size);
   reader_ = session::EventReader(events());
   at_end_ = reader_.next(next_) != session::EventReader::Whole;
   return true;

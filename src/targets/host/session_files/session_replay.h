@@ -23,6 +23,8 @@ class SessionReplay : public SessionReader {
   // False with the one-line reason when the file is not a whole recording
   // of this build.
   bool load(const std::string &path, std::string &error);
+  // The same for a recording's bytes, which the reason calls name.
+  bool load(const uint8_t *bytes, size_t count, const std::string &name, std::string &error);
 
   const VirtualPcConfig &pc() const { return pc_; }
 
