@@ -35,6 +35,11 @@ bool Json::as_bool() const {
   return value_->get<bool>();
 }
 
+std::string Json::as_string() const {
+  require(value_->is_string(), "a string", *value_);
+  return value_->get<std::string>();
+}
+
 std::vector<Json> Json::items() const {
   require(value_->is_array(), "an array", *value_);
   std::vector<Json> items;

@@ -22,6 +22,7 @@ class Json {
   bool is_bool() const;
   int64_t as_int() const;
   bool as_bool() const;
+  std::string as_string() const;
 
   // An array's values; an object's field names in the order of the text.
   std::vector<Json> items() const;

@@ -3,7 +3,10 @@
 #include <cstdio>
 
 #include "platform/platform.h"
+#include "screens/run_state.h"
+#include "targets/host/end_check.h"
 #include "targets/host/exit_codes.h"
+#include "targets/host/state_json.h"
 
 ReplayingPlatform::ReplayingPlatform(SessionMachine &machine, SessionReplay &replay)
     : PlatformLayer(machine), replay_(replay) {
@@ -30,6 +33,18 @@ auto ReplayingPlatform::answer(Read read) {
   return value;
 }
 
+void ReplayingPlatform::set_video_mode(uint8_t mode) {
+  passing();
+  end_picture_.video_mode(mode);
+  machine_.set_video_mode(mode);
+}
+
+void ReplayingPlatform::wait_retrace() {
+  passing();
+  machine_.wait_retrace();
+  remember_picture();
+}
+
 uint32_t ReplayingPlatform::read_ticks() {
   const uint32_t ticks = answer([this] { return replay_.ticks(); });
   machine_.answered_ticks(ticks);
@@ -39,6 +54,7 @@ uint32_t ReplayingPlatform::read_ticks() {
 uint16_t ReplayingPlatform::key_ready() {
   const uint16_t ready = answer([this] { return replay_.key_ready(); });
   machine_.answered_key_ready(ready);
+  if (ready) remember_picture();
   return ready;
 }
 
@@ -46,6 +62,7 @@ KeyCode ReplayingPlatform::read_key() {
   uint64_t at_ms = 0;
   const KeyCode key = answer([this, &at_ms] { return replay_.key(at_ms); });
   machine_.answered_key(key, at_ms);
+  remember_picture();
   return key;
 }
 
@@ -59,9 +76,22 @@ void ReplayingPlatform::write_whole_file(const char *, const void *, uint16_t) {
   machine_.call_begins();
 }
 
+// At the recording's end the run must be where the recording says the
+// session was: its state and its picture too, not its reads alone.
 void ReplayingPlatform::exit_program(int16_t code) {
-  ended_otherwise_ = !replay_.at_end() || (code & 0xFF) != replay_.exit_code();
-  ended_as_recorded_ = !ended_otherwise_;
+  const int exit_code = code & 0xFF;
+  if (!replay_.at_end()) {
+    why_otherwise_ = "the program ended before the recording does";
+  } else if (exit_code != replay_.exit_code()) {
+    why_otherwise_ = "the exit code is " + std::to_string(exit_code) +
+                     " where the recording ends with " + std::to_string(replay_.exit_code());
+  } else {
+    ended_as_recorded_ = true;
+    why_otherwise_ =
+        end_difference(replay_, state_json(exit_code, replay_.session_ms(), run_state().high_score),
+                       end_picture_.shown(screen()));
+  }
+  ended_otherwise_ = !why_otherwise_.empty();
   machine_.exit_program(code);
   __builtin_unreachable();  // a [[noreturn]] virtual call does not count as one
 }
@@ -73,11 +103,28 @@ uint64_t ReplayingPlatform::session_ms_at_end(uint64_t own_ms) {
 }
 
 int ReplayingPlatform::exit_code_at_end(int exit_code) {
-  if (stopped_) {
-    std::fprintf(stderr, "krambolo: the replay was stopped before the recorded session's end\n");
-    return exit_code;
+  if (stopped_) return report(Ending::Stopped, {}, exit_code);
+  if (replay_.diverged())
+    return report(Ending::Otherwise,
+                  replay_.at_end() ? "the game read on past the recording's end"
+                                   : "the game read what the recording holds no answer for there",
+                  exit_code);
+  if (ended_otherwise_) return report(Ending::Otherwise, why_otherwise_, exit_code);
+  return report(ended_as_recorded_ ? Ending::AsRecorded : Ending::Unfinished, {}, exit_code);
+}
+
+int ReplayingPlatform::report(Ending ending, const std::string &why, int exit_code) {
+  switch (ending) {
+    case Ending::Stopped:
+      std::fprintf(stderr, "krambolo: the replay was stopped before the recorded session's end\n");
+      return exit_code;
+    case Ending::Otherwise:
+      std::fprintf(stderr, "krambolo: the replay went another way than the recorded session: %s\n",
+                   why.c_str());
+      return ExitReplayDiverged;
+    case Ending::AsRecorded:
+    case Ending::Unfinished:
+      break;
   }
-  if (!replay_.diverged() && !ended_otherwise_) return exit_code;
-  std::fprintf(stderr, "krambolo: the replay went another way than the recorded session\n");
-  return ExitReplayDiverged;
+  return exit_code;
 }

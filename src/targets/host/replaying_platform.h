@@ -4,13 +4,17 @@
 // are. A session that was ended from outside ends so again in the same call.
 // A whole replay reports the recorded session's length. At the first read
 // the recording cannot answer (the game went another way than it did, or
-// the recording holds no more), the replay stops at once with exit code 3.
+// the recording holds no more), the replay stops at once with exit code 3;
+// so does one that reaches the recording's end with another exit code, end
+// state or last picture than the recording holds there (end_check.h).
 // A replay ended from outside (a signal, the window closed) ends as the
 // program ends any run so, with a line that says it was stopped.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+#include "targets/host/end_picture.h"
 #include "targets/host/platform_layer.h"
 #include "targets/host/session_replay.h"
 
@@ -18,6 +22,10 @@ class ReplayingPlatform : public PlatformLayer, SessionMachine::EndWatcher {
  public:
   ReplayingPlatform(SessionMachine &machine, SessionReplay &replay);
 
+  // The picture the run ends with is taken as the recorder takes it
+  // (recording_platform.h), so that the two can be held together.
+  void set_video_mode(uint8_t mode) override;
+  void wait_retrace() override;
   uint32_t read_ticks() override;
   uint16_t key_ready() override;
   KeyCode read_key() override;
@@ -27,6 +35,20 @@ class ReplayingPlatform : public PlatformLayer, SessionMachine::EndWatcher {
   // went another way too.
   [[noreturn]] void exit_program(int16_t code) override;
 
+  // How the replay came out, once, as the run ends.
+  enum class Ending {
+    AsRecorded,  // the recorded session whole, to its end
+    Otherwise,   // another way than the recording (why says how)
+    Stopped,     // ended from outside first
+    Unfinished,  // stopped at the run's time limit on the recorded way
+  };
+
+ protected:
+  // The line it ends with, if any, and the process's exit code, given the
+  // code the run ended with.
+  virtual int report(Ending ending, const std::string &why, int exit_code);
+  const SessionReplay &replay() const { return replay_; }
+
  private:
   void passed(uint64_t calls) override;
   template <typename Read>
@@ -34,8 +56,11 @@ class ReplayingPlatform : public PlatformLayer, SessionMachine::EndWatcher {
   void breaking() override { stopped_ = true; }
   uint64_t session_ms_at_end(uint64_t own_ms) override;
   int exit_code_at_end(int exit_code) override;
+  void remember_picture() { end_picture_.remember(screen()); }
 
   SessionReplay &replay_;
+  EndPicture end_picture_{true};
+  std::string why_otherwise_;  // what differed at the recording's end
   bool ended_otherwise_ = false;
   // The program ended at the recording's end with its code: the run is the
   // recorded session whole, and reports its length.

@@ -22,7 +22,8 @@ class SessionRecord {
   SessionRecord &operator=(const SessionRecord &) = delete;
 
   // False with a reason when the file cannot be made.
-  bool open(const std::string &path, const VirtualPcConfig &pc, std::string &error);
+  bool open(const std::string &path, const VirtualPcConfig &pc, session::Recorder recorder,
+            std::string &error);
 
   // An event as it stands, or the machine interface's answers as events.
   void write(const session::Event &event) {

@@ -121,7 +121,7 @@ bool SessionReplay::load(const std::string &path, std::string &error) {
   const std::string not_one = path + " is not a recorded session of krambolo";
   const std::string cut = path + " is cut short or damaged";
   // The machine the session was recorded on is the one it replays on.
-  switch (session::read_header(file.data(), file.size(), pc_)) {
+  switch (session::read_header(file.data(), file.size(), pc_, recorder_)) {
     case session::HeaderIs::Ours:
       break;
     case session::HeaderIs::NotOne:

@@ -24,6 +24,7 @@ class SessionReplay {
   bool load(const std::string &path, std::string &error);
 
   const VirtualPcConfig &pc() const { return pc_; }
+  session::Recorder recorder() const { return recorder_; }
 
   // The next answer of each kind. A read the recording does not have next
   // means the game went another way than it did; diverged() tells.
@@ -57,6 +58,7 @@ class SessionReplay {
   std::optional<E> take();
 
   VirtualPcConfig pc_;
+  session::Recorder recorder_ = session::Recorder::Desktop;
   std::vector<uint8_t> events_;
   size_t end_ = 0;  // the events before End
   session::EventReader reader_{nullptr, 0};

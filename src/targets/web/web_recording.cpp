@@ -14,6 +14,6 @@ void WebRecording::finish(int exit_code, uint64_t session_ms, const VgaScreen &n
   const std::string json = state_json(exit_code, session_ms, run_state().high_score);
   answers_.end(exit_code, session_ms, {reinterpret_cast<const uint8_t *>(json.data()), json.size()},
                picture.pixels, picture.dac);
-  const auto header = session::header(WebMachineConfig);
+  const auto header = session::header(WebMachineConfig, session::Recorder::Page);
   page_recording(header.data(), header.size(), events_.data(), events_.size());
 }

@@ -425,7 +425,8 @@ TEST_F(XvfbDesktop, AReplayThatGoesAnotherWayEndsAtOnce) {
   {
     SessionRecord record;
     std::string error;
-    ASSERT_TRUE(record.open(recording, VirtualPcConfig{}, error)) << error;
+    ASSERT_TRUE(record.open(recording, VirtualPcConfig{}, session::Recorder::Desktop, error))
+        << error;
     record.file_read(false, nullptr, 0);
     record.ticks(0);
     static uint8_t pixels[320 * 200];

@@ -54,7 +54,7 @@ std::string written_session(const fs::path &path) {
   pc.sb = false;
   SessionRecord record;
   std::string error;
-  EXPECT_TRUE(record.open(path.string(), pc, error)) << error;
+  EXPECT_TRUE(record.open(path.string(), pc, session::Recorder::Headless, error)) << error;
   const uint8_t file[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   record.file_read(true, file, 8);
   record.ticks(5);
@@ -153,6 +153,13 @@ const BadFile BadFiles[] = {
        return s;
      },
      "was recorded by another build"},
+    {"NoKnownRecorder",
+     [](const std::string &v) {
+       std::string s = v;
+       s[session::CheckedLength - 1] = 4;  // past the last kind of machine
+       return checked_again(s);
+     },
+     "is cut short or damaged"},
     {"CutShort", [](const std::string &v) { return v.substr(0, v.size() - 20); },
      "is cut short or damaged"},
     {"OnlyTheHeader",
@@ -268,7 +275,9 @@ TEST_F(SessionFile, ARecordingRemovesTheTemporaryFilesOfRecordingsKilledHalfway)
   // must stay.
   SessionRecord live;
   std::string error;
-  ASSERT_TRUE(live.open(run_.file("r.rec").string(), VirtualPcConfig{}, error)) << error;
+  ASSERT_TRUE(
+      live.open(run_.file("r.rec").string(), VirtualPcConfig{}, session::Recorder::Headless, error))
+      << error;
   const std::string fixtures[] = {"r.rec.Folder", "r.rec.Linked", "r.rec.Theirs"};
   std::string writing;  // the live recording's temporary file
   for (const auto &entry : fs::directory_iterator(run_.dir())) {
@@ -283,7 +292,9 @@ TEST_F(SessionFile, ARecordingRemovesTheTemporaryFilesOfRecordingsKilledHalfway)
   ASSERT_FALSE(writing.empty()) << "the live recording has no temporary file";
 
   SessionRecord next;
-  ASSERT_TRUE(next.open(run_.file("r.rec").string(), VirtualPcConfig{}, error)) << error;
+  ASSERT_TRUE(
+      next.open(run_.file("r.rec").string(), VirtualPcConfig{}, session::Recorder::Headless, error))
+      << error;
   for (const Row &row : rows) EXPECT_EQ(fs::exists(run_.file(row.name)), !row.goes) << row.name;
   EXPECT_TRUE(fs::is_directory(run_.file("r.rec.Folder")));
   EXPECT_TRUE(fs::is_symlink(run_.file("r.rec.Linked")));
@@ -346,7 +357,9 @@ TEST_F(SessionFile, AReplayStopsAtTheFirstReadItCannotAnswer) {
 TEST_F(SessionFile, TheTestsViewWalksToTheEndPastABreak) {
   SessionRecord record;
   std::string error;
-  ASSERT_TRUE(record.open(run_.file("broken.rec").string(), VirtualPcConfig{}, error)) << error;
+  ASSERT_TRUE(record.open(run_.file("broken.rec").string(), VirtualPcConfig{},
+                          session::Recorder::Headless, error))
+      << error;
   record.file_read(false, nullptr, 0);
   record.ticks(5);
   record.key_ready(1);
