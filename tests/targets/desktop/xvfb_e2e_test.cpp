@@ -412,6 +412,15 @@ TEST_F(XvfbDesktop, ARecordedSessionReplaysHeadlessBitExactlyAndInAWindow) {
                               uint32_t{widen_dac_component(c[1])} << 8 | widen_dac_component(c[2]))
         << i;
   }
+  // Verified, with the game's score, as recorded on the desktop.
+  EXPECT_EQ(replay.verify({recording}), 0) << replay.err() << replay.out();
+  const Json state = replay.state();
+  EXPECT_EQ(replay.out().rfind(recording + ": verified: a score of " +
+                                   std::to_string(state["game"]["score"].as_int()) + ", ",
+                               0),
+            0u)
+      << replay.out();
+  EXPECT_NE(replay.out().find(", recorded on the desktop\n"), std::string::npos) << replay.out();
 
   // In a window, at the recording's pace, to the same end.
   const pid_t again = start_game({"--scale", "1", "--replay", recording});
