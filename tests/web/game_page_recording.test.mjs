@@ -64,8 +64,9 @@ test(
             config.binary, ['--verify', file.name, '--state', 'verdict.json'],
             {cwd: dir, encoding: 'utf8', stdio: ['ignore', 'pipe', 'inherit']});
         assert.ok(
-            line.startsWith(`${file.name}: verified: a score of ${score}, ` +
-                            `${state.game.blocks_cleared} blocks cleared, `),
+            line.startsWith(
+                `${file.name}: verified: a score of ${score}, ` +
+                `${state.game.blocks_cleared} blocks cleared, `),
             line);
         assert.ok(line.endsWith(', recorded on the web page\n'), line);
         const verdict = JSON.parse(fs.readFileSync(path.join(dir, 'verdict.json'), 'utf8'));
