@@ -104,11 +104,7 @@ uint64_t ReplayingPlatform::session_ms_at_end(uint64_t own_ms) {
 
 int ReplayingPlatform::exit_code_at_end(int exit_code) {
   if (stopped_) return report(Ending::Stopped, {}, exit_code);
-  if (replay_.diverged())
-    return report(Ending::Otherwise,
-                  replay_.at_end() ? "the game read on past the recording's end"
-                                   : "the game read what the recording holds no answer for there",
-                  exit_code);
+  if (replay_.diverged()) return report(Ending::Otherwise, replay_.divergence(), exit_code);
   if (ended_otherwise_) return report(Ending::Otherwise, why_otherwise_, exit_code);
   return report(ended_as_recorded_ ? Ending::AsRecorded : Ending::Unfinished, {}, exit_code);
 }

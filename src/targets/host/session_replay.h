@@ -39,6 +39,9 @@ class SessionReplay {
   // the call-th call since the event before.
   bool break_at(uint64_t call);
   bool diverged() const { return diverged_; }
+  // Where it did: "the game read the clock where the recording holds a
+  // key" and the like.
+  const std::string &divergence() const { return divergence_; }
   bool at_end() const { return at_end_; }
 
   // The events before the End, for a walk of their own (session::EventReader).
@@ -56,6 +59,9 @@ class SessionReplay {
   // after it comes next.
   template <typename E>
   std::optional<E> take();
+  // The game asked for what the recording does not hold next (asked says
+  // what, in words).
+  void went_another_way(const std::string &asked);
 
   VirtualPcConfig pc_;
   session::Recorder recorder_ = session::Recorder::Desktop;
@@ -66,6 +72,7 @@ class SessionReplay {
   bool at_end_ = true;
   session::ClockSteps clock_;
   bool diverged_ = false;
+  std::string divergence_;
   int exit_code_ = 0;
   uint64_t session_ms_ = 0;
   std::string state_json_;

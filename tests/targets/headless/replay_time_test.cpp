@@ -331,7 +331,7 @@ const Forgery Forgeries[] = {
      [](const fs::path &from, const fs::path &to) {
        edit_session(from, to, [](std::vector<session::Event> &events) { events.pop_back(); });
      },
-     3, "the game read on past the recording's end"},
+     3, "past the recording's end"},
     {"AnotherBuilds",
      [](const fs::path &from, const fs::path &to) {
        std::ifstream in(from, std::ios::binary);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <ostream>
 #include <string>
@@ -117,6 +118,48 @@ TEST_F(SessionFile, AFileReadOfAnotherSizeDiverges) {
     uint8_t buffer[16] = {};
     EXPECT_TRUE(replay.file_read(buffer, count));
     EXPECT_EQ(replay.diverged(), count != 8);
+  }
+}
+
+// Where the game goes another way, the replay says what it read and what
+// the recording holds there (or that it holds no more).
+TEST_F(SessionFile, ADivergenceSaysWhatTheGameReadAndWhatTheRecordingHolds) {
+  uint8_t buffer[16] = {};
+  uint64_t when = 0;
+  const std::function<void(SessionReplay &)> whole[] = {
+      [&](SessionReplay &r) { r.file_read(buffer, 8); },
+      [](SessionReplay &r) { r.ticks(); },
+      [](SessionReplay &r) { r.ticks(); },
+      [](SessionReplay &r) { r.key_ready(); },
+      [&](SessionReplay &r) { r.key(when); },
+      [](SessionReplay &r) { r.key_ready(); },
+  };
+  struct Case {
+    size_t after;  // the reads of the recorded session made first
+    std::function<void(SessionReplay &)> read;
+    const char *says;
+  };
+  const Case cases[] = {
+      {0, [](SessionReplay &r) { r.ticks(); },
+       "the game read the clock where the recording holds a file read of 8 bytes"},
+      {0, [&](SessionReplay &r) { r.file_read(buffer, 4); },
+       "the game read a file of 4 bytes where the recording holds a file read of 8 bytes"},
+      {1, [](SessionReplay &r) { r.key_ready(); },
+       "the game read the keyboard's state where the recording holds a clock reading"},
+      {4, [](SessionReplay &r) { r.ticks(); },
+       "the game read the clock where the recording holds a key"},
+      {6, [&](SessionReplay &r) { r.key(when); }, "the game read a key past the recording's end"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.says);
+    SessionReplay replay;
+    std::string error;
+    ASSERT_TRUE(replay.load(run_.file("good.rec").string(), error)) << error;
+    for (size_t i = 0; i < c.after; ++i) whole[i](replay);
+    ASSERT_FALSE(replay.diverged());
+    c.read(replay);
+    EXPECT_TRUE(replay.diverged());
+    EXPECT_EQ(replay.divergence(), c.says);
   }
 }
 
