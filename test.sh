@@ -4,14 +4,14 @@
 # with its tests in headless Chromium), one under
 # AddressSanitizer + UndefinedBehaviorSanitizer, the release and its checks,
 # and a smoke run of each fuzz target. The static checks (formatting, layers,
-# the freestanding core) are CTest tests (label "static") and run with the
-# others.
+# the freestanding core, shellcheck, the manual page's lint) are CTest tests
+# (label "static") and run with the others.
 #
 # Every stage runs even when one before it failed, so one failure hides no
 # other; the end names each failed stage and test, and the exit code is 1
 # if anything failed.
 set -uo pipefail
-cd "$(dirname "$0")"
+cd "$(dirname "$0")" || exit 1
 ./scripts/install-deps.sh || exit 1
 
 jobs=$(nproc)

@@ -28,7 +28,8 @@ trap cleanup EXIT
 Xvfb -displayfd 4 -screen 0 1280x1024x24 -nolisten tcp 4>"$work/display" 2>/dev/null &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/display")"
+DISPLAY=":$(head -n1 "$work/display")"
+export DISPLAY
 export SDL_AUDIODRIVER=dummy
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
@@ -46,13 +47,13 @@ for _ in 1 2 3 4 5; do
   startups+=($(( (at * 1000 - start_ns) / 1000 )))
 done
 sorted=$(printf '%s\n' "${startups[@]}" | sort -n)
-echo "start to first frame (us, 5 runs): $(echo $sorted)"
+echo "start to first frame (us, 5 runs): $(tr '\n' ' ' <<<"$sorted")"
 
 # ---- the game and the floor, side by side ---------------------------------------
 (cd "$work" && XDG_DATA_HOME="$work" exec "$krambolo" --scale "$scale" 2>"$work/game.txt") &
-game=$!; pids+=($game)
+game=$!; pids+=("$game")
 "$floor" --scale "$scale" --seconds $((seconds + 5)) >"$work/floor.txt" 2>&1 &
-floorpid=$!; pids+=($floorpid)
+floorpid=$!; pids+=("$floorpid")
 window=""
 for _ in $(seq 100); do
   window=$(xdotool search --onlyvisible --name '^Krambolo$' 2>/dev/null | head -n1 || true)

@@ -13,9 +13,9 @@
 #include <cstring>
 #include <ctime>
 
-namespace {
+#include "targets/host/host_platform.h"
 
-constexpr uint64_t FramePeriodUs = 14268;  // 70.086 Hz
+namespace {
 
 uint64_t now_us() {
   timespec ts;

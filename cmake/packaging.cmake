@@ -85,8 +85,9 @@ if(KRAMBOLO_DOS)
   set(dos_package ${CMAKE_BINARY_DIR}/dos/package)
   add_custom_command(OUTPUT ${dos_package}/KRAMBOLO.IMG
     COMMAND ${CMAKE_SOURCE_DIR}/scripts/make-dos-package.sh ${dos_program} ${dos_package}
-            ${KRAMBOLO_SOURCE_DATE_EPOCH}
+            ${KRAMBOLO_SOURCE_DATE_EPOCH} ${KRAMBOLO_VERSION}
     DEPENDS ${dos_program} krambolo_dos ${CMAKE_SOURCE_DIR}/scripts/make-dos-package.sh
+            ${CMAKE_SOURCE_DIR}/scripts/dos-time.sh
             ${CMAKE_BINARY_DIR}/source-date-epoch
             ${CMAKE_SOURCE_DIR}/packaging/dos/README.TXT ${CMAKE_SOURCE_DIR}/packaging/dos/FILE_ID.DIZ
             ${CMAKE_SOURCE_DIR}/LICENSE

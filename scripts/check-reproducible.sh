@@ -17,15 +17,16 @@ cd "$(dirname "$0")/.."
 first=$(cd "${1:-release}" && pwd)
 version=$(cat build-release/version)
 # The time OUT was made with, even if a commit came since.
-export SOURCE_DATE_EPOCH=$(cat build-release/source-date-epoch)
+SOURCE_DATE_EPOCH=$(cat build-release/source-date-epoch)
+export SOURCE_DATE_EPOCH
 # The copy on another kind of file system where the machine has a tmpfs
 # that runs programs (what a file system tells of a folder must not reach
 # the packages).
-work=$(mktemp -d -p /dev/shm 2>/dev/null) && printf '#!/bin/sh\n' >"$work/probe" &&
-  chmod +x "$work/probe" && "$work/probe" && rm "$work/probe" || {
-  [ -n "$work" ] && rm -rf "$work"
+if ! { work=$(mktemp -d -p /dev/shm 2>/dev/null) && printf '#!/bin/sh\n' >"$work/probe" &&
+  chmod +x "$work/probe" && "$work/probe" && rm "$work/probe"; }; then
+  [ -z "$work" ] || rm -rf "$work"
   work=$(mktemp -d)
-}
+fi
 trap 'rm -rf "$work"' EXIT
 fail() {
   echo "check-reproducible: $*" >&2

@@ -24,7 +24,7 @@ if [ "$mode" = "--smoke" ]; then
     runs=400
     [ "$t" = key_stream ] && runs=40
     work=$(mktemp -d)
-    cp fuzz/corpus/$t/* "$work"/
+    cp "fuzz/corpus/$t"/* "$work"/
     if ! (cd "$work" && "$build/fuzz/fuzz_$t" -runs=$runs -seed=1 -max_len="$(max_len "$t")" \
         "$work" >"$work/log" 2>&1); then
       cat "$work/log" >&2
@@ -46,7 +46,7 @@ for t in "${targets[@]}"; do
   corpus="$build/fuzz-corpus/$t"
   crashes="$build/fuzz-crashes/$t"
   mkdir -p "$corpus" "$crashes"
-  cp -n fuzz/corpus/$t/* "$corpus"/ 2>/dev/null || true
+  cp -n "fuzz/corpus/$t"/* "$corpus"/ 2>/dev/null || true
   log="$build/fuzz-$t.log"
   (cd "$crashes" && "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -jobs="$jobs" \
     -workers="$jobs" -max_len="$(max_len "$t")" -rss_limit_mb=512 -malloc_limit_mb=512 \

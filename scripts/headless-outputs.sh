@@ -1,4 +1,5 @@
 #!/bin/sh
+# shellcheck disable=SC2086 # $everything and $choice are lists of words (below)
 # Writes a fixed set of headless runs into OUT: every screen, each sound
 # device, the port log, WAV, pictures, a clock wrap, bad options and, given a
 # recording made in the window, its replay. Run it with the program before
@@ -60,6 +61,8 @@ shots() {
   for t in "$@"; do printf -- '--shot\n%s:shot-%s.png\n' "$t" "$t"; done
 }
 
+# Split into its words where it is used, as is each choice below (sh has no
+# arrays).
 everything='--state state.json --ports ports.log --wav sound.wav --trace trace.log'
 
 # Each sound choice of the setup menu, to the title and through a game.

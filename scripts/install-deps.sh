@@ -29,7 +29,8 @@ web=(python3 emscripten node-acorn dpkg-dev debian-archive-keyring)
 command -v node >/dev/null || web+=(nodejs)
 command -v npm >/dev/null || web+=(npm)
 test=(
-  clang-format
+  # the static checks: formatting, the shell scripts, the manual page
+  clang-format shellcheck mandoc
   # the desktop tests read their windows from the X server
   libx11-dev
   # tests and benchmarks
@@ -61,7 +62,7 @@ done
 
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+  if [ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" != "install ok installed" ]; then
     missing+=("$p")
   fi
 done

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Packs the release's four artefacts into OUT from BUILD, a build that has
+# Packs the release's four packages into OUT from BUILD, a build that has
 # the program, KRAMBOLO.COM and the web page (scripts/release.sh makes one
 # and runs this):
 #
@@ -9,21 +9,46 @@
 #   krambolo-web-VERSION.tar.gz  the web page, for any static host
 #
 #     scripts/make-release.sh BUILD OUT
+#     scripts/make-release.sh --remove BUILD OUT   removes BUILD's version's four
+#
+# BUILD and OUT are taken from the caller's folder. Each package is made in
+# a folder of its own inside OUT and renamed to its name only once all four
+# are whole, so an interrupted or failed run leaves none of them half-made
+# and OUT's other files as they were; nothing else in OUT is touched.
 #
 # Every time in them is the build's (SOURCE_DATE_EPOCH), the archives'
 # members are in a fixed order with owner root, and gzip keeps no name or
 # time: one tree and one time give the same bytes.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+usage() {
+  echo "usage: $0 [--remove] BUILD OUT" >&2
+  exit 2
+}
+remove=false
+if [ "${1:-}" = --remove ]; then
+  remove=true
+  shift
+fi
+[ $# -eq 2 ] || usage
 build=$(cd "$1" && pwd)
-out=$2
+out=$(realpath -m -- "$2")
+cd "$(dirname "$0")/.."
 version=$(cat "$build/version")
 epoch=$(cat "$build/source-date-epoch")
+packages=("krambolo_${version}_amd64.deb" "krambolo-dos-$version.zip" "krambolo-dos-$version.img"
+  "krambolo-web-$version.tar.gz")
+if $remove; then
+  for p in "${packages[@]}"; do rm -f -- "${out:?}/$p"; done
+  exit 0
+fi
 export SOURCE_DATE_EPOCH=$epoch TZ=UTC
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
+mkdir -p -- "$out"
 staging=$(mktemp -d)
-trap 'rm -rf "$staging"' EXIT
+pack=$(mktemp -d "$out/.krambolo-release.XXXXXX")
+trap 'rm -rf "$staging" "$pack"' EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # The Debian package: cpack makes it, and dpkg-deb packs it again with what
 # cpack took from the file system it built on made fixed. cpack counts a
@@ -42,13 +67,13 @@ size=$(cd "$root" && find . -path ./DEBIAN -prune -o ! -path . -printf '%y %s\n'
   awk '{ n += ($1 == "f" || $1 == "l") ? int(($2 + 1023) / 1024) : 1 } END { print n }')
 sed -i "s/^Installed-Size: .*/Installed-Size: $size/" "$root/DEBIAN/control"
 find "$root" -exec touch -h -d "@$epoch" {} +
-dpkg-deb --root-owner-group -Zgzip --build "$root" "$out/krambolo_${version}_amd64.deb" >/dev/null
+dpkg-deb --root-owner-group -Zgzip --build "$root" "$pack/krambolo_${version}_amd64.deb" >/dev/null
 
 # DOS: the player's files and their floppy image, as the build made them
 # (scripts/make-dos-package.sh), the zip's members in their listed order.
 files=(KRAMBOLO.COM README.TXT FILE_ID.DIZ LICENSE.TXT)
-(cd "$build/dos/package/files" && zip -q -X "$out/krambolo-dos-$version.zip" "${files[@]}")
-cp "$build/dos/package/KRAMBOLO.IMG" "$out/krambolo-dos-$version.img"
+(cd "$build/dos/package/files" && zip -q -X "$pack/krambolo-dos-$version.zip" "${files[@]}")
+cp "$build/dos/package/KRAMBOLO.IMG" "$pack/krambolo-dos-$version.img"
 
 # The web page as the build made it (npm ci --omit=dev: no test tooling),
 # with a note on hosting it.
@@ -56,4 +81,6 @@ page="$staging/krambolo-web-$version"
 cp -r "$build/web" "$page"
 cp packaging/web/README.md "$page/README.md"
 tar --sort=name --mtime="@$epoch" --owner=0 --group=0 --numeric-owner --mode=u+w,go-w,a+rX \
-  -C "$staging" -cf - "krambolo-web-$version" | gzip -9n >"$out/krambolo-web-$version.tar.gz"
+  -C "$staging" -cf - "krambolo-web-$version" | gzip -9n >"$pack/krambolo-web-$version.tar.gz"
+
+for p in "${packages[@]}"; do mv -f -- "$pack/$p" "$out/$p"; done

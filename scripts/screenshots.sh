@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Renders the README's screenshots with the headless target: the setup menu,
 # the title screen, a game in progress and the quit dialog, each scaled from
-# 320x200 to 4:3 (1280x960, every pixel 4 x 4.8, sharp) into docs/images/.
+# 320x200 to 4:3 (1280x960, every pixel 4 x 4.8, sharp) into docs/images/;
+# then the game's web page on a laptop and on a phone by touch, from the
+# build folder's page (its web/), in headless Chromium.
 # Usage: scripts/screenshots.sh [path/to/krambolo]   (default build/krambolo)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+tree=$(pwd)
 bin=$(realpath "${1:-build/krambolo}")
 out=$(pwd)/docs/images
 mkdir -p "$out"
@@ -37,3 +40,14 @@ shoot setup-menu --keys "100:Enter 200:Down" --until 250
 shoot title-screen --keys "100:Enter 200:Down 300:Enter 400:y" --until 2600
 shoot game --keys "$game" --until 9500
 shoot quit-dialog --keys "$game 9600:q" --until 10000
+
+# The web page, in the program's build folder.
+build=$(dirname "$bin")
+if [ ! -f "$build/web/index.html" ]; then
+  echo "screenshots: no web page in $build/web (configure with -DKRAMBOLO_WEB=ON)" >&2
+  exit 1
+fi
+KRAMBOLO_BUILD_DIR=$build node "$tree/scripts/web-screenshot.mjs" "$out/web-page.png" 1280x800
+KRAMBOLO_BUILD_DIR=$build node "$tree/scripts/web-screenshot.mjs" "$out/web-phone.png" 390x844 touch
+echo "$out/web-page.png"
+echo "$out/web-phone.png"

@@ -10,7 +10,7 @@
 # Xvfb*, DosBox* and Web.*. Each round's ctest output is kept in
 # BUILD_DIR/under-load/round-N.log. Exits 1 if any round had a failure.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 build=${1:-build}
 rounds=${2:-20}
 busy=${3:-30}
@@ -20,6 +20,7 @@ regex=${5:-Xvfb|DosBox|Web}
 logs=$build/under-load
 mkdir -p "$logs"
 loops=()
+# shellcheck disable=SC2317 # run by the trap on the next line, which shellcheck misses
 stop_loops() { [ ${#loops[@]} -eq 0 ] || kill "${loops[@]}" 2>/dev/null; }
 trap stop_loops EXIT
 for _ in $(seq "$busy"); do

@@ -27,18 +27,20 @@
 //
 //   scoreOf(bytes) -> score or null;  recordOf(score) -> bytes
 //     The record file: two 16-bit little-endian words holding the score's low
-//     and high halves, then the same two words XORed with 0x4b72 and 0x6d6f.
+//     and high halves, then the same two words XORed with the check words
+//     (HighScoreCheckLow and HighScoreCheckHigh).
 //
 //   pageStorage() -> the page's localStorage, or null where reaching it throws.
 //
 // The storage is read and written in one go, with nothing awaited between,
 // so within a tab no other save comes in between; across tabs two saves in
 // the same instant are as close as localStorage itself allows.
+import {HighScoreCheckHigh, HighScoreCheckLow, HighScoreFileName, HighScoreRecordBytes} from './constants.js';
 
-export const storageKey = 'krambolo.hig';
-export const recordSize = 8;
+export const storageKey = HighScoreFileName;
+export const recordSize = HighScoreRecordBytes;
 
-const checkWords = [0x4b72, 0x6d6f];
+const checkWords = [HighScoreCheckLow, HighScoreCheckHigh];
 
 function wordAt(bytes, i) {
   return bytes[i] | (bytes[i + 1] << 8);

@@ -4,7 +4,8 @@
 // page's modules: the picture's fit, the touch buttons, the sentences of
 // what to do, the record's keeping and the end view. A page opened from a
 // file, or a module that does not load, is game/boot.js's to report.
-import {showEnded} from './game/ended.js';
+import {HighScoreFileName} from './constants.js';
+import {connectEnded, showEnded} from './game/ended.js';
 import {keepScreenFitted} from './game/fit.js';
 import {keepOffline} from './game/offline.js';
 import {serveCommand, tell, tellNotServed, tellNoWebAssembly} from './game/problem.js';
@@ -143,7 +144,8 @@ window.addEventListener('pagehide', () => {
 // deletes KRAMBOLO.HIG and renames, so a look in between finds the new
 // record under the other name. DOS writes upper-case names, but match any
 // case.
-const recordFileNames = ['KRAMBOLO.HIG', 'KRAMBOLO.$$$'];
+const recordFileNames = [HighScoreFileName, HighScoreFileName.replace(/\.[^.]*$/, '') + '.$$$'].map(
+    (name) => name.toUpperCase());
 
 // The program writes its record when a game ends, then waits at "Game over"
 // for a key (or goes on to its end after a quit); a tab closed or reloaded
@@ -338,18 +340,8 @@ async function start() {
   screen.focus();
 }
 
-const again = document.getElementById('again');
-again.addEventListener('click', () => location.reload());
-// js-dos takes every key on the window and cancels its default, which would
-// keep Enter and Space from pressing the focused button.
-again.addEventListener('keydown', (event) => {
-  if (event.key !== 'Enter' && event.key !== ' ') return;
-  event.stopPropagation();
-  event.preventDefault();
-  location.reload();
-});
+connectEnded();
 keepScreenFitted(stage, frame, screen);
-screen.focus();
 start().catch((e) => {
   console.error(e);
   tellNotServed();

@@ -2,8 +2,6 @@
 
 #include "platform/platform.h"
 
-const char HighScoreFileName[] = "krambolo.hig";
-
 void make_record(HighScoreRecord &record, uint32_t score) {
   record.score_low = static_cast<uint16_t>(score);
   record.score_high = static_cast<uint16_t>(score >> 16);

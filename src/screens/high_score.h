@@ -21,7 +21,7 @@ static_assert(sizeof(HighScoreRecord) == 8, "the record is the eight bytes of th
 // Fixed for good: changing either makes every existing file unreadable.
 enum : uint16_t { HighScoreCheckLow = 0x4B72, HighScoreCheckHigh = 0x6D6F };
 
-extern const char HighScoreFileName[];
+inline constexpr char HighScoreFileName[] = "krambolo.hig";
 
 void make_record(HighScoreRecord &record, uint32_t score);
 bool verify_record(const HighScoreRecord &record);

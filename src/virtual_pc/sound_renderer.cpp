@@ -25,11 +25,6 @@ constexpr int Chips = 3;
 // Frames rendered per call into the synthesisers: small enough for the
 // scratch buffers to stay in cache, large enough to keep the calls cheap.
 constexpr size_t Chunk = 512;
-// FluidSynth's default gain leaves a piano note at a tenth of the level of a
-// full OPL-2 tone; at 1.5 a full-velocity piano note and that tone both
-// render at an RMS near 3000 with TimGM6mb. A louder soundfont plays at a
-// gain lowered to match (virtual_pc/soundfont_level.h).
-constexpr double MidiGain = 1.5;
 
 // FluidSynth prints its errors and warnings itself, several lines for one
 // soundfont that does not load; the renderer's one line (midi_error) is

@@ -7,13 +7,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "virtual_pc/sound_clock.h"
 #include "virtual_pc/sound_event.h"
 
-inline constexpr int SampleRate = 48000;
+// FluidSynth's default gain leaves a piano note at a tenth of the level of a
+// full OPL-2 tone; at 1.5 a full-velocity piano note and that tone both
+// render at an RMS near 3000 with TimGM6mb. A louder soundfont plays at a
+// gain lowered to match (virtual_pc/soundfont_level.h).
+inline constexpr double MidiGain = 1.5;
 
-// Frame n covers [n, n + 1) / 48000 s, so an event belongs to the frame that
-// holds its microsecond: floor(t * 48000 / 10^6) = floor(t * 6 / 125).
-inline uint64_t frame_of(uint64_t time_us) { return time_us * 6 / 125; }
 // Debian's links to its default General MIDI soundfont, tried in turn. Each
 // GM soundfont package sets one or both: TimGM6mb (timgm6mb-soundfont) both,
 // MuseScore_General in its compressed SF3 form (musescore-general-soundfont)

@@ -101,6 +101,31 @@ TEST(CommandLine, AShotThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
   EXPECT_NE(run.err().find("no/such/dir/a.png"), std::string::npos) << run.err();
 }
 
+// A shot whose time no frame reached is an output that could not be
+// written: its line, no file, and exit 4 whichever way the run ended; the
+// other outputs are whole beside it.
+TEST(CommandLine, AShotNoFrameReachedExitsWithFour) {
+  struct Case {
+    const char *how;
+    std::vector<std::string> args;
+    int game_exit;
+  };
+  const Case cases[] = {
+      {"cut by --until", {"--keys", StartGame, "--until", "2900"}, 124},
+      {"the program's own end", {"--keys", "100:Esc 200:Esc"}, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.how);
+    HeadlessRun run;
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--shot", "900000:late.png", "--state", "state.json"});
+    EXPECT_EQ(run.run(args), 4) << run.err();
+    EXPECT_NE(run.err().find("late.png"), std::string::npos) << run.err();
+    EXPECT_FALSE(std::filesystem::exists(run.file("late.png")));
+    EXPECT_EQ(run.state()["exit_code"].as_int(), c.game_exit);
+  }
+}
+
 TEST(CommandLine, TheKeyBufferHoldsFifteenKeys) {
   // Sixteen keys at once in the setup menu: fourteen Downs for the speed,
   // Enter, and a Down for the audio device that finds the buffer full.

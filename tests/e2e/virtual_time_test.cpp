@@ -12,10 +12,9 @@
 #include <vector>
 
 #include "support/headless_run.h"
+#include "targets/host/host_platform.h"
 
 namespace {
-
-constexpr uint64_t FrameUs = 14268;
 
 // OPL-2 on the Adlib card, so the port log fills from the setup menu on.
 const std::string SetupKeys = "100:Enter 200:Down 300:Enter 400:y 1000:Space";
@@ -89,9 +88,9 @@ TEST(VirtualTime, TheLogsFollowTheClockOfTheTable) {
   for (const Event &e : events) {
     // A retrace is logged at the boundary it waited for, one called before
     // 1500 ms may end past it.
-    EXPECT_LT(e.word == "retrace" ? e.time_us - FrameUs : e.time_us, 1500000u);
+    EXPECT_LT(e.word == "retrace" ? e.time_us - FramePeriodUs : e.time_us, 1500000u);
     if (e.word == "retrace") {
-      EXPECT_EQ(e.time_us % FrameUs, 0u) << e.time_us;
+      EXPECT_EQ(e.time_us % FramePeriodUs, 0u) << e.time_us;
       EXPECT_GT(e.time_us, previous);
     }
     if (e.word == "ticks" || e.word == "port") {

@@ -7,21 +7,19 @@ import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import {setTimeout as sleep} from 'node:timers/promises';
 
-import {config} from './support/config.mjs';
+import {config, webModule} from './support/config.mjs';
 import * as game from './support/page.mjs';
-import {fastNoSound, gameStartPicture, playScoringGame} from './support/play.mjs';
+import {fastNoSound, gameStartPicture, playScoringGame, startGame} from './support/play.mjs';
+import {playScoringPieces, playToGameOver} from './support/scoring.mjs';
 import {browserSuite} from './support/suite.mjs';
 
 const suite = browserSuite();
 const {test} = suite;
 
-// The header's parallel port bases follow the magic, the format version and
-// the build id; the kind of machine that recorded it follows them and the
-// devices' byte (src/targets/host/session_format.h).
-const lptOffset = 16 + 1 + 32;
-const recorderOffset = lptOffset + 4 + 1;
-const recordedOnThePage = 2;
+const {SessionLptOffset, SessionMagic, SessionRecordedOnThePage, SessionRecorderOffset} =
+    await webModule('constants.js');
 
 test(
     'a game kept as a recording replays headless to the same score', {timeout: 400000},
@@ -33,6 +31,8 @@ test(
       assert.equal(ended.exitCode, 0);
       const score = Buffer.from(ended.stored, 'hex').readUInt32LE(0);
       assert.ok(score > 0);
+      // The first game's score, which is also the high score now.
+      assert.equal(ended.endText, `Krambolo has ended. Score: ${score}. High score: ${score}`);
 
       const file = await game.waitFor(page, async () => {
         const link = document.getElementById('recording');
@@ -44,9 +44,10 @@ test(
       }, {what: 'the recording offered'});
       assert.match(file.name, /^krambolo-\d{4}-\d\d-\d\d-\d{4}\.session$/);
       const bytes = Buffer.from(file.data, 'base64');
-      assert.equal(bytes.toString('latin1', 0, 16), 'KRAMBOLO SESSION');
-      assert.deepEqual([bytes.readUInt16LE(lptOffset), bytes.readUInt16LE(lptOffset + 2)], [0, 0]);
-      assert.equal(bytes[recorderOffset], recordedOnThePage);
+      assert.equal(bytes.toString('latin1', 0, SessionMagic.length), SessionMagic);
+      assert.deepEqual(
+          [bytes.readUInt16LE(SessionLptOffset), bytes.readUInt16LE(SessionLptOffset + 2)], [0, 0]);
+      assert.equal(bytes[SessionRecorderOffset], SessionRecordedOnThePage);
 
       const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'krambolo-page-replay-'));
       try {
@@ -77,6 +78,58 @@ test(
       } finally {
         fs.rmSync(dir, {recursive: true, force: true});
       }
+      assert.deepEqual(page.kramboloErrors, []);
+      await context.close();
+    });
+
+// The recording, offered by the end view, is all that is left of the game.
+function recordingOffered() {
+  const link = document.getElementById('recording');
+  return !link.hidden && link.href.startsWith('blob:') && link.download;
+}
+
+test(
+    'the keys of a game over go on into the end view and leave it and its recording there',
+    {timeout: 400000}, async () => {
+      const reference = gameStartPicture(fastNoSound);
+      const context = await suite.browser.createBrowserContext();
+      const page = await game.openPage(context, suite.server, {requests: suite.requests});
+      await startGame(page, fastNoSound, reference);
+      await playScoringPieces(page, reference);
+      await playToGameOver(page, fastNoSound, reference);
+      await game.run(page, () => {
+        window.kramboloBeforeReload = true;
+      });
+      // Space, the key that dropped every piece, pressed on and on: the game
+      // over takes none for its first second, then ends with one; the next
+      // presses land in the end view.
+      const end = Date.now() + 30000;
+      while (await game.run(page, () => document.body.dataset.state) !== 'ended') {
+        assert.ok(Date.now() < end, 'Space never ended the game over');
+        await game.press(page, ['Space'], 100);
+      }
+      await game.press(page, ['Space', 'Space', 'Enter'], 100);
+      // Enter held on from the game, repeating once Play again has the focus.
+      await page.keyboard.down('Enter');
+      await game.waitFor(
+          page, () => document.activeElement.id === 'again', {what: 'Play again focused'});
+      for (let i = 0; i < 5; ++i) {
+        await page.keyboard.down('Enter');  // a repeat: the key is down already
+        await sleep(50);
+      }
+      await page.keyboard.up('Enter');
+      assert.ok(
+          await game.run(page, () => window.kramboloBeforeReload === true),
+          'the page was reloaded');
+      await game.waitFor(page, recordingOffered, {what: 'the recording offered'});
+      const state = await game.run(page, () => ({
+                                           ended: document.body.dataset.state,
+                                           text: document.getElementById('ended-text').textContent,
+                                           stored: localStorage.getItem('krambolo.hig'),
+                                         }));
+      assert.equal(state.ended, 'ended');
+      const score = Buffer.from(state.stored, 'hex').readUInt32LE(0);
+      assert.equal(state.text, `Krambolo has ended. Score: ${score}. High score: ${score}`);
       assert.deepEqual(page.kramboloErrors, []);
       await context.close();
     });

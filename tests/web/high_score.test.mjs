@@ -23,6 +23,14 @@ const highScoreBox = {
 // The first screen of a game with no sound and the high score of `record`.
 const gameStart = (record) => gameStartPicture(fastNoSound, record);
 
+// What the end view says after a first game that scored `score`: the
+// game's page names the game's score too, which the DOS page, seeing only
+// the record on its drive, does not know.
+function endText(score, highScore = `High score: ${score}`) {
+  const played = config.page === '/dos.html' ? '' : `Score: ${score}. `;
+  return `Krambolo has ended. ${played}${highScore}`;
+}
+
 function storedRecord(hex) {
   return hex === null ? null : Buffer.from(hex, 'hex');
 }
@@ -40,7 +48,7 @@ test('a beaten high score is shown again after a reload', {timeout: 400000}, asy
   assert.ok(ended.endViewShown, 'the emulator shows where the end view should');
   // Not one frame of DOS's text screen, before the program or after it.
   assert.equal(ended.dosShown, 0, `DOS's screen showed in ${ended.dosShown} frames`);
-  assert.equal(ended.endText, `Krambolo has ended. High score: ${record.readUInt32LE(0)}`);
+  assert.equal(ended.endText, endText(record.readUInt32LE(0)));
 
   await page.reload();
   const reference = gameStart(record);
@@ -228,7 +236,7 @@ test(
       assert.ok(record, 'no record in storage');
       assert.deepEqual(record, recordOf(record.readUInt32LE(0)));
       assert.ok(record.readUInt32LE(0) > 0);
-      assert.equal(ended.endText, `Krambolo has ended. High score: ${record.readUInt32LE(0)}`);
+      assert.equal(ended.endText, endText(record.readUInt32LE(0)));
       assert.deepEqual(page.kramboloErrors, []);
       await context.close();
     });
@@ -277,8 +285,10 @@ for (const {what, fn} of refusedStorage) {
     assert.ok(score > 0);
     assert.equal(
         ended.endText,
-        `Krambolo has ended. High score: ${score}. This browser would not store it, so it ` +
-            'is lost when this page closes.');
+        endText(
+            score,
+            `High score: ${score}. This browser would not store it, so it is lost when this ` +
+                'page closes.'));
     assert.deepEqual(page.kramboloErrors, []);
     await context.close();
   });

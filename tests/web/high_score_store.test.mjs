@@ -4,9 +4,11 @@
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
-import * as store from '../../web/high_score_store.js';
-
+import {webModule} from './support/config.mjs';
 import {recordOf} from './support/scoring.mjs';
+
+const store = await webModule('high_score_store.js');
+const {HighScoreCheckHigh, HighScoreCheckLow} = await webModule('constants.js');
 
 // A Web Storage object in memory. `full`: setItem throws as a full storage
 // does; `unreadable`: every call throws, as where a browser refuses storage;
@@ -38,7 +40,9 @@ const hex = (score) => recordOf(score).toString('hex');
 const stored = (storage) => storage.items.get(store.storageKey) ?? null;
 
 test('a record\'s bytes are the program\'s file, at the edges of its score', () => {
-  for (const score of [0, 1, 40, 0x4b72, 0xffff, 0x10000, 0x6d6f0000, 0xffffffff]) {
+  for (const score
+           of [0, 1, 40, HighScoreCheckLow, 0xffff, 0x10000, HighScoreCheckHigh * 0x10000,
+               0xffffffff]) {
     assert.deepEqual(Buffer.from(store.recordOf(score)), recordOf(score), `score ${score}`);
     assert.equal(store.scoreOf(store.recordOf(score)), score);
   }

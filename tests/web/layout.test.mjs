@@ -20,6 +20,8 @@ function measure() {
   // it yet.
   const canvasElement = document.querySelector('#screen canvas, canvas#screen');
   if (!canvasElement || canvasElement.width !== 320) return null;
+  // Not yet shown: the page shows the picture only once it is fitted.
+  if (!canvasElement.checkVisibility({visibilityProperty: true})) return null;
   const canvas = canvasElement.getBoundingClientRect();
   const frame = document.getElementById('frame');
   return {
@@ -30,6 +32,49 @@ function measure() {
     focused: document.activeElement.id,
     buttons: [...document.querySelectorAll('.pad button')].some((b) => b.checkVisibility()),
   };
+}
+
+// The box `m` (measure's) at 4:3, in its frame, nearly the largest that
+// fits, sharp where it can be.
+function assertFitted(m) {
+  const [w, h] = m.box;
+  assert.ok(Math.abs(w * 3 - h * 4) < 1, `not 4:3: ${w}×${h}`);
+  assert.ok(w <= m.frame[0] + 0.5 && h <= m.frame[1] + 0.5, `${w}×${h} overflows ${m.frame}`);
+  // At least 90% of the largest 4:3 box in the frame; a whole multiple of
+  // 320×240 where that is as large as the box or nearly.
+  const largest = Math.min(m.frame[0], (m.frame[1] * 4) / 3);
+  assert.ok(w >= 0.9 * largest - 0.5, `${w} wide where ${largest} fits`);
+  const k = Math.floor(Math.min(m.frame[0] / 320, m.frame[1] / 240));
+  if (k >= 1 && k * 320 >= 0.9 * largest) {
+    assert.ok(Math.abs(w - k * 320) < 0.5, `width ${w} is not ${k} × 320`);
+  } else {
+    assert.ok(Math.abs(w - largest) < 1, `width ${w}: the box ${largest} does not fill`);
+  }
+  assert.ok(Math.abs(m.canvas[0] - w) < 1 && Math.abs(m.canvas[1] - h) < 1, `canvas ${m.canvas}`);
+}
+
+// Before any script of the page runs: every layout shift the browser
+// reports, summed into window.kramboloShift, and window.kramboloShifts(),
+// which gives the sum with the entries not yet handed to the observer.
+function watchLayoutShifts() {
+  window.kramboloShift = 0;
+  const add = (entries) => {
+    for (const entry of entries) window.kramboloShift += entry.value;
+  };
+  const observer = new PerformanceObserver((list) => add(list.getEntries()));
+  observer.observe({type: 'layout-shift', buffered: true});
+  window.kramboloShifts = () => {
+    add(observer.takeRecords());
+    return window.kramboloShift;
+  };
+}
+
+// The layout shifts so far, once the browser has painted two more frames.
+function layoutShifts(page) {
+  return game.run(page, async () => {
+    for (let i = 0; i < 2; ++i) await new Promise((resolve) => requestAnimationFrame(resolve));
+    return window.kramboloShifts();
+  });
 }
 
 // Laptops, a desktop, a phone upright and on its side (with a keyboard, and
@@ -55,24 +100,15 @@ for (const viewport of viewports) {
   const name = `${viewport.width}×${viewport.height} at ${viewport.deviceScaleFactor}×${
       viewport.hasTouch ? ' with touch' : ''}`;
   test(`${name}: 4:3, nearly the largest box that fits, sharp`, {timeout: 300000}, async () => {
-    const page =
-        await game.openPage(suite.browser, suite.server, {requests: suite.requests, viewport});
+    const page = await game.openPage(
+        suite.browser, suite.server,
+        {requests: suite.requests, viewport, init: {fn: watchLayoutShifts}});
     await game.waitForEmulator(page);
     const m = await game.waitFor(page, measure, {what: 'the canvas'});
-    const [w, h] = m.box;
-    assert.ok(Math.abs(w * 3 - h * 4) < 1, `not 4:3: ${w}×${h}`);
-    assert.ok(w <= m.frame[0] + 0.5 && h <= m.frame[1] + 0.5, `${w}×${h} overflows ${m.frame}`);
-    // At least 90% of the largest 4:3 box in the frame; a whole multiple of
-    // 320×240 where that is as large as the box or nearly.
-    const largest = Math.min(m.frame[0], (m.frame[1] * 4) / 3);
-    assert.ok(w >= 0.9 * largest - 0.5, `${w} wide where ${largest} fits`);
-    const k = Math.floor(Math.min(m.frame[0] / 320, m.frame[1] / 240));
-    if (k >= 1 && k * 320 >= 0.9 * largest) {
-      assert.ok(Math.abs(w - k * 320) < 0.5, `width ${w} is not ${k} × 320`);
-    } else {
-      assert.ok(Math.abs(w - largest) < 1, `width ${w}: the box ${largest} does not fill`);
-    }
-    assert.ok(Math.abs(m.canvas[0] - w) < 1 && Math.abs(m.canvas[1] - h) < 1, `canvas ${m.canvas}`);
+    // Nothing on the page ever moved: the picture was fitted, and the
+    // buttons in place, in the first frame that showed them.
+    assert.equal(await layoutShifts(page), 0, 'the layout shifted');
+    assertFitted(m);
     assert.equal(m.rendering, 'pixelated');
     assert.equal(m.focused, 'screen');
     assert.equal(m.buttons, Boolean(viewport.hasTouch), 'the touch buttons show without touch');
@@ -104,8 +140,10 @@ test(
       assert.equal(ended.exitCode, 1);
       // Not one frame of DOS's text screen, before the program or after it.
       assert.equal(ended.dosShown, 0, `DOS's screen showed in ${ended.dosShown} frames`);
-      assert.equal(await game.run(page, () => document.activeElement.id), 'again');
-      // Enter on the focused "Play again" starts the program anew.
+      // Play again takes the focus once the end view has stood a second, and
+      // Enter on it then starts the program anew.
+      await game.waitFor(
+          page, () => document.activeElement.id === 'again', {what: 'Play again focused'});
       await game.run(page, () => {
         window.kramboloBeforeReload = true;
       });
@@ -113,6 +151,40 @@ test(
       await game.waitFor(
           page, () => !window.kramboloBeforeReload && document.body.dataset.state === 'running',
           {what: 'the page reloaded'});
+      await page.close();
+    });
+
+// After the page's own observer of the picture's frame, which fits the
+// picture, a second one: each time the frame changes, what the frame holds
+// once the page's has run, before the browser paints, into
+// window.kramboloTurns.
+function watchFits(page) {
+  return page.kramboloSession.send('Runtime.evaluate', {
+    expression: `window.kramboloMeasure = ${measure};
+        window.kramboloTurns = [];
+        new ResizeObserver(() => window.kramboloTurns.push(window.kramboloMeasure()))
+            .observe(document.getElementById('frame'));`,
+  });
+}
+
+// A phone turned on its side and back: the picture is fitted anew before
+// the first frame after each turn is painted.
+test(
+    'a phone turned: the picture fitted in the first frame after each turn', {timeout: 300000},
+    async () => {
+      const upright = {width: 390, height: 844, deviceScaleFactor: 3, ...touch};
+      const page = await game.openPage(
+          suite.browser, suite.server, {requests: suite.requests, viewport: upright});
+      await game.waitForEmulator(page);
+      await game.waitFor(page, measure, {what: 'the canvas'});
+      await watchFits(page);
+      await game.waitFor(page, () => window.kramboloTurns.length === 1, {what: 'the observer'});
+      for (const [turn, viewport] of [{...upright, width: 844, height: 390}, upright].entries()) {
+        await page.setViewport(viewport);
+        const m = await game.waitFor(
+            page, (n) => window.kramboloTurns[n], {arg: turn + 1, what: 'the frame changed'});
+        assertFitted(m);
+      }
       await page.close();
     });
 

@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 
 import * as game from './support/page.mjs';
-import {correlation, frameOf, headlessPorts, midiGame, mpuEvents, renderInPage, renderNative, rms} from './support/sound.mjs';
+import {correlation, frameOf, headlessPorts, midiGame, mpuEvents, renderInPage, renderNative, rms, SampleRate} from './support/sound.mjs';
 import {browserSuite} from './support/suite.mjs';
 
 const suite = browserSuite();
@@ -21,7 +21,7 @@ test(
       const page = await game.openPage(
           suite.browser, suite.server, {path: '/sound/page_sound.js', requests: suite.requests});
       const first = events[0].us;
-      const frames = frameOf(events.at(-1).us - first) + 48000;
+      const frames = frameOf(events.at(-1).us - first) + SampleRate;
       const {samples, offsetUs} = await renderInPage(page, events, frames, first, {effects: false});
       const native = renderNative(events, frames, {shiftUs: offsetUs, soundfont, dry: true});
 
@@ -53,7 +53,7 @@ test(
       const page = await game.openPage(
           suite.browser, suite.server, {path: '/sound/page_sound.js', requests: suite.requests});
       const events = midiBytes([...setUp, ...earlyNote, ...lateNotes]);
-      const frames = 48000 * 4;
+      const frames = SampleRate * 4;
       // The synthesiser comes at frame 24064 (0.5 s), long after the set-up
       // and the first note and long before the later notes.
       const midiFrom = 188 * 128;

@@ -104,8 +104,9 @@ if (config.page === '/') {
 }
 
 test('the manifest makes the page an app of its own', {timeout: 300000}, async () => {
-  const context = await suite.browser.createBrowserContext();
-  const page = await game.openPage(context, suite.server, {requests: suite.requests});
+  // In the browser's own profile: Chromium installs no app from a private
+  // window.
+  const page = await game.openPage(suite.browser, suite.server, {requests: suite.requests});
   await waitForSetupMenu(page);
   const {errors, data} = await page.kramboloSession.send('Page.getAppManifest');
   assert.deepEqual(errors, []);
@@ -121,8 +122,40 @@ test('the manifest makes the page an app of its own', {timeout: 300000}, async (
     const png = fs.readFileSync(path.join(config.webDir, icon.src));
     assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [size, size]);
   }
+  // Its own identity, and an icon for launchers that cut icons to a shape
+  // of their own: one colour to every edge, the picture inside the circle
+  // of 80% of its size, which every such shape holds.
+  assert.equal(typeof manifest.id, 'string');
+  const maskable = manifest.icons.find((i) => (i.purpose ?? 'any').split(' ').includes('maskable'));
+  assert.ok(maskable, 'no maskable icon');
+  const outside = await game.run(page, async (src) => {
+    const image = new Image();
+    image.src = src;
+    await image.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const {data, width, height} = context.getImageData(0, 0, canvas.width, canvas.height);
+    const colours = new Set();
+    for (let y = 0; y < height; ++y) {
+      for (let x = 0; x < width; ++x) {
+        const dx = x + 0.5 - width / 2;
+        const dy = y + 0.5 - height / 2;
+        if (dx * dx + dy * dy <= (0.4 * width) ** 2) continue;
+        const i = (y * width + x) * 4;
+        colours.add(`${data[i]},${data[i + 1]},${data[i + 2]},${data[i + 3]}`);
+      }
+    }
+    return [...colours];
+  }, maskable.src);
+  assert.equal(outside.length, 1, `the maskable icon's edge has colours ${outside}`);
+  // What Chromium asks of a page before it offers to install it.
+  const {installabilityErrors} = await page.kramboloSession.send('Page.getInstallabilityErrors');
+  assert.deepEqual(installabilityErrors, []);
   assert.deepEqual(page.kramboloErrors, []);
-  await context.close();
+  await page.close();
 });
 
 // Release b: release a with a changed script of each page, its worker

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 
 import * as game from './support/page.mjs';
-import {adlibEvents, frameOf, headlessPorts, oplGame, renderInPage, renderNative, rms} from './support/sound.mjs';
+import {adlibEvents, frameOf, headlessPorts, oplGame, renderInPage, renderNative, rms, SampleRate} from './support/sound.mjs';
 import {browserSuite} from './support/suite.mjs';
 
 const suite = browserSuite();
@@ -25,7 +25,7 @@ test(
       assert.ok(events.length > 1000, `only ${events.length} register writes`);
       const page = await soundPage();
       const first = events[0].us;
-      const frames = frameOf(events.at(-1).us - first) + 48000;
+      const frames = frameOf(events.at(-1).us - first) + SampleRate;
       // All of it as one batch posted at the first write: the worklet maps
       // every write into the future, none late.
       const {samples, offsetUs} = await renderInPage(page, events, frames, first);

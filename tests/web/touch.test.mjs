@@ -130,7 +130,7 @@ test(
     {timeout: 300000}, async () => {
       const page = await openPhone(phones[0].viewport);
       await waitForSetupMenu(page);
-      await game.run(page, () => document.querySelector('[aria-label="Down"]').click());
+      await game.run(page, () => document.querySelector('[data-key="ArrowDown"]').click());
       const chosen = headlessShot({keys: '100:Down', shotMs: 100, untilMs: 300});
       const menu = await game.waitForFrame(page, (f) => game.differingPixels(f, chosen) === 0);
       assert.ok(menu.matched, 'Down did not choose the second speed');
@@ -153,5 +153,33 @@ test(
       }, {what: 'the buttons put away, their room the picture\'s frame\'s'});
       await page.close();
     });
+
+for (const {name, viewport} of phones) {
+  test(
+      `a phone ${name}: the end view's Play again is its only button, and a tap plays again`,
+      {timeout: 300000}, async () => {
+        const page = await openPhone(viewport);
+        await waitForSetupMenu(page);
+        // Back leaves the setup menu: the program ends.
+        await tapKeys(page, ['Escape']);
+        await game.waitFor(page, () => document.body.dataset.state === 'ended', {what: 'the end'});
+        const {buttons} = await layout(page);
+        assert.deepEqual(buttons.filter((b) => b.shown).map((b) => b.name), []);
+        const again = await game.waitFor(page, () => {
+          const box = document.getElementById('again').getBoundingClientRect();
+          const top = document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2);
+          return document.activeElement.id === 'again' && top?.id === 'again' &&
+              {x: box.x + box.width / 2, y: box.y + box.height / 2};
+        }, {what: 'Play again shown and ready'});
+        await game.run(page, () => {
+          window.kramboloBeforeReload = true;
+        });
+        await page.touchscreen.tap(again.x, again.y);
+        await game.waitFor(
+            page, () => !window.kramboloBeforeReload && document.body?.dataset.state === 'running',
+            {what: 'the page reloaded'});
+        await page.close();
+      });
+}
 
 suite.testOwnHostOnly();

@@ -1,5 +1,7 @@
-// make_icons FOLDER SIZE...: FOLDER/<size>x<size>/krambolo.png for each size,
-// the picture of the window's icon as RGBA PNGs.
+// make_icons FOLDER SIZE... [--maskable SIZE...]: FOLDER/<size>x<size>/
+// krambolo.png for each size, the picture of the window's icon as RGBA PNGs,
+// and krambolo-maskable.png for each size after --maskable, the picture for
+// launchers that cut it to their own shape.
 #include <png.h>
 
 #include <cstdio>
@@ -36,16 +38,25 @@ bool write_rgba_png(const std::string &path, const std::vector<uint8_t> &rgba, i
 
 int main(int argc, char **argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: make_icons FOLDER SIZE...\n");
+    std::fprintf(stderr, "usage: make_icons FOLDER SIZE... [--maskable SIZE...]\n");
     return 2;
   }
+  bool maskable = false;
   for (int i = 2; i < argc; ++i) {
+    if (std::string(argv[i]) == "--maskable") {
+      maskable = true;
+      continue;
+    }
     const int size = std::atoi(argv[i]);
     const std::filesystem::path folder =
         std::filesystem::path(argv[1]) / (std::to_string(size) + "x" + std::to_string(size));
     std::filesystem::create_directories(folder);
-    if (size < 8 || !write_rgba_png((folder / "krambolo.png").string(), icon_pixels(size), size)) {
-      std::fprintf(stderr, "make_icons: cannot write the %d px icon\n", size);
+    const char *name = maskable ? "krambolo-maskable.png" : "krambolo.png";
+    // The picture needs 8 pixels; the maskable one draws it at 56% of its size.
+    if (size < (maskable ? 15 : 8) ||
+        !write_rgba_png((folder / name).string(),
+                        maskable ? maskable_icon_pixels(size) : icon_pixels(size), size)) {
+      std::fprintf(stderr, "make_icons: cannot write the %d px %s\n", size, name);
       return 1;
     }
   }

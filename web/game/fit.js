@@ -15,14 +15,22 @@ export function fitScreen(frame, screen) {
   const h = (w * 3) / 4;
   screen.style.width = w + 'px';
   screen.style.height = h + 'px';
+  screen.classList.add('fitted');
 }
 
 // The picture kept fitted to its frame, which changes with the window,
 // fullscreen and the buttons coming and going (the observer also sizes it
-// at the start); the Fullscreen button takes the stage, picture and
-// buttons, and the keys stay with the picture.
+// at the start, in the first frame it shows: the observer's calls come
+// between the layout and the paint); the Fullscreen button takes the
+// stage, picture and buttons, and the keys stay with the picture.
 export function keepScreenFitted(stage, frame, screen) {
-  new ResizeObserver(() => fitScreen(frame, screen)).observe(frame);
+  new ResizeObserver(() => {
+    const first = !screen.classList.contains('fitted');
+    fitScreen(frame, screen);
+    // Shown at last, the picture takes the keys (a hidden one cannot),
+    // unless the player has put them elsewhere meanwhile.
+    if (first && document.activeElement === document.body) screen.focus();
+  }).observe(frame);
   document.getElementById('fullscreen').addEventListener('click', () => {
     if (document.fullscreenElement)
       document.exitFullscreen();

@@ -3,28 +3,30 @@
 // and a PC keyboard's typematic repeat of the key held last (after 500 ms,
 // 10.9 a second), whether held on the keyboard or on a touch button. The
 // browser's own repeat has its own pace and is not passed on.
-const Extended = 256;
-const named = {
-  Enter: 13,
-  Escape: 27,
-  Backspace: 8,
-  Tab: 9,
-  ArrowUp: Extended + 0x48,
-  ArrowDown: Extended + 0x50,
-  ArrowLeft: Extended + 0x4b,
-  ArrowRight: Extended + 0x4d,
-  Home: Extended + 0x47,
-  End: Extended + 0x4f,
-  PageUp: Extended + 0x49,
-  PageDown: Extended + 0x51,
-  Insert: Extended + 0x52,
-  Delete: Extended + 0x53,
-};
-for (let i = 1; i <= 10; ++i) named['F' + i] = Extended + 0x3a + i;
+import {KeyBackspace, KeyBufferCapacity, KeyDel, KeyDown, KeyEnd, KeyEnter, KeyEsc, KeyF1, KeyHome, KeyIns, KeyLeft, KeyPgDn, KeyPgUp, KeyRight, KeyTab, KeyUp, TypematicDelayUs, TypematicIntervalUs} from '../constants.js';
 
-const Capacity = 15;
-const DelayMs = 500;
-const IntervalMs = 1000 / 10.9;
+const named = {
+  Enter: KeyEnter,
+  Escape: KeyEsc,
+  Backspace: KeyBackspace,
+  Tab: KeyTab,
+  ArrowUp: KeyUp,
+  ArrowDown: KeyDown,
+  ArrowLeft: KeyLeft,
+  ArrowRight: KeyRight,
+  Home: KeyHome,
+  End: KeyEnd,
+  PageUp: KeyPgUp,
+  PageDown: KeyPgDn,
+  Insert: KeyIns,
+  Delete: KeyDel,
+};
+// F1..F10 are scan codes one after another.
+for (let i = 1; i <= 10; ++i) named['F' + i] = KeyF1 + i - 1;
+
+const Capacity = KeyBufferCapacity;
+const DelayMs = TypematicDelayUs / 1000;
+const IntervalMs = TypematicIntervalUs / 1000;
 
 // The KeyCode of a key-down, or 0 for one DOS has none for.
 export function keyCodeOf(event) {

@@ -5,7 +5,7 @@
 import createGame from '../krambolo-game.js';
 
 import {MachineClock} from './clock.js';
-import {showEnded} from './ended.js';
+import {connectEnded, showEnded} from './ended.js';
 import {keepScreenFitted} from './fit.js';
 import {Keyboard, keyCodeOf} from './keys.js';
 import {instantiateCounting} from './loading.js';
@@ -91,12 +91,13 @@ async function offerRecording() {
   link.hidden = false;
 }
 
-// The end view covers the picture once the program has ended.
-function programEnded(code) {
+// The end view covers the picture once the program has ended, and names
+// the game's score (null: the run ended before a game).
+function programEnded(code, score) {
   running = false;
   keyboard.letGoAll();
   sound.suspend();
-  showEnded(code);
+  showEnded(code, score);
   offerRecording().catch((e) => console.warn('no recording of this session:', e.message));
 }
 
@@ -172,8 +173,7 @@ connectTouch(keyboard, (button) => {
   return keyCodeOf({key: key === 'Space' ? ' ' : key});
 });
 keepScreenFitted(stage, frame, canvas);
-document.getElementById('again').addEventListener('click', () => location.reload());
-canvas.focus();
+connectEnded();
 start().catch((e) => {
   console.error(e);
   tellNotServed();

@@ -5,8 +5,10 @@
 // than at the display's next frame: an animation frame asked for keeps the
 // browser's compositor waking at the display's rate between pictures, and
 // the canvas shows its latest picture at the display's next frame anyway.
-const Width = 320;
-const Height = 200;
+import {ScreenHeight, ScreenWidth} from '../constants.js';
+
+const Width = ScreenWidth;
+const Height = ScreenHeight;
 
 export class Screen {
   constructor(canvas) {

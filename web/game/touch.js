@@ -42,6 +42,8 @@ export function connectTouch(keys, codeOf) {
   const useTouch = (touch) => {
     if (document.body.classList.contains('touch') === touch) return;
     document.body.classList.toggle('touch', touch);
+    // The stylesheet shows the buttons on a touch screen before this runs.
+    document.body.classList.toggle('keyboard', !touch);
     if (!touch) keys.letGoAll();
   };
   useTouch(window.matchMedia('(pointer: coarse)').matches);

@@ -2,10 +2,8 @@
 // Synthesizer, whose scripts the page adds to the worklet only once General
 // MIDI plays, with the soundfont the page hands over, set as the desktop
 // sets it (its gain; FluidSynth's own reverb and chorus).
+import {MidiGain} from '../constants.js';
 
-// FluidSynth's default gain leaves a piano note at a tenth of the level of a
-// full OPL-2 tone; the desktop's 1.5 plays both at a similar level.
-const MidiGain = 1.5;
 // Messages kept while the soundfont is on its way: a song's set-up (its
 // programs, volumes, controllers). Notes are not kept: their moment passes.
 const MaxKept = 4096;

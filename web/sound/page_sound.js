@@ -20,18 +20,18 @@
 // uint8 a (OPL register or MIDI byte), uint8 b (OPL value) and five zero
 // bytes, little-endian; events come in time order, batch after batch, and
 // now_us is the machine's time when the batch is posted.
-import {LatencyMarginUs, SampleRate} from './sound_clock.js';
+import {FramePeriodUs, LatencyMarginUs, SampleRate, SoundEventBytes, SoundEventTargetAt, TargetMidi} from '../constants.js';
 
 const folder = new URL('./', import.meta.url);
 
 // How often the page posts a batch, by default once a retrace (70.086 Hz):
 // an event waits that long at most before the worklet knows of it.
-const DefaultBatchPeriodUs = 14268;
+const DefaultBatchPeriodUs = FramePeriodUs;
 
 function hasMidi(batch) {
   const bytes = new Uint8Array(batch);
-  for (let p = 8; p < bytes.length; p += 16)
-    if (bytes[p] === 3) return true;
+  for (let p = SoundEventTargetAt; p < bytes.length; p += SoundEventBytes)
+    if (bytes[p] === TargetMidi) return true;
   return false;
 }
 

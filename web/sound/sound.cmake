@@ -20,12 +20,13 @@ file(MAKE_DIRECTORY ${sound_build})
 set(em_flags -O2)
 set(emxx_flags ${em_flags} -std=c++20 -fno-exceptions -fno-rtti -I${CMAKE_SOURCE_DIR}/src)
 # The chips' objects, each with its header dependencies; the MIDI parser
-# is the desktop's own.
+# and the clock that places the events are the desktop's own.
 krambolo_cross_objects(opl_c_objects LABEL WebAssembly OBJ_DIR ${sound_build}
   COMMAND ${KRAMBOLO_EMCC} ${em_flags} SOURCES ${KRAMBOLO_OPL_SOURCE}/src/nukedopl.c)
 krambolo_cross_objects(opl_cxx_objects LABEL WebAssembly OBJ_DIR ${sound_build}
   COMMAND ${KRAMBOLO_EMXX} ${emxx_flags} -I${KRAMBOLO_OPL_SOURCE}/src
-  SOURCES ${sound_src}/opl_chips.cpp ${CMAKE_SOURCE_DIR}/src/virtual_pc/midi_parser.cpp)
+  SOURCES ${sound_src}/opl_chips.cpp ${CMAKE_SOURCE_DIR}/src/virtual_pc/midi_parser.cpp
+          ${CMAKE_SOURCE_DIR}/src/virtual_pc/sound_clock.cpp)
 set(opl_objects ${opl_c_objects} ${opl_cxx_objects})
 # A bare module (no JavaScript glue, no imports but WASI's proc_exit) that
 # the worklet instantiates itself.
@@ -50,7 +51,7 @@ endif()
 # another font.
 set(soundfont_name TimGM6mb.sf2)
 
-set(sound_scripts page_sound.js sound_processor.js sound_clock.js midi_synth.js)
+set(sound_scripts page_sound.js sound_processor.js midi_synth.js)
 list(TRANSFORM sound_scripts PREPEND ${sound_src}/ OUTPUT_VARIABLE sound_script_files)
 # The licences that go with them, copied from js-synthesizer under names of
 # their own (packaging/web/README.md names them): the LGPL-2.1 of Nuked OPL3

@@ -1,13 +1,11 @@
 // The page's sound in one AudioWorklet processor, as the desktop's
 // SoundRenderer makes it: the virtual PC's timed events, each applied at its
 // own frame, to three emulated OPL-2 chips (opl.wasm) and one General MIDI
-// synthesiser, mixed in 32 bits and saturated to 16, 48 kHz stereo.
-import {MidiSynth} from './midi_synth.js';
-import {SoundClock} from './sound_clock.js';
+// synthesiser, mixed in 32 bits and saturated to 16, 48 kHz stereo. Where
+// each event falls is the desktop's own clock (opl.wasm's clock_*).
+import {SoundEventAAt, SoundEventBAt, SoundEventBytes, SoundEventTargetAt, SoundEventTimeAt, TargetMidi} from '../constants.js';
 
-// Bytes of one event in a batch: float64 machine µs, uint8 target, a, b.
-const EventBytes = 16;
-const TargetMidi = 3;
+import {MidiSynth} from './midi_synth.js';
 
 function saturate(v) {
   return v > 32767 ? 32767 : v < -32768 ? -32768 : v;
@@ -24,7 +22,7 @@ class SoundProcessor extends AudioWorkletProcessor {
     this.opl._initialize?.();
     this.opl.opl_reset();
     this.mix = new Int32Array(this.opl.memory.buffer, this.opl.mix_buffer(), 128 * 2);
-    this.clock = new SoundClock(latencyUs);
+    this.opl.clock_start(latencyUs);
     // Events not yet due, in time order: frame, then target, a, b.
     this.frames = [];
     this.kinds = [];
@@ -46,13 +44,14 @@ class SoundProcessor extends AudioWorkletProcessor {
   }
 
   take(batch, nowUs) {
-    if (this.clock.arrive(nowUs, currentFrame))
-      this.port.postMessage({type: 'clock', offsetUs: this.clock.offsetUs});
+    if (this.opl.clock_arrive(nowUs, currentFrame))
+      this.port.postMessage({type: 'clock', offsetUs: this.opl.clock_offset()});
     const view = new DataView(batch);
-    for (let p = 0; p + EventBytes <= batch.byteLength; p += EventBytes) {
-      this.frames.push(this.clock.place(view.getFloat64(p, true)));
+    for (let p = 0; p + SoundEventBytes <= batch.byteLength; p += SoundEventBytes) {
+      this.frames.push(this.opl.clock_place(view.getFloat64(p + SoundEventTimeAt, true)));
       this.kinds.push(
-          view.getUint8(p + 8) | view.getUint8(p + 9) << 8 | view.getUint8(p + 10) << 16);
+          view.getUint8(p + SoundEventTargetAt) | view.getUint8(p + SoundEventAAt) << 8 |
+          view.getUint8(p + SoundEventBAt) << 16);
     }
   }
 

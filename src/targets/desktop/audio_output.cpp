@@ -9,16 +9,6 @@
 namespace {
 
 constexpr int BufferFrames = 480;  // 10 ms at 48 kHz
-// Room for the audio thread waking late; the whole added latency stays near
-// 15 ms.
-constexpr int64_t LatencyMarginUs = 5000;
-// A drift of the audio clock against the monotonic clock beyond this is
-// taken up by moving the mapping.
-constexpr int64_t MaxDriftUs = 2000;
-
-int64_t frames_to_us(uint64_t frames) {
-  return static_cast<int64_t>(frames * 1000000u / SampleRate);
-}
 
 }  // namespace
 
@@ -57,7 +47,8 @@ AudioOutput::AudioOutput(const AudioConfig &config) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
-  latency_us_ = frames_to_us(have.samples) + LatencyMarginUs;
+  // The whole added latency stays near 15 ms.
+  clock_ = SoundClock(frames_to_us(have.samples) + LatencyMarginUs);
 
   // Loading the soundfont takes a good part of a second; the window opens and
   // the program starts meanwhile, and the device plays silence until it is
@@ -109,30 +100,13 @@ void AudioOutput::fill(int16_t *stereo, int frames) {
   const int64_t end_us = frames_to_us(renderer->frames_rendered() + frames);
   // This buffer is asked for now; sound made at game time "now" belongs one
   // latency after its start.
-  const int64_t ideal = start_us + latency_us_ - static_cast<int64_t>(monotonic_us());
-  if (!anchored_) {
-    offset_ = ideal;
-    anchored_ = true;
-  } else {
-    // The callbacks come with jitter; follow their average, and only when the
-    // two clocks have really moved apart.
-    drift_ += (ideal - offset_ - drift_) / 32;
-    if (drift_ > MaxDriftUs || drift_ < -MaxDriftUs) {
-      offset_ += drift_;
-      drift_ = 0;
-    }
-  }
+  clock_.arrive(static_cast<int64_t>(monotonic_us()), start_us);
   while (const SoundEvent *event = queue_.peek()) {
-    int64_t at = static_cast<int64_t>(event->time_us) + offset_;
-    if (at >= end_us) break;
-    // Late events (the queue was held up, the mapping moved) play at once, in
-    // order.
-    if (at < start_us) at = start_us;
-    if (at < last_event_us_) at = last_event_us_;
+    const int64_t time_us = static_cast<int64_t>(event->time_us);
+    if (clock_.mapped(time_us) >= end_us) break;
     SoundEvent placed = *event;
-    placed.time_us = static_cast<uint64_t>(at);
+    placed.time_us = static_cast<uint64_t>(clock_.place(time_us));
     queue_.pop();
-    last_event_us_ = at;
     renderer->sound_event(placed);
   }
   renderer->render(stereo, static_cast<size_t>(frames));

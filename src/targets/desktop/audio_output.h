@@ -2,8 +2,8 @@
 // decoded on the game thread; the events they make cross to SDL's audio thread
 // through a lock-free queue with their time stamps and are rendered there, each
 // at its own sample: game time maps to the sample stream with a fixed latency
-// of about one audio buffer, so every event is known before its buffer is
-// rendered.
+// of about one audio buffer (virtual_pc/sound_clock.h), so every event is
+// known before its buffer is rendered.
 #pragma once
 
 #include <SDL.h>
@@ -16,6 +16,7 @@
 
 #include "targets/desktop/event_queue.h"
 #include "targets/desktop/midi_port.h"
+#include "virtual_pc/sound_clock.h"
 #include "virtual_pc/sound_event.h"
 
 class SoundRenderer;
@@ -53,10 +54,6 @@ class AudioOutput : public SoundEventSink {
   std::thread loader_;
   std::atomic<SoundRenderer *> renderer_{nullptr};
 
-  // Audio thread only: renderer time (µs of samples) = game time + offset_.
-  int64_t latency_us_ = 0;
-  int64_t offset_ = 0;
-  int64_t drift_ = 0;
-  int64_t last_event_us_ = 0;
-  bool anchored_ = false;
+  // Audio thread only: where game time falls in the sample stream.
+  SoundClock clock_;
 };

@@ -61,6 +61,26 @@ std::vector<uint8_t> icon_pixels(int size) {
   return out;
 }
 
+std::vector<uint8_t> maskable_icon_pixels(int size) {
+  // A square inside the circle of radius 0.4 * size has sides of at most
+  // 0.8 / sqrt(2) = 0.566 of the size.
+  const int inner = size * 56 / 100;
+  const int origin = (size - inner) / 2;
+  const std::vector<uint8_t> picture = icon_pixels(inner);
+  std::vector<uint8_t> out(static_cast<size_t>(size) * size * 4);
+  for (size_t i = 0; i < out.size(); i += 4) {
+    out[i] = static_cast<uint8_t>(Well.r);
+    out[i + 1] = static_cast<uint8_t>(Well.g);
+    out[i + 2] = static_cast<uint8_t>(Well.b);
+    out[i + 3] = 255;
+  }
+  for (int y = 0; y < inner; ++y) {
+    std::memcpy(&out[(static_cast<size_t>(y + origin) * size + origin) * 4],
+                &picture[static_cast<size_t>(y) * inner * 4], static_cast<size_t>(inner) * 4);
+  }
+  return out;
+}
+
 SDL_Surface *make_icon_surface() {
   constexpr int Size = 48;
   const std::vector<uint8_t> pixels = icon_pixels(Size);

@@ -10,11 +10,12 @@
 #include <cstdint>
 
 #include "targets/desktop/key_translation.h"
+#include "targets/host/key_buffer.h"
 
 class Typematic {
  public:
-  static constexpr uint64_t DelayUs = 500000;
-  static constexpr uint64_t IntervalUs = 91743;  // 1 / 10.9 s
+  static constexpr uint64_t DelayUs = TypematicDelayUs;
+  static constexpr uint64_t IntervalUs = TypematicIntervalUs;
   static constexpr uint64_t Never = UINT64_MAX;
 
   // A keyboard event (key-down, key-up, text input) seen at now_us, in the

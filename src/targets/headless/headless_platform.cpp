@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "screens/run_state.h"
 #include "targets/host/exit_codes.h"
@@ -292,11 +293,10 @@ int HeadlessPlatform::write_outputs(int exit_code) {
     if (shot.at_end) {
       save_shot(shot, end_picture_.shown(screen_));
     } else if (!shot_taken_[i]) {
-      std::fprintf(stderr,
-                   "krambolo: no shot %s: the run ended at %llu ms with no frame shown since "
-                   "%llu ms\n",
-                   shot.file.c_str(), static_cast<unsigned long long>(now_us_ / 1000),
-                   static_cast<unsigned long long>(shot.time_us / 1000));
+      unwritten("shot", shot.file,
+                "the run ended at " + std::to_string(now_us_ / 1000) +
+                    " ms with no frame shown at or after " + std::to_string(shot.time_us / 1000) +
+                    " ms");
     }
   }
   const uint64_t ms = reported_session_ms(now_us_ / 1000);

@@ -1,8 +1,16 @@
 // The PC BIOS keyboard buffer: 15 keys in the order pressed; a key pressed
-// while it is full is lost (the BIOS beeps).
+// while it is full is lost (the BIOS beeps). And the pace of the keyboard's
+// own repeat of a held key, which the machines without one give it.
 #pragma once
 
+#include <stdint.h>
+
 #include "platform/key_code.h"
+
+// The PC keyboard's typematic repeat, at the rate a keyboard starts with:
+// the key held last repeats after 500 ms, 10.9 times a second.
+inline constexpr uint64_t TypematicDelayUs = 500000;
+inline constexpr uint64_t TypematicIntervalUs = 91743;  // 1 / 10.9 s
 
 class KeyBuffer {
  public:

@@ -56,7 +56,13 @@ inline constexpr char Magic[16] = {'K', 'R', 'A', 'M', 'B', 'O', 'L', 'O',
                                    ' ', 'S', 'E', 'S', 'S', 'I', 'O', 'N'};
 inline constexpr uint8_t Version = 3;
 inline constexpr int BuildIdLength = 32;
-inline constexpr int CheckedLength = 16 + 1 + BuildIdLength + 4 + 1 + 1;  // what the CRC covers
+// Where the header's fields start.
+inline constexpr int VersionOffset = sizeof Magic;
+inline constexpr int BuildIdOffset = VersionOffset + 1;
+inline constexpr int LptOffset = BuildIdOffset + BuildIdLength;
+inline constexpr int DevicesOffset = LptOffset + 2 * 2;
+inline constexpr int RecorderOffset = DevicesOffset + 1;
+inline constexpr int CheckedLength = RecorderOffset + 1;  // what the CRC covers
 inline constexpr int HeaderLength = CheckedLength + 4;
 inline constexpr uint64_t MaxFileBytes = 32u << 20;
 inline constexpr uint64_t MaxEventBytes = 128u << 20;

@@ -39,8 +39,8 @@ EM_JS(void, page_recording,
                            HEAPU8.slice(events, events + events_size));
 });
 
-EM_ASYNC_JS(void, page_exit_js, (int code), {
-  Module.machine.exit(code);
+EM_ASYNC_JS(void, page_exit_js, (int code, double score), {
+  Module.machine.exit(code, score < 0 ? null : score);
   await new Promise(() => {});
 });
 // clang-format on
@@ -53,8 +53,8 @@ bool page_read_record(void *buffer, uint16_t count) {
   return page_read_record_js(buffer, count) != 0;
 }
 
-void page_exit(int code) {
-  page_exit_js(code);
+void page_exit(int code, double score) {
+  page_exit_js(code, score);
   __builtin_unreachable();  // the wait above never ends
 }
 

@@ -39,9 +39,10 @@ void page_write_record(const void *buffer, uint16_t count);
 void page_recording(const uint8_t *header, uint32_t header_size, const uint8_t *events,
                     uint32_t events_size);
 
-// The program has ended with the code; the page shows its end view. Never
-// returns.
-[[noreturn]] void page_exit(int code);
+// The program has ended with the code; the page shows its end view, with
+// the score of the game played (negative: the run ended before a game).
+// Never returns.
+[[noreturn]] void page_exit(int code, double score);
 
 // What the page asks of the module, between the game's waits: the score of
 // a game that beats the record it began with and has not saved it yet,

@@ -14,11 +14,11 @@ void SoundBatch::sound_event(const SoundEvent &event) {
   if (count_ == Capacity) flush(last_us_);
   uint8_t *record = bytes_ + count_ * RecordBytes;
   const double time_us = static_cast<double>(event.time_us);
-  std::memcpy(record, &time_us, sizeof time_us);
-  record[8] = event.target;
-  record[9] = event.a;
-  record[10] = event.b;
-  std::memset(record + 11, 0, 5);
+  std::memcpy(record + TimeAt, &time_us, sizeof time_us);
+  record[TargetAt] = event.target;
+  record[AAt] = event.a;
+  record[BAt] = event.b;
+  std::memset(record + PaddingAt, 0, RecordBytes - PaddingAt);
   last_us_ = time_us;
   ++count_;
 }

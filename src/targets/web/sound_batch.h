@@ -10,6 +10,8 @@
 class SoundBatch : public SoundEventSink {
  public:
   static constexpr uint32_t RecordBytes = 16;
+  // Where each field of a record starts.
+  static constexpr uint32_t TimeAt = 0, TargetAt = 8, AAt = 9, BAt = 10, PaddingAt = 11;
   static constexpr uint32_t Capacity = 2048;
 
   void sound_event(const SoundEvent &event) override;

@@ -161,5 +161,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE uint32_t page_beaten_score() {
 void exit_program(int16_t code) {
   web_machine().recording.finish(code & 0xFF, web_machine().session_ms(), screen);
   before_wait();
-  page_exit(code & 0xFF);
+  const Playfield *field = run_state().field;
+  page_exit(code & 0xFF, field ? static_cast<double>(field->score) : -1);
 }

@@ -185,21 +185,22 @@ const BadFile BadFiles[] = {
     {"AnotherBuild",
      [](const std::string &v) {
        std::string s = v;
-       s[17] = s[17] == '0' ? '1' : '0';  // the first digit of the build id
+       char &digit = s[session::BuildIdOffset];
+       digit = digit == '0' ? '1' : '0';
        return checked_again(s);
      },
      "was recorded by another build"},
     {"AnotherFormat",
      [](const std::string &v) {
        std::string s = v;
-       s[16] = static_cast<char>(session::Version + 1);
+       s[session::VersionOffset] = static_cast<char>(session::Version + 1);
        return s;
      },
      "was recorded by another build"},
     {"NoKnownRecorder",
      [](const std::string &v) {
        std::string s = v;
-       s[session::CheckedLength - 1] = 4;  // past the last kind of machine
+       s[session::RecorderOffset] = 4;  // past the last kind of machine
        return checked_again(s);
      },
      "is cut short or damaged"},

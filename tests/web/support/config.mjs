@@ -1,6 +1,6 @@
 // Where the build put things, from the environment CTest gives the tests.
 import path from 'node:path';
-import {fileURLToPath} from 'node:url';
+import {fileURLToPath, pathToFileURL} from 'node:url';
 
 const build = process.env.KRAMBOLO_BUILD_DIR ||
     path.resolve(fileURLToPath(new URL('.', import.meta.url)), '../../../build');
@@ -22,3 +22,9 @@ export const config = {
 
 // The page's file in the folder.
 config.pageFile = config.page === '/' ? 'index.html' : config.page.replace(/^\//, '');
+
+// One of the page's ES modules as the build put it there (the generated
+// constants.js among them), for Node.
+export function webModule(file) {
+  return import(pathToFileURL(path.join(config.webDir, file)).href);
+}

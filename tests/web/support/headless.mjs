@@ -4,15 +4,17 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import {config} from './config.mjs';
+import {config, webModule} from './config.mjs';
 import {decodeIndexedPng} from './png.mjs';
 
-// `record`: the eight bytes of krambolo.hig in the run's folder, if any;
+const {HighScoreFileName} = await webModule('constants.js');
+
+// `record`: the record file's bytes in the run's folder, if any;
 // `shotMs`: a time, or 'end' for the screen as the run ends.
 export function headlessShot({keys = '', shotMs, untilMs, record = null}) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'krambolo-headless-'));
   try {
-    if (record) fs.writeFileSync(path.join(dir, 'krambolo.hig'), record);
+    if (record) fs.writeFileSync(path.join(dir, HighScoreFileName), record);
     const args =
         ['--headless', '--keys', keys, '--until', String(untilMs), '--shot', `${shotMs}:shot.png`];
     try {

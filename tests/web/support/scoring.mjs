@@ -2,16 +2,20 @@
 // tests.
 import assert from 'node:assert/strict';
 
+import {webModule} from './config.mjs';
 import {headlessShot} from './headless.mjs';
 import {frame, press, waitForFrame} from './page.mjs';
 
-// The eight bytes of a record of `score`.
+const {HighScoreCheckHigh, HighScoreCheckLow, HighScoreRecordBytes} =
+    await webModule('constants.js');
+
+// The bytes of a record of `score`.
 export function recordOf(score) {
-  const bytes = Buffer.alloc(8);
+  const bytes = Buffer.alloc(HighScoreRecordBytes);
   bytes.writeUInt16LE(score & 0xffff, 0);
   bytes.writeUInt16LE(score >>> 16, 2);
-  bytes.writeUInt16LE((score & 0xffff) ^ 0x4b72, 4);
-  bytes.writeUInt16LE((score >>> 16) ^ 0x6d6f, 6);
+  bytes.writeUInt16LE((score & 0xffff) ^ HighScoreCheckLow, 4);
+  bytes.writeUInt16LE((score >>> 16) ^ HighScoreCheckHigh, 6);
   return bytes;
 }
 

@@ -7,15 +7,25 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import {frameOf} from '../../../web/sound/sound_clock.js';
-
-import {config} from './config.mjs';
+import {config, webModule} from './config.mjs';
 import {run} from './page.mjs';
 
-export {frameOf};
+const {
+  SampleRate,
+  SoundEventAAt,
+  SoundEventBAt,
+  SoundEventBytes,
+  SoundEventTargetAt,
+  SoundEventTimeAt,
+  TargetMidi,
+  TargetOplAdlib
+} = await webModule('constants.js');
+export {SampleRate};
 
-const EventBytes = 16;
-const TargetMidi = 3;
+// The frame that holds machine µs timeUs.
+export function frameOf(timeUs) {
+  return Math.floor((timeUs * SampleRate) / 1000000);
+}
 
 // Headless key scripts of a game whose first song plays from about one
 // second on: fast machine and OPL-2 at 388h, or General MIDI through the
@@ -51,7 +61,7 @@ export function adlibEvents(ports) {
   let index = 0;
   for (const {us, port, value} of ports) {
     if (port === 0x388) index = value;
-    if (port === 0x389) events.push({us, target: 0, a: index, b: value});
+    if (port === 0x389) events.push({us, target: TargetOplAdlib, a: index, b: value});
   }
   return events;
 }
@@ -64,12 +74,13 @@ export function mpuEvents(ports) {
 }
 
 export function packEvents(events, shiftUs = 0) {
-  const bytes = Buffer.alloc(events.length * EventBytes);
+  const bytes = Buffer.alloc(events.length * SoundEventBytes);
   events.forEach((e, i) => {
-    bytes.writeDoubleLE(e.us + shiftUs, i * EventBytes);
-    bytes[i * EventBytes + 8] = e.target;
-    bytes[i * EventBytes + 9] = e.a;
-    bytes[i * EventBytes + 10] = e.b;
+    const at = i * SoundEventBytes;
+    bytes.writeDoubleLE(e.us + shiftUs, at + SoundEventTimeAt);
+    bytes[at + SoundEventTargetAt] = e.target;
+    bytes[at + SoundEventAAt] = e.a;
+    bytes[at + SoundEventBAt] = e.b;
   });
   return bytes;
 }
@@ -100,7 +111,8 @@ export function renderNative(events, frames, {shiftUs = 0, soundfont = null, dry
 export async function renderInPage(page, events, frames, nowUs, options = {}, midiFrom = null) {
   const result = await run(page, async ({batch, frames, nowUs, options, midiFrom}) => {
     const {open_page_sound} = await import('/sound/page_sound.js');
-    const context = new OfflineAudioContext(2, frames, 48000);
+    const {SampleRate} = await import('/constants.js');
+    const context = new OfflineAudioContext(2, frames, SampleRate);
     const sound = await open_page_sound({...options, context});
     const clock = new Promise((resolve) => {
       sound.node.port.addEventListener(
@@ -113,7 +125,7 @@ export async function renderInPage(page, events, frames, nowUs, options = {}, mi
     // lands wherever the render has got to by then.
     const offsetUs = await clock;
     if (midiFrom !== null) {
-      context.suspend(midiFrom / 48000).then(async () => {
+      context.suspend(midiFrom / SampleRate).then(async () => {
         await sound.midi;
         await context.resume();
       });

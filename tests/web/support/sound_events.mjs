@@ -5,17 +5,20 @@
 import {run} from './page.mjs';
 
 const captureModule = `
+import {SoundEventAAt, SoundEventBAt, SoundEventBytes, SoundEventTargetAt, SoundEventTimeAt} from '../constants.js';
+
 export async function openPageSound() {
   const events = (window.kramboloSoundEvents = []);
   return {
     events(batch, nowUs) {
       const view = new DataView(batch);
-      for (let p = 0; p < batch.byteLength; p += 16) {
+      for (let p = 0; p < batch.byteLength; p += SoundEventBytes) {
         let padding = 0;
-        for (let i = 11; i < 16; ++i) padding |= view.getUint8(p + i);
-        events.push({us: view.getFloat64(p, true), target: view.getUint8(p + 8),
-                     a: view.getUint8(p + 9), b: view.getUint8(p + 10), padding, nowUs,
-                     size: batch.byteLength});
+        for (let i = SoundEventBAt + 1; i < SoundEventBytes; ++i) padding |= view.getUint8(p + i);
+        events.push({us: view.getFloat64(p + SoundEventTimeAt, true),
+                     target: view.getUint8(p + SoundEventTargetAt),
+                     a: view.getUint8(p + SoundEventAAt), b: view.getUint8(p + SoundEventBAt),
+                     padding, nowUs, size: batch.byteLength});
       }
     },
     suspend() {},

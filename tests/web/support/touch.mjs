@@ -20,16 +20,20 @@ export const buttonKeys = {
 };
 
 // The touch buttons and the picture as the page lays them out, in CSS
-// pixels: each button's name, box and whether it shows.
+// pixels: each button's name, box and whether it shows. A button's name is
+// its label, or where its words show, their first (the key's name after
+// it, "Drop Space", is part of its accessible name).
 export function layout(page) {
   return run(page, () => {
+    const buttonName = (button) =>
+        button.getAttribute('aria-label') ?? button.firstChild.textContent.trim();
     const box = (element) => {
       const r = element.getBoundingClientRect();
       return {x: r.x, y: r.y, width: r.width, height: r.height};
     };
     const buttons =
         [...document.querySelectorAll('.pad button')].map((button) => ({
-                                                            name: button.getAttribute('aria-label'),
+                                                            name: buttonName(button),
                                                             box: box(button),
                                                             shown: button.checkVisibility(),
                                                           }));
