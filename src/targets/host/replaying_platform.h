@@ -62,8 +62,9 @@ class ReplayingPlatform : public PlatformLayer, SessionMachine::EndWatcher {
   EndPicture end_picture_{true};
   std::string why_otherwise_;  // what differed at the recording's end
   bool ended_otherwise_ = false;
-  // The program ended at the recording's end with its code: the run is the
-  // recorded session whole, and reports its length.
+  // The program ended at the recording's end with its code: the run reports
+  // the recorded session's length, even where its end state or picture
+  // then differs from the recording's.
   bool ended_as_recorded_ = false;
   // Ended from outside: from then on the recording no longer leads, and
   // nothing the program does on its way out is a divergence.
