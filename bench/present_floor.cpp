@@ -13,7 +13,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "targets/host/host_platform.h"
+#include "targets/host/machine/host_platform.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "screens/program_flow.h"
 #include "targets/headless/headless_options.h"
 #include "targets/headless/headless_platform.h"
-#include "targets/host/recording_platform.h"
-#include "targets/host/session_record.h"
-#include "targets/host/session_replay.h"
+#include "targets/host/layers/recording_platform.h"
+#include "targets/host/session_files/session_record.h"
+#include "targets/host/session_files/session_replay.h"
 
 namespace {
 

@@ -14,7 +14,7 @@ string(SUBSTRING "${id}" 0 32 id)
 file(WRITE "${OUTPUT}.new"
   "// Generated at build time from the sources of the game core and the\n"
   "// virtual PC; see cmake/build_id.cmake.\n"
-  "#include \"targets/host/build_id.h\"\n\n"
+  "#include \"targets/host/session/build_id.h\"\n\n"
   "const char BuildId[] = \"${id}\";\n")
 file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)
 file(REMOVE "${OUTPUT}.new")

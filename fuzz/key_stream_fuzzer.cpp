@@ -13,7 +13,7 @@
 #include "screens/run_state.h"
 #include "support/game_rules.h"
 #include "support/in_process_run.h"
-#include "targets/host/state_json.h"
+#include "targets/host/run_end/state_json.h"
 
 namespace {
 

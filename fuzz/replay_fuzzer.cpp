@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "support/in_process_run.h"
-#include "targets/host/session_codec.h"
-#include "targets/host/session_replay.h"
+#include "targets/host/session/session_codec.h"
+#include "targets/host/session_files/session_replay.h"
 
 namespace {
 

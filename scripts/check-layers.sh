@@ -15,9 +15,13 @@ layer() {
     settings/*) echo 1 ;;
     game/* | gfx/* | audio/*) echo 2 ;;
     screens/* | virtual_pc/*) echo 3 ;;
-    targets/host/*) echo 4 ;;
-    targets/headless/* | targets/desktop/* | targets/dos/* | targets/idle/* | targets/web/*) echo 5 ;;
-    targets/*) echo 6 ;;
+    targets/host/files/*) echo 4 ;;
+    targets/host/machine/*) echo 5 ;;
+    targets/host/run_end/* | targets/host/session/* | targets/host/outputs/*) echo 6 ;;
+    targets/host/session_files/* | targets/host/command_line/*) echo 7 ;;
+    targets/host/layers/*) echo 8 ;;
+    targets/headless/* | targets/desktop/* | targets/dos/* | targets/idle/* | targets/web/*) echo 9 ;;
+    targets/*) echo 10 ;;
     *) echo "?" ;;
   esac
 }

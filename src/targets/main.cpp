@@ -5,7 +5,7 @@
 #include "targets/desktop/desktop_main.h"
 #include "targets/headless/headless_main.h"
 #include "targets/headless/verify_main.h"
-#include "targets/host/version.h"
+#include "targets/host/command_line/version.h"
 
 int main(int argc, char **argv) {
   for (int i = 1; i < argc; ++i) {

@@ -12,7 +12,7 @@
 
 #include "support/process.h"
 #include "support/temp_folder.h"
-#include "targets/host/usage.h"
+#include "targets/host/command_line/usage.h"
 
 namespace fs = std::filesystem;
 

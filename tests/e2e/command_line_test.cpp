@@ -7,7 +7,7 @@
 
 #include "support/headless_run.h"
 #include "support/process.h"
-#include "targets/host/build_id.h"
+#include "targets/host/session/build_id.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The shipped program reads no switch that only tests use: those are in its
-// test build, behind the seam of targets/host/test_hooks.h.
+// test build, behind the seam of targets/host/machine/test_hooks.h.
 #include <gtest/gtest.h>
 
 #include <string>

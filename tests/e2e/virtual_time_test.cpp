@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "support/headless_run.h"
-#include "targets/host/host_platform.h"
+#include "targets/host/machine/host_platform.h"
 
 namespace {
 

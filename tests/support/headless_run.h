@@ -32,7 +32,7 @@ class HeadlessRun {
   // An environment variable for the runs from now on.
   void set_env(const std::string &name, const std::string &value) { env_[name] = value; }
   // Runs the program's test build from now on (its switches: see
-  // targets/host/test_hooks.h).
+  // targets/host/machine/test_hooks.h).
   void use_test_build() { binary_ = KRAMBOLO_TEST_BUILD; }
 
   // Runs `krambolo --headless args...`; returns the exit code (-1 when it

@@ -6,9 +6,10 @@
 #include "platform/platform.h"
 #include "screens/program_flow.h"
 #include "targets/headless/headless_platform.h"
-#include "targets/host/recording_platform.h"
-#include "targets/host/replaying_platform.h"
-#include "targets/host/session_replay.h"
+#include "targets/host/layers/recording_platform.h"
+#include "targets/host/layers/replaying_platform.h"
+#include "targets/host/session_files/session_record.h"
+#include "targets/host/session_files/session_replay.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ int replay_in_process(HeadlessOptions options, SessionReplay &replay) {
   return platform->run(layer);
 }
 
-int record_in_process(HeadlessOptions options, SessionRecord &record) {
+int record_in_process(HeadlessOptions options, SessionWriter &record) {
   auto platform = std::make_unique<InProcessPlatform>(std::move(options));
   RecordingPlatform layer(*platform, record);
   return platform->run(layer);

@@ -19,10 +19,11 @@ int run_in_process(HeadlessOptions options, const std::function<void()> &each_fr
 class SessionReplay;
 int replay_in_process(HeadlessOptions options, SessionReplay &replay);
 
-// Runs as run_in_process does and records the session into record (opened
-// on options.pc) the way the desktop's --record does; returns the exit code.
-class SessionRecord;
-int record_in_process(HeadlessOptions options, SessionRecord &record);
+// Runs as run_in_process does and records the session into record (a file
+// opened on options.pc, or memory) the way the desktop's --record and the
+// page do; returns the exit code.
+class SessionWriter;
+int record_in_process(HeadlessOptions options, SessionWriter &record);
 
 // From each_frame: a key typed at this moment of the run.
 void type_key_now(KeyCode key);

@@ -5,8 +5,8 @@
 #include <string>
 #include <variant>
 
-#include "targets/host/session_record.h"
-#include "targets/host/session_replay.h"
+#include "targets/host/session_files/session_record.h"
+#include "targets/host/session_files/session_replay.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "targets/host/session_codec.h"
+#include "targets/host/session/session_codec.h"
 
 // The recording at from, with each event (the End too) changed by change,
 // written to to; without change, as it was.

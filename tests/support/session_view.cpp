@@ -2,7 +2,7 @@
 
 #include <variant>
 
-#include "targets/host/session_codec.h"
+#include "targets/host/session/session_codec.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "targets/host/session_replay.h"
+#include "targets/host/session_files/session_replay.h"
 
 // Every clock reading of the session (for looking at its pace).
 std::vector<uint32_t> clock_readings(const SessionReplay &session);

@@ -1,4 +1,4 @@
-// A recorded session keeps no port reads (targets/host/platform_layer.h):
+// A recorded session keeps no port reads (targets/host/layers/platform_layer.h):
 // its replay's virtual PC answers them on a clock of its own, so the replay
 // gets the recorded answers only while no port value the core acts on
 // depends on time (virtual_pc/io_device.h). Held here for every sound

@@ -20,10 +20,21 @@ after(async () => {
 
 // Before any script of the page runs: every text the status line shows (and
 // when it goes), and the moment of the canvas's first picture, each with its
-// time since the navigation began, into window.kramboloLoading.
+// time since the navigation began, into window.kramboloLoading; and
+// window.kramboloShifted(), the sum of every layout shift so far.
 function watchLoading() {
   const log = {lines: [], firstPicture: null};
   window.kramboloLoading = log;
+  let shift = 0;
+  const add = (entries) => {
+    for (const entry of entries) shift += entry.value;
+  };
+  const shifts = new PerformanceObserver((list) => add(list.getEntries()));
+  shifts.observe({type: 'layout-shift', buffered: true});
+  window.kramboloShifted = () => {
+    add(shifts.takeRecords());
+    return shift;
+  };
   const put = CanvasRenderingContext2D.prototype.putImageData;
   CanvasRenderingContext2D.prototype.putImageData = function(...args) {
     log.firstPicture ??= performance.now();
@@ -47,6 +58,14 @@ function watchLoading() {
         .observe(status, {attributes: true, childList: true, characterData: true, subtree: true});
   };
   requestAnimationFrame(first);
+}
+
+// The layout shifts so far, once the browser has painted two more frames.
+function shifted(page) {
+  return game.run(page, async () => {
+    for (let i = 0; i < 2; ++i) await new Promise((resolve) => requestAnimationFrame(resolve));
+    return window.kramboloShifted();
+  });
 }
 
 async function slowPage(bytesPerSecond, options = {}) {
@@ -74,6 +93,8 @@ test(
       const shown = lines.slice(0, gone).map((l) => l.line);
       assert.ok(shown.every((l) => l.startsWith('Loading…')), `shown: ${shown}`);
       assert.ok(shown.some((l) => /^Loading… [1-9]0%$/.test(l)), `no share shown: ${shown}`);
+      // Nothing moved as the share grew: not the line, nor the page under it.
+      assert.equal(await shifted(page), 0, 'the layout shifted');
       // The line has a role that screen readers announce.
       assert.equal(await game.run(page, () => document.getElementById('status').role), 'status');
       assert.deepEqual(page.kramboloErrors, []);
@@ -85,6 +106,7 @@ test(
     {timeout: 180000}, async () => {
       const {context, page} = await slowPage(1000000, {audioTap: true});
       await waitForSetupMenu(page);
+      const before = await shifted(page);
       await game.press(page, fastGeneralMidi.keys);
       const loading = await game.waitFor(
           page,
@@ -100,6 +122,8 @@ test(
         timeoutMs: 30000,
       });
       assert.ok(heard);
+      // The line's text grew and went, and moved nothing.
+      assert.equal(await shifted(page) - before, 0, 'the layout shifted');
       assert.deepEqual(page.kramboloErrors, []);
       await context.close();
     });

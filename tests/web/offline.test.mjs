@@ -294,6 +294,12 @@ test(
 
         await server.close();
         for (const [page, release] of [[first, undefined], [next, 'b']]) {
+          // In front, as the tab a player reloads is: behind another tab the
+          // DOS page's emulator starts paused, before it may have drawn a
+          // thing.
+          await page.bringToFront();
+          await game.waitFor(
+              page, () => document.visibilityState === 'visible', {what: 'the page in front'});
           await page.reload();
           await waitForSetupMenu(page);
           assert.equal(await game.run(page, () => window.kramboloRelease), release);

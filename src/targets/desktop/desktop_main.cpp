@@ -10,11 +10,13 @@
 #include "screens/program_flow.h"
 #include "targets/desktop/desktop_options.h"
 #include "targets/desktop/desktop_platform.h"
-#include "targets/host/ending_signals.h"
-#include "targets/host/exit_codes.h"
-#include "targets/host/recording_platform.h"
-#include "targets/host/replaying_platform.h"
-#include "targets/host/usage.h"
+#include "targets/host/command_line/usage.h"
+#include "targets/host/files/ending_signals.h"
+#include "targets/host/layers/recording_platform.h"
+#include "targets/host/layers/replaying_platform.h"
+#include "targets/host/machine/exit_codes.h"
+#include "targets/host/session_files/session_record.h"
+#include "targets/host/session_files/session_replay.h"
 
 namespace {
 

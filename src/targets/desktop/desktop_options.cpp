@@ -1,7 +1,7 @@
 #include "targets/desktop/desktop_options.h"
 
-#include "targets/host/command_line.h"
-#include "targets/host/port_base.h"
+#include "targets/host/command_line/command_line.h"
+#include "targets/host/command_line/port_base.h"
 
 ParsedDesktopOptions parse_desktop_options(int argc, const char *const *argv) {
   ParsedDesktopOptions result;

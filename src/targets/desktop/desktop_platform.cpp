@@ -12,8 +12,9 @@
 #include "targets/desktop/lost_display.h"
 #include "targets/desktop/monotonic.h"
 #include "targets/desktop/screenshot.h"
-#include "targets/host/session_format.h"
-#include "targets/host/test_hooks.h"
+#include "targets/host/files/record_file.h"
+#include "targets/host/machine/test_hooks.h"
+#include "targets/host/session/session_format.h"
 
 volatile std::sig_atomic_t g_desktop_signal = 0;
 
@@ -289,16 +290,15 @@ uint8_t DesktopPlatform::port_in(uint16_t port) { return pc_->in(monotonic_us(),
 uint16_t DesktopPlatform::bios_lpt_base(int16_t index) { return pc_->lpt_base(index); }
 
 bool DesktopPlatform::read_whole_file(const char *name, void *buffer, uint16_t count) {
-  return std::strcmp(name, HighScoreFileName) == 0
-             ? high_score_.read(buffer, count)
-             : HostPlatform::read_whole_file(name, buffer, count);
+  return std::strcmp(name, HighScoreFileName) == 0 ? high_score_.read(buffer, count)
+                                                   : read_record_file(name, buffer, count);
 }
 
 void DesktopPlatform::write_whole_file(const char *name, const void *buffer, uint16_t count) {
   if (std::strcmp(name, HighScoreFileName) == 0)
     high_score_.write(buffer, count);
   else
-    HostPlatform::write_whole_file(name, buffer, count);
+    save_record_file(name, buffer, count);
 }
 
 void DesktopPlatform::exit_program(int16_t code) {

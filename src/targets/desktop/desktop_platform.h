@@ -16,9 +16,9 @@
 #include "targets/desktop/test_pad.h"
 #include "targets/desktop/typematic.h"
 #include "targets/desktop/video.h"
-#include "targets/host/key_buffer.h"
-#include "targets/host/real_time_clock.h"
-#include "targets/host/session_machine.h"
+#include "targets/host/layers/session_machine.h"
+#include "targets/host/machine/key_buffer.h"
+#include "targets/host/machine/real_time_clock.h"
 #include "virtual_pc/virtual_pc.h"
 
 class DesktopPlatform : public SessionMachine {
@@ -79,7 +79,7 @@ class DesktopPlatform : public SessionMachine {
   // start; returns early when a key comes in (if asked) or a break is due.
   void idle_until(uint64_t deadline_us, bool until_key);
   void present_due_frame();
-  // Monotonic time, less every stall (targets/host/real_time_clock.h).
+  // Monotonic time, less every stall (targets/host/machine/real_time_clock.h).
   uint32_t current_ticks();
   // The start of the first frame after now_us.
   uint64_t next_frame_start_us(uint64_t now_us) const;
@@ -109,6 +109,6 @@ class DesktopPlatform : public SessionMachine {
   bool shut_down_ = false;
 };
 
-// Set from the handler of the ending signals (targets/host/ending_signals.h);
+// Set from the handler of the ending signals (targets/host/files/ending_signals.h);
 // the game thread acts on it.
 extern volatile std::sig_atomic_t g_desktop_signal;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "screens/high_score.h"
-#include "targets/host/record_file.h"
+#include "targets/host/files/record_file.h"
 
 std::string desktop_data_folder(const char *xdg_data_home, const char *home) {
   // The XDG base directory rules ignore a relative value.

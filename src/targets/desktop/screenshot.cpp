@@ -11,9 +11,9 @@
 #include <system_error>
 #include <vector>
 
-#include "targets/host/host_platform.h"
-#include "targets/host/png_shot.h"
-#include "targets/host/regular_file.h"
+#include "targets/host/files/regular_file.h"
+#include "targets/host/machine/host_platform.h"
+#include "targets/host/outputs/png_shot.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // For tests on machines without gamepads: an SDL virtual game controller,
 // plugged in and steered by lines the test writes into a FIFO named by the
 // environment variable KRAMBOLO_TEST_PAD. Only the test build has it (see
-// targets/host/test_hooks.h); the shipped program links no_test_pad.cpp.
+// targets/host/machine/test_hooks.h); the shipped program links no_test_pad.cpp.
 //
 //   plug  |  unplug  |  press BUTTON  |  release BUTTON  |  axis AXIS VALUE
 //

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "targets/desktop/key_translation.h"
-#include "targets/host/key_buffer.h"
+#include "targets/host/machine/key_buffer.h"
 
 class Typematic {
  public:

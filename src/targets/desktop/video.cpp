@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "targets/desktop/icon.h"
-#include "targets/host/host_platform.h"
+#include "targets/host/machine/host_platform.h"
 
 int fit_scale(int width, int height) {
   return std::max(1, std::min(width / ScreenWidth, height / ShownHeight));

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "targets/host/vga_screen.h"
+#include "targets/host/machine/vga_screen.h"
 
 // The lines shown 1.2 times as tall as wide make the 4:3 picture of a CRT.
 inline constexpr int ShownHeight = ScreenHeight * 6 / 5;

@@ -8,12 +8,12 @@
 #include "screens/program_flow.h"
 #include "targets/headless/headless_options.h"
 #include "targets/headless/headless_platform.h"
-#include "targets/host/exit_codes.h"
-#include "targets/host/replaying_platform.h"
-#include "targets/host/session_replay.h"
-#include "targets/host/temporary_files.h"
-#include "targets/host/test_hooks.h"
-#include "targets/host/usage.h"
+#include "targets/host/command_line/usage.h"
+#include "targets/host/files/temporary_files.h"
+#include "targets/host/layers/replaying_platform.h"
+#include "targets/host/machine/exit_codes.h"
+#include "targets/host/machine/test_hooks.h"
+#include "targets/host/session_files/session_replay.h"
 
 int headless_main(int argc, char **argv) {
   HeadlessOptions options;

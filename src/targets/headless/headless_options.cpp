@@ -2,8 +2,8 @@
 
 #include <sstream>
 
-#include "targets/host/command_line.h"
-#include "targets/host/port_base.h"
+#include "targets/host/command_line/command_line.h"
+#include "targets/host/command_line/port_base.h"
 
 namespace {
 

@@ -7,9 +7,10 @@
 #include <string>
 
 #include "screens/run_state.h"
-#include "targets/host/exit_codes.h"
-#include "targets/host/png_shot.h"
-#include "targets/host/state_json.h"
+#include "targets/host/files/record_file.h"
+#include "targets/host/machine/exit_codes.h"
+#include "targets/host/outputs/png_shot.h"
+#include "targets/host/run_end/state_json.h"
 
 namespace {
 
@@ -26,10 +27,10 @@ void HeadlessPlatform::unwritten(const std::string &what, const std::string &fil
 }
 
 HeadlessPlatform::HeadlessPlatform(HeadlessOptions options)
-    : options_(std::move(options)),
-      shot_taken_(options_.shots.size(), false),
-      end_picture_(std::any_of(options_.shots.begin(), options_.shots.end(),
-                               [](const ShotRequest &shot) { return shot.at_end; })) {
+    : options_(std::move(options)), shot_taken_(options_.shots.size(), false) {
+  if (std::any_of(options_.shots.begin(), options_.shots.end(),
+                  [](const ShotRequest &shot) { return shot.at_end; }))
+    keep_end_picture();
   std::string error;
   if (!options_.ports_file.empty() && !ports_.open(options_.ports_file, error)) {
     unwritten("port log", options_.ports_file, error);
@@ -94,10 +95,7 @@ uint64_t HeadlessPlatform::next_change_us() const {
 
 // ---- video ---------------------------------------------------------------------
 
-void HeadlessPlatform::set_video_mode(uint8_t mode) {
-  enter();
-  end_picture_.video_mode(mode);
-}
+void HeadlessPlatform::set_video_mode(uint8_t) { enter(); }
 
 void HeadlessPlatform::save_shot(const ShotRequest &shot, const VgaScreen &picture) {
   std::string error;
@@ -117,7 +115,6 @@ void HeadlessPlatform::take_due_shots() {
 void HeadlessPlatform::wait_retrace() {
   enter();
   take_due_shots();
-  end_picture_.remember(screen_);
   now_us_ = (now_us_ / FramePeriodUs + 1) * FramePeriodUs;
   trace_.event(now_us_, "retrace");
   if (wav_) wav_->advance(now_us_);
@@ -189,7 +186,6 @@ uint16_t HeadlessPlatform::key_ready() {
 void HeadlessPlatform::answered_key_ready(uint16_t ready) { took_key_ready(ready ? 1 : 0); }
 
 void HeadlessPlatform::took_key_ready(uint16_t ready) {
-  if (ready) end_picture_.remember(screen_);
   now_us_ += 1;
   quiet_pass_ = quiet_at_read_ && !ready;
   pass_polls_keys_ = true;
@@ -215,10 +211,7 @@ void HeadlessPlatform::answered_key(KeyCode key, uint64_t at_ms) {
   took_key(key);
 }
 
-void HeadlessPlatform::took_key(KeyCode key) {
-  trace_.event(now_us_, "key", key);
-  end_picture_.remember(screen_);
-}
+void HeadlessPlatform::took_key(KeyCode key) { trace_.event(now_us_, "key", key); }
 
 // ---- waiting -------------------------------------------------------------------------
 
@@ -267,12 +260,12 @@ uint16_t HeadlessPlatform::bios_lpt_base(int16_t index) {
 
 bool HeadlessPlatform::read_whole_file(const char *name, void *buffer, uint16_t count) {
   enter();
-  return HostPlatform::read_whole_file(name, buffer, count);
+  return read_record_file(name, buffer, count);
 }
 
 void HeadlessPlatform::write_whole_file(const char *name, const void *buffer, uint16_t count) {
   enter();
-  HostPlatform::write_whole_file(name, buffer, count);
+  save_record_file(name, buffer, count);
 }
 
 void HeadlessPlatform::exit_program(int16_t code) {
@@ -291,7 +284,7 @@ int HeadlessPlatform::write_outputs(int exit_code) {
   for (size_t i = 0; i < options_.shots.size(); ++i) {
     const ShotRequest &shot = options_.shots[i];
     if (shot.at_end) {
-      save_shot(shot, end_picture_.shown(screen_));
+      save_shot(shot, end_picture());
     } else if (!shot_taken_[i]) {
       unwritten("shot", shot.file,
                 "the run ended at " + std::to_string(now_us_ / 1000) +

@@ -12,10 +12,9 @@
 #include "targets/headless/headless_options.h"
 #include "targets/headless/line_log.h"
 #include "targets/headless/wav_stream.h"
-#include "targets/host/end_picture.h"
-#include "targets/host/key_buffer.h"
-#include "targets/host/output_file.h"
-#include "targets/host/session_machine.h"
+#include "targets/host/files/output_file.h"
+#include "targets/host/layers/session_machine.h"
+#include "targets/host/machine/key_buffer.h"
 #include "virtual_pc/virtual_pc.h"
 
 class HeadlessPlatform : public SessionMachine {
@@ -111,10 +110,10 @@ class HeadlessPlatform : public SessionMachine {
   uint64_t pass_start_us_ = 0;
   uint32_t last_ticks_read_ = 0;
 
-  // Shots: which timed ones are still to come, and for end: the picture the
-  // program showed before it cleared the screen on its way out.
+  // Shots: which timed ones are still to come; end: takes the picture the
+  // program showed before it cleared the screen on its way out
+  // (end_picture(), host_platform.h).
   std::vector<bool> shot_taken_;
-  EndPicture end_picture_;
 
   LineLog ports_;
   LineLog trace_;

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "targets/host/output_file.h"
+#include "targets/host/files/output_file.h"
 
 class LineLog {
  public:

@@ -11,14 +11,14 @@
 #include "screens/program_flow.h"
 #include "targets/headless/headless_options.h"
 #include "targets/headless/headless_platform.h"
-#include "targets/host/build_id.h"
-#include "targets/host/command_line.h"
-#include "targets/host/exit_codes.h"
-#include "targets/host/output_file.h"
-#include "targets/host/replaying_platform.h"
-#include "targets/host/session_replay.h"
-#include "targets/host/temporary_files.h"
-#include "targets/host/usage.h"
+#include "targets/host/command_line/command_line.h"
+#include "targets/host/command_line/usage.h"
+#include "targets/host/files/output_file.h"
+#include "targets/host/files/temporary_files.h"
+#include "targets/host/layers/replaying_platform.h"
+#include "targets/host/machine/exit_codes.h"
+#include "targets/host/session/build_id.h"
+#include "targets/host/session_files/session_replay.h"
 
 namespace {
 
@@ -51,6 +51,7 @@ class VerifyingPlatform : public ReplayingPlatform {
   VerifyingPlatform(SessionMachine &machine, SessionReplay &replay, std::string file,
                     std::string state_file)
       : ReplayingPlatform(machine, replay),
+        recorded_(replay),
         file_(std::move(file)),
         state_file_(std::move(state_file)) {}
 
@@ -71,7 +72,7 @@ class VerifyingPlatform : public ReplayingPlatform {
     verdict["blocks_cleared"] = played ? game.at("blocks_cleared") : Json();
     verdict["session_ms"] = verified ? Json(replay().session_ms()) : Json();
     verdict["build"] = std::string(BuildId);
-    verdict["recorded_on"] = recorder_key(replay().recorder());
+    verdict["recorded_on"] = recorder_key(recorded_.recorder());
     std::string line = file_ + ": ";
     if (!verified) {
       line += "not verified: " + reason(ending, why);
@@ -83,7 +84,7 @@ class VerifyingPlatform : public ReplayingPlatform {
       else
         line += "no game played, ";
       line += play_time(replay().session_ms()) + " of play, build " + BuildId + ", recorded on " +
-              session::recorder_name(replay().recorder());
+              session::recorder_name(recorded_.recorder());
     }
     std::printf("%s\n", line.c_str());
     const int code = verified ? ExitGamePlayed : ExitReplayDiverged;
@@ -114,6 +115,7 @@ class VerifyingPlatform : public ReplayingPlatform {
     return "the replay ended before the recorded session's end";
   }
 
+  const SessionReplay &recorded_;
   std::string file_, state_file_;
 };
 

@@ -7,7 +7,8 @@
 
 #include <cstdlib>
 
-#include "targets/host/host_platform.h"
+#include "targets/host/files/record_file.h"
+#include "targets/host/machine/host_platform.h"
 
 class IdlePlatform : public HostPlatform {
  public:
@@ -25,6 +26,14 @@ class IdlePlatform : public HostPlatform {
   void port_out(uint16_t, uint8_t) override {}
   uint8_t port_in(uint16_t) override { return 0xFF; }
   uint16_t bios_lpt_base(int16_t) override { return 0; }
+  // The record on the host's file system, the name taken relative to the
+  // current directory.
+  bool read_whole_file(const char *name, void *buffer, uint16_t count) override {
+    return read_record_file(name, buffer, count);
+  }
+  void write_whole_file(const char *name, const void *buffer, uint16_t count) override {
+    save_record_file(name, buffer, count);
+  }
   [[noreturn]] void exit_program(int16_t code) override { std::exit(code); }
 
  private:

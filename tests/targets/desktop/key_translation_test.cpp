@@ -1,7 +1,7 @@
 // SDL keyboard events to the KeyCodes a DOS program reads.
 #include "targets/desktop/key_translation.h"
 
-#include "targets/host/key_buffer.h"
+#include "targets/host/machine/key_buffer.h"
 
 #include <gtest/gtest.h>
 

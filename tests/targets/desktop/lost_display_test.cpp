@@ -13,7 +13,7 @@
 #include "support/headless_run.h"
 #include "support/process.h"
 #include "targets/desktop/xvfb_desktop.h"
-#include "targets/host/session_replay.h"
+#include "targets/host/session_files/session_replay.h"
 
 namespace fs = std::filesystem;
 

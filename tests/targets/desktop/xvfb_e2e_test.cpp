@@ -26,9 +26,9 @@
 #include "support/session_view.h"
 #include "targets/desktop/window_close.h"
 #include "targets/desktop/xvfb_desktop.h"
-#include "targets/host/host_platform.h"
-#include "targets/host/session_record.h"
-#include "targets/host/session_replay.h"
+#include "targets/host/machine/host_platform.h"
+#include "targets/host/session_files/session_record.h"
+#include "targets/host/session_files/session_replay.h"
 
 namespace fs = std::filesystem;
 

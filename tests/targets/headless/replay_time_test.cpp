@@ -22,10 +22,10 @@
 #include "support/json.h"
 #include "support/session_rewrite.h"
 #include "targets/headless/headless_options.h"
-#include "targets/host/build_id.h"
-#include "targets/host/session_codec.h"
-#include "targets/host/session_record.h"
-#include "targets/host/session_replay.h"
+#include "targets/host/session/build_id.h"
+#include "targets/host/session/session_codec.h"
+#include "targets/host/session_files/session_record.h"
+#include "targets/host/session_files/session_replay.h"
 
 namespace fs = std::filesystem;
 

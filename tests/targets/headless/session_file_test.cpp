@@ -20,12 +20,14 @@
 
 #include "platform/key_code.h"
 #include "support/headless_run.h"
+#include "support/in_process_run.h"
 #include "support/session_rewrite.h"
 #include "support/session_view.h"
-#include "targets/host/build_id.h"
-#include "targets/host/session_format.h"
-#include "targets/host/session_record.h"
-#include "targets/host/session_replay.h"
+#include "targets/host/session/build_id.h"
+#include "targets/host/session/session_format.h"
+#include "targets/host/session/session_writer.h"
+#include "targets/host/session_files/session_record.h"
+#include "targets/host/session_files/session_replay.h"
 
 namespace fs = std::filesystem;
 
@@ -71,6 +73,18 @@ std::string written_session(const fs::path &path) {
   return bytes_of(path);
 }
 
+// A recording kept in memory, as the page keeps its own.
+class MemoryRecording : public SessionWriter {
+ public:
+  std::vector<uint8_t> kept;
+
+ private:
+  bool ended() override {
+    kept = events();
+    return true;
+  }
+};
+
 class SessionFile : public testing::Test {
  protected:
   void SetUp() override { valid_ = written_session(run_.file("good.rec")); }
@@ -104,6 +118,56 @@ TEST_F(SessionFile, ReadsBackWhatWasWritten) {
   // A read the recording does not have next.
   EXPECT_EQ(replay.ticks(), 5 + session::MaxTicksStep);
   EXPECT_TRUE(replay.diverged());
+}
+
+// The recorder writes the page's recording into memory and the desktop's
+// into a file: the same session played twice (a game and the quit) holds
+// the same events both ways, the end included, behind the same header.
+TEST_F(SessionFile, ASessionRecordedIntoMemoryHoldsTheEventsOfItsFile) {
+  const fs::path memory_events = run_.file("memory.events");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(run_.dir().c_str()) != 0) _exit(100);
+    std::string program = "krambolo", keys_option = "--keys",
+                keys =
+                    "100:Enter 200:Down 300:Enter 400:Enter 500:y 1000:Space 1500:Left "
+                    "2500:Space 6000:q 6100:y";
+    char *args[] = {program.data(), keys_option.data(), keys.data()};
+    HeadlessOptions options;
+    std::string error;
+    if (parse_headless_options(3, args, options, error) != ParseOutcome::Run) _exit(101);
+    SessionRecord file;
+    if (!file.open("file.rec", options.pc, session::Recorder::Headless, error)) _exit(102);
+    if (record_in_process(options, file) != 0) _exit(103);
+    fs::remove("krambolo.hig");  // the second run reads what the first did
+    MemoryRecording memory;
+    if (record_in_process(options, memory) != 0) _exit(104);
+    std::ofstream(memory_events, std::ios::binary)
+        .write(reinterpret_cast<const char *>(memory.kept.data()),
+               static_cast<std::streamsize>(memory.kept.size()));
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+
+  VirtualPcConfig pc;
+  const auto header = session::header(pc, session::Recorder::Headless);
+  const std::string file = bytes_of(run_.file("file.rec"));
+  ASSERT_GT(file.size(), header.size());
+  EXPECT_EQ(file.substr(0, header.size()), std::string(header.begin(), header.end()));
+  std::string inflated(1 << 24, '\0');
+  uLongf size = inflated.size();
+  ASSERT_EQ(uncompress(reinterpret_cast<Bytef *>(inflated.data()), &size,
+                       reinterpret_cast<const Bytef *>(file.data() + header.size()),
+                       file.size() - header.size()),
+            Z_OK);
+  inflated.resize(size);
+  const std::string memory = bytes_of(memory_events);
+  EXPECT_GT(memory.size(), size_t{session::PictureBytes});  // the end's picture at least
+  EXPECT_TRUE(inflated == memory) << "the file holds " << inflated.size()
+                                  << " bytes of events, memory " << memory.size();
 }
 
 // A file read is the recorded one only when the game asks for as many bytes

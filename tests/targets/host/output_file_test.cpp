@@ -4,7 +4,7 @@
 // save), and a failure is told in its own words. umask() is wrapped at link
 // time (-Wl,--wrap, see tests/CMakeLists.txt): each call is seen, as another
 // thread making a file at that moment would see it.
-#include "targets/host/output_file.h"
+#include "targets/host/files/output_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

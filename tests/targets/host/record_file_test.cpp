@@ -1,7 +1,7 @@
 // Two games saving into one record: a save re-reads the record under a lock
 // on its folder and writes only a score that beats what the file holds then,
 // so the game that started from an older record never replaces a better one.
-#include "targets/host/record_file.h"
+#include "targets/host/files/record_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

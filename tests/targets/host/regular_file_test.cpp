@@ -2,7 +2,7 @@
 // file, its bound, and a read that a signal interrupts. read() is wrapped at
 // link time (-Wl,--wrap, see tests/CMakeLists.txt) so a test can make it
 // fail once.
-#include "targets/host/regular_file.h"
+#include "targets/host/files/regular_file.h"
 
 #include <errno.h>
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 
 #include "screens/high_score.h"
 #include "support/temp_folder.h"
-#include "targets/host/record_file.h"
+#include "targets/host/files/record_file.h"
 
 namespace fs = std::filesystem;
 

@@ -10,8 +10,8 @@
 #include <variant>
 #include <vector>
 
-#include "targets/host/build_id.h"
-#include "targets/host/session_codec.h"
+#include "targets/host/session/build_id.h"
+#include "targets/host/session/session_codec.h"
 
 namespace {
 

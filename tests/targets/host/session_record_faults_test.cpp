@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "support/temp_folder.h"
-#include "targets/host/session_record.h"
+#include "targets/host/session_files/session_record.h"
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "targets/host/vga_screen.h"
+#include "targets/host/machine/vga_screen.h"
 
 namespace {
 
