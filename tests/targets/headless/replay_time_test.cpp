@@ -315,6 +315,15 @@ const Forgery Forgeries[] = {
        rewrite_session(from, to, [state](session::Event &e) { set_state(e, state); });
      },
      3, "the score is 40 where the recording ends at 999999"},
+    // A state no game writes: a field whose name a JSON pointer must
+    // escape, holding arrays nested 100000 deep.
+    {"TheEndStateNoGameWrites",
+     [](const fs::path &from, const fs::path &to) {
+       const std::string state =
+           "{\"x~/y\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
+       rewrite_session(from, to, [state](session::Event &e) { set_state(e, state); });
+     },
+     3, "the end state's x~0~1y is missing where the recording's is an array of 1"},
     {"TheEndPictureChanged",
      [](const fs::path &from, const fs::path &to) {
        rewrite_session(from, to, [](session::Event &e) {
