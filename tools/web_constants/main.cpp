@@ -115,6 +115,8 @@ int main(int argc, char **argv) {
   number("SessionBuildIdLength", session::BuildIdLength);
   number("SessionLptOffset", session::LptOffset);
   number("SessionDevicesOffset", session::DevicesOffset);
+  number("SessionRecorderOffset", session::RecorderOffset);
+  number("SessionRecordedOnThePage", static_cast<int>(session::Recorder::Page));
   number("SessionHeaderLength", session::HeaderLength);
 
   std::FILE *out = std::fopen(argv[1], "w");

@@ -42,8 +42,9 @@ bool read_recording(const std::string &path, std::vector<uint8_t> &file, std::st
 }
 
 // The machine the session was recorded on is the one it replays on.
-std::string header_fault(const uint8_t *bytes, size_t count, VirtualPcConfig &pc) {
-  switch (session::read_header(bytes, count, pc)) {
+std::string header_fault(const uint8_t *bytes, size_t count, VirtualPcConfig &pc,
+                         session::Recorder &recorder) {
+  switch (session::read_header(bytes, count, pc, recorder)) {
     case session::HeaderIs::Ours:
       return {};
     case session::HeaderIs::NotOne:
@@ -173,7 +174,7 @@ bool SessionReplay::load(const uint8_t *bytes, size_t count, const std::string &
                          std::string &error) {
   session::End end;
   size_t end_at = 0;
-  std::string fault = header_fault(bytes, count, pc_);
+  std::string fault = header_fault(bytes, count, pc_, recorder_);
   if (fault.empty())
     fault = inflate_fault(bytes + session::HeaderLength, count - session::HeaderLength, events_);
   if (fault.empty()) fault = events_fault(events_, end, end_at);
@@ -206,31 +207,69 @@ bool SessionReplay::break_at(uint64_t call) {
   return b && b->call == call && take<session::Break>();
 }
 
+namespace {
+
+std::string in_words(const session::Event &event) {
+  switch (session::code_of(event)) {
+    case session::Code::Ticks:
+      return "a clock reading";
+    case session::Code::NoKey:
+    case session::Code::KeyWaiting:
+      return "a look at the keyboard";
+    case session::Code::Key:
+      return "a key";
+    case session::Code::File:
+      return "a file read of " + std::to_string(std::get<session::File>(event).buffer.size) +
+             " bytes";
+    case session::Code::Break:
+      return "the run's end from outside";
+    case session::Code::End:
+      break;
+  }
+  return "its end";
+}
+
+}  // namespace
+
+void SessionReplay::went_another_way(const std::string &asked) {
+  if (diverged_) return;
+  diverged_ = true;
+  divergence_ =
+      "the game read " + asked +
+      (at_end_ ? " past the recording's end" : " where the recording holds " + in_words(next_));
+}
+
 uint32_t SessionReplay::ticks() {
   const auto t = take<session::Ticks>();
-  diverged_ |= !t;
+  if (!t) went_another_way("the clock");
   return clock_.reading_after(t.value_or(session::Ticks{}));
 }
 
 uint16_t SessionReplay::key_ready() {
   if (take<session::KeyWaiting>()) return 1;
-  diverged_ |= !take<session::NoKey>();
+  if (!take<session::NoKey>()) went_another_way("the keyboard's state");
   return 0;
 }
 
 uint16_t SessionReplay::key(uint64_t &session_ms) {
   const auto k = take<session::Key>();
-  diverged_ |= !k;
-  if (!k) return 0;
+  if (!k) {
+    went_another_way("a key");
+    return 0;
+  }
   session_ms = k->at_ms;
   return k->key;
 }
 
 bool SessionReplay::file_read(void *buffer, uint16_t count) {
+  const std::string asked = "a file of " + std::to_string(count) + " bytes";
+  if (!at_end_ && std::holds_alternative<session::File>(next_) &&
+      std::get<session::File>(next_).buffer.size != count)
+    went_another_way(asked);
   const auto f = take<session::File>();
   // The recording holds the whole buffer the game read into: a read of
   // another size is not the recorded one.
-  diverged_ |= !f || f->buffer.size != count;
+  if (!f) went_another_way(asked);
   if (!f) return false;
   if (f->buffer.size != 0)
     std::memcpy(buffer, f->buffer.data, std::min<size_t>(f->buffer.size, count));
