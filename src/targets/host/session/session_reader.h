@@ -1,7 +1,8 @@
 // A recorded session's answers to the game's reads, in order, for the layer
 // that replays it (targets/host/layers/replaying_platform.h). Where the
 // recording came from is a subclass's: a file
-// (targets/host/session_files/session_replay.h).
+// (targets/host/session_files/session_replay.h) or the page's memory
+// (targets/host/session/recorded_session.h).
 #pragma once
 
 #include <cstdint>
