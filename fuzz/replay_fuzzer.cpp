@@ -29,7 +29,7 @@ constexpr uint64_t LongestRunMs = 30000;
 std::vector<uint8_t> header() {
   VirtualPcConfig pc;
   pc.lpt_base[0] = 0x378;
-  const auto bytes = session::header(pc);
+  const auto bytes = session::header(pc, session::Recorder::Headless);
   return {bytes.begin(), bytes.end()};
 }
 

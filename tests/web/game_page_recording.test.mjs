@@ -1,6 +1,7 @@
 // A game played in the game's page through keys, kept as a recording from
 // the end view, plays again in the headless target to the same end: the
-// same score, the page's machine (no parallel port) named in the file.
+// same score, the page's machine (no parallel port) named in the file; and
+// --verify tells that score, recorded on the web page.
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
@@ -17,7 +18,8 @@ import {browserSuite} from './support/suite.mjs';
 const suite = browserSuite();
 const {test} = suite;
 
-const {SessionLptOffset, SessionMagic} = await webModule('constants.js');
+const {SessionLptOffset, SessionMagic, SessionRecordedOnThePage, SessionRecorderOffset} =
+    await webModule('constants.js');
 
 test(
     'a game kept as a recording replays headless to the same score', {timeout: 400000},
@@ -45,6 +47,7 @@ test(
       assert.equal(bytes.toString('latin1', 0, SessionMagic.length), SessionMagic);
       assert.deepEqual(
           [bytes.readUInt16LE(SessionLptOffset), bytes.readUInt16LE(SessionLptOffset + 2)], [0, 0]);
+      assert.equal(bytes[SessionRecorderOffset], SessionRecordedOnThePage);
 
       const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'krambolo-page-replay-'));
       try {
@@ -57,6 +60,21 @@ test(
         assert.equal(state.exit_code, 0);
         assert.equal(state.game.score, score);
         assert.ok(state.game.blocks_cleared > 0);
+
+        const line = execFileSync(
+            config.binary, ['--verify', file.name, '--state', 'verdict.json'],
+            {cwd: dir, encoding: 'utf8', stdio: ['ignore', 'pipe', 'inherit']});
+        assert.ok(
+            line.startsWith(
+                `${file.name}: verified: a score of ${score}, ` +
+                `${state.game.blocks_cleared} blocks cleared, `),
+            line);
+        assert.ok(line.endsWith(', recorded on the web page\n'), line);
+        const verdict = JSON.parse(fs.readFileSync(path.join(dir, 'verdict.json'), 'utf8'));
+        assert.equal(verdict.verified, true);
+        assert.equal(verdict.score, score);
+        assert.equal(verdict.session_ms, state.virtual_ms);
+        assert.equal(verdict.recorded_on, 'page');
       } finally {
         fs.rmSync(dir, {recursive: true, force: true});
       }

@@ -22,7 +22,7 @@ const beside = {};
 const suite = browserSuite({bodies: beside});
 const {test} = suite;
 
-const {SessionBuildIdOffset, SessionDevicesOffset, SessionHeaderLength} =
+const {SessionBuildIdOffset, SessionCheckedLength, SessionHeaderLength} =
     await webModule('constants.js');
 
 // The hash of an RGBA picture, as hashDrawings makes it in the page.
@@ -366,15 +366,16 @@ test('a recording changed after it was made is not verified', {timeout: 600000},
   const watched = await watchInPage(file, {rate: 4});
   assert.equal(watched.state, 'unverified');
   assert.equal(
-      watched.text, 'Not verified: the replay went another way than the recorded session.');
+      watched.text,
+      'Not verified: the replay went another way than the recorded session: ' +
+          'the exit code is 0 where the recording ends with 1.');
 });
 
 // The header with `change` made and its check computed again.
 function withHeader(bytes, change) {
   const forged = Buffer.from(bytes);
   change(forged);
-  forged.writeUInt32LE(
-      zlib.crc32(forged.subarray(0, SessionDevicesOffset + 1)), SessionDevicesOffset + 1);
+  forged.writeUInt32LE(zlib.crc32(forged.subarray(0, SessionCheckedLength)), SessionCheckedLength);
   return forged;
 }
 

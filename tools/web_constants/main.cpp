@@ -116,6 +116,9 @@ int main(int argc, char **argv) {
   number("SessionBuildIdLength", session::BuildIdLength);
   number("SessionLptOffset", session::LptOffset);
   number("SessionDevicesOffset", session::DevicesOffset);
+  number("SessionRecorderOffset", session::RecorderOffset);
+  number("SessionRecordedOnThePage", static_cast<int>(session::Recorder::Page));
+  number("SessionCheckedLength", session::CheckedLength);
   number("SessionHeaderLength", session::HeaderLength);
   comment("The most a recording's file and its inflated events may hold.");
   number("SessionMaxFileBytes", static_cast<long long>(session::MaxFileBytes));

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <ostream>
 #include <string>
@@ -56,7 +57,7 @@ std::string written_session(const fs::path &path) {
   pc.sb = false;
   SessionRecord record;
   std::string error;
-  EXPECT_TRUE(record.open(path.string(), pc, error)) << error;
+  EXPECT_TRUE(record.open(path.string(), pc, session::Recorder::Headless, error)) << error;
   const uint8_t file[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   record.file_read(true, file, 8);
   record.ticks(5);
@@ -136,7 +137,7 @@ TEST_F(SessionFile, ASessionRecordedIntoMemoryHoldsTheEventsOfItsFile) {
     std::string error;
     if (parse_headless_options(3, args, options, error) != ParseOutcome::Run) _exit(101);
     SessionRecord file;
-    if (!file.open("file.rec", options.pc, error)) _exit(102);
+    if (!file.open("file.rec", options.pc, session::Recorder::Headless, error)) _exit(102);
     if (record_in_process(options, file) != 0) _exit(103);
     fs::remove("krambolo.hig");  // the second run reads what the first did
     MemoryRecording memory;
@@ -152,7 +153,7 @@ TEST_F(SessionFile, ASessionRecordedIntoMemoryHoldsTheEventsOfItsFile) {
   ASSERT_EQ(WEXITSTATUS(status), 0);
 
   VirtualPcConfig pc;
-  const auto header = session::header(pc);
+  const auto header = session::header(pc, session::Recorder::Headless);
   const std::string file = bytes_of(run_.file("file.rec"));
   ASSERT_GT(file.size(), header.size());
   EXPECT_EQ(file.substr(0, header.size()), std::string(header.begin(), header.end()));
@@ -184,6 +185,48 @@ TEST_F(SessionFile, AFileReadOfAnotherSizeDiverges) {
   }
 }
 
+// Where the game goes another way, the replay says what it read and what
+// the recording holds there (or that it holds no more).
+TEST_F(SessionFile, ADivergenceSaysWhatTheGameReadAndWhatTheRecordingHolds) {
+  uint8_t buffer[16] = {};
+  uint64_t when = 0;
+  const std::function<void(SessionReplay &)> whole[] = {
+      [&](SessionReplay &r) { r.file_read(buffer, 8); },
+      [](SessionReplay &r) { r.ticks(); },
+      [](SessionReplay &r) { r.ticks(); },
+      [](SessionReplay &r) { r.key_ready(); },
+      [&](SessionReplay &r) { r.key(when); },
+      [](SessionReplay &r) { r.key_ready(); },
+  };
+  struct Case {
+    size_t after;  // the reads of the recorded session made first
+    std::function<void(SessionReplay &)> read;
+    const char *says;
+  };
+  const Case cases[] = {
+      {0, [](SessionReplay &r) { r.ticks(); },
+       "the game read the clock where the recording holds a file read of 8 bytes"},
+      {0, [&](SessionReplay &r) { r.file_read(buffer, 4); },
+       "the game read a file of 4 bytes where the recording holds a file read of 8 bytes"},
+      {1, [](SessionReplay &r) { r.key_ready(); },
+       "the game read the keyboard's state where the recording holds a clock reading"},
+      {4, [](SessionReplay &r) { r.ticks(); },
+       "the game read the clock where the recording holds a key"},
+      {6, [&](SessionReplay &r) { r.key(when); }, "the game read a key past the recording's end"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.says);
+    SessionReplay replay;
+    std::string error;
+    ASSERT_TRUE(replay.load(run_.file("good.rec").string(), error)) << error;
+    for (size_t i = 0; i < c.after; ++i) whole[i](replay);
+    ASSERT_FALSE(replay.diverged());
+    c.read(replay);
+    EXPECT_TRUE(replay.diverged());
+    EXPECT_EQ(replay.divergence(), c.says);
+  }
+}
+
 // What a replay reads, written again event by event, is the same file: the
 // reader takes every field the recorder writes.
 TEST_F(SessionFile, ReadAndWrittenAgainItIsTheSameFile) {
@@ -197,7 +240,7 @@ std::vector<uint8_t> recording_of_bytes(const std::vector<uint8_t> &raw,
                                         const std::vector<uint8_t> &after = {}) {
   VirtualPcConfig pc;
   pc.lpt_base[0] = 0x378;
-  const auto header = session::header(pc);
+  const auto header = session::header(pc, session::Recorder::Headless);
   uLongf size = compressBound(static_cast<uLong>(raw.size()));
   std::vector<uint8_t> out(header.begin(), header.end());
   out.resize(out.size() + size);
@@ -234,7 +277,7 @@ TEST(SessionBytes, EachCheckRefusesWhatItFindsInItsLine) {
     std::vector<uint8_t> bytes;
     const char *line;  // empty: the recording loads
   };
-  const auto header = session::header(VirtualPcConfig{});
+  const auto header = session::header(VirtualPcConfig{}, session::Recorder::Headless);
   const std::vector<uint8_t> only_header(header.begin(), header.end());
   const Row rows[] = {
       {"nothing", {}, "r.rec is not a recorded session of krambolo"},
@@ -297,6 +340,13 @@ const BadFile BadFiles[] = {
        return s;
      },
      "was recorded by another build"},
+    {"NoKnownRecorder",
+     [](const std::string &v) {
+       std::string s = v;
+       s[session::RecorderOffset] = 4;  // past the last kind of machine
+       return checked_again(s);
+     },
+     "is cut short or damaged"},
     {"CutShort", [](const std::string &v) { return v.substr(0, v.size() - 20); },
      "is cut short or damaged"},
     {"OnlyTheHeader",
@@ -412,7 +462,9 @@ TEST_F(SessionFile, ARecordingRemovesTheTemporaryFilesOfRecordingsKilledHalfway)
   // must stay.
   SessionRecord live;
   std::string error;
-  ASSERT_TRUE(live.open(run_.file("r.rec").string(), VirtualPcConfig{}, error)) << error;
+  ASSERT_TRUE(
+      live.open(run_.file("r.rec").string(), VirtualPcConfig{}, session::Recorder::Headless, error))
+      << error;
   const std::string fixtures[] = {"r.rec.Folder", "r.rec.Linked", "r.rec.Theirs"};
   std::string writing;  // the live recording's temporary file
   for (const auto &entry : fs::directory_iterator(run_.dir())) {
@@ -427,7 +479,9 @@ TEST_F(SessionFile, ARecordingRemovesTheTemporaryFilesOfRecordingsKilledHalfway)
   ASSERT_FALSE(writing.empty()) << "the live recording has no temporary file";
 
   SessionRecord next;
-  ASSERT_TRUE(next.open(run_.file("r.rec").string(), VirtualPcConfig{}, error)) << error;
+  ASSERT_TRUE(
+      next.open(run_.file("r.rec").string(), VirtualPcConfig{}, session::Recorder::Headless, error))
+      << error;
   for (const Row &row : rows) EXPECT_EQ(fs::exists(run_.file(row.name)), !row.goes) << row.name;
   EXPECT_TRUE(fs::is_directory(run_.file("r.rec.Folder")));
   EXPECT_TRUE(fs::is_symlink(run_.file("r.rec.Linked")));
@@ -507,7 +561,9 @@ TEST_F(SessionFile, AReplayThatWentAnotherWayExitsThreeOverAnOutputNotWritten) {
 TEST_F(SessionFile, TheTestsViewWalksToTheEndPastABreak) {
   SessionRecord record;
   std::string error;
-  ASSERT_TRUE(record.open(run_.file("broken.rec").string(), VirtualPcConfig{}, error)) << error;
+  ASSERT_TRUE(record.open(run_.file("broken.rec").string(), VirtualPcConfig{},
+                          session::Recorder::Headless, error))
+      << error;
   record.file_read(false, nullptr, 0);
   record.ticks(5);
   record.key_ready(1);

@@ -47,7 +47,7 @@ std::vector<uint8_t> record_game(const fs::path &dir, const std::string &game_ke
     if (parse_headless_options(3, args, options, error) != ParseOutcome::Run) _exit(101);
     options.until_us = (static_cast<uint64_t>(quit_ms) + 60000) * 1000;
     SessionRecord record;
-    if (!record.open(file.string(), options.pc, error)) _exit(102);
+    if (!record.open(file.string(), options.pc, session::Recorder::Headless, error)) _exit(102);
     _exit(record_in_process(options, record));
   }
   int status = 0;

@@ -4,12 +4,15 @@
 // are. A session that was ended from outside ends so again in the same call.
 // A whole replay reports the recorded session's length. At the first read
 // the recording cannot answer (the game went another way than it did, or
-// the recording holds no more), the replay stops at once with exit code 3.
+// the recording holds no more), the replay stops at once with exit code 3;
+// so does one that reaches the recording's end with another exit code, end
+// state or last picture than the recording holds there (end_check.h).
 // A replay ended from outside (a signal, the window closed) ends as the
 // program ends any run so, with a line that says it was stopped.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "targets/host/layers/platform_layer.h"
 #include "targets/host/session/session_reader.h"
@@ -27,18 +30,34 @@ class ReplayingPlatform : public PlatformLayer, SessionMachine::EndWatcher {
   // went another way too.
   [[noreturn]] void exit_program(uint8_t code) override;
 
+  // How the replay came out, once, as the run ends.
+  enum class Ending {
+    AsRecorded,  // the recorded session whole, to its end
+    Otherwise,   // another way than the recording (why says how)
+    Stopped,     // ended from outside first
+    Unfinished,  // stopped at the run's time limit on the recorded way
+  };
+
+ protected:
+  // The line it ends with, if any, and its part in the run's end: a replay
+  // that went another way says so.
+  virtual void report(Ending ending, const std::string &why, RunEnd &end);
+  const SessionReader &replay() const { return replay_; }
+
  private:
   void passed(uint64_t calls) override;
   template <typename Read>
   auto answer(Read read);
   void breaking() override { stopped_ = true; }
   uint64_t session_ms_at_end(uint64_t own_ms) override;
-  bool diverged_at_end() override;
+  void at_end(RunEnd &end) override;
 
   SessionReader &replay_;
+  std::string why_otherwise_;  // what differed at the recording's end
   bool ended_otherwise_ = false;
-  // The program ended at the recording's end with its code: the run is the
-  // recorded session whole, and reports its length.
+  // The program ended at the recording's end with its code: the run reports
+  // the recorded session's length, even where its end state or picture
+  // then differs from the recording's.
   bool ended_as_recorded_ = false;
   // Ended from outside: from then on the recording no longer leads, and
   // nothing the program does on its way out is a divergence.

@@ -34,14 +34,15 @@ class SessionMachine : public HostPlatform {
 
   // Told how the run ends: from outside (a signal, the window closed), in
   // the call in progress; and however it ends (the program's own exit, the
-  // end of a headless run's time), what it reports as its length and
-  // whether, as a replay, it went another way than the recorded session
-  // (told then with its line).
+  // end of a headless run's time), what it reports as its length and its
+  // say in how the run ended: as a replay, whether it went another way than
+  // the recorded session (told then with its line); as a verification, its
+  // verdict too.
   class EndWatcher {
    public:
     virtual void breaking() {}
     virtual uint64_t session_ms_at_end(uint64_t own_ms) { return own_ms; }
-    virtual bool diverged_at_end() { return false; }
+    virtual void at_end(RunEnd &) {}
 
    protected:
     ~EndWatcher() = default;
@@ -59,8 +60,9 @@ class SessionMachine : public HostPlatform {
   }
   // The code the process exits with, once the run's outputs are written.
   int exit_code_at_end(int ended_with, bool outputs_written) const {
-    return exit_code_of(
-        {ended_with, end_watcher_ && end_watcher_->diverged_at_end(), outputs_written});
+    RunEnd end{ended_with, false, outputs_written};
+    if (end_watcher_) end_watcher_->at_end(end);
+    return exit_code_of(end);
   }
 
  private:

@@ -10,6 +10,40 @@
 
 namespace {
 
+// The load's steps over the recording (its header, its stream, its events)
+// each give what follows the recording's name in the line that refuses it,
+// or nothing when what they check holds.
+constexpr const char *NotOne = " is not a recorded session of krambolo";
+constexpr const char *Cut = " is cut short or damaged";
+
+// The machine the session was recorded on is the one it replays on.
+std::string header_fault(const uint8_t *header, size_t size, VirtualPcConfig &pc,
+                         session::Recorder &recorder) {
+  switch (session::read_header(header, size, pc, recorder)) {
+    case session::HeaderIs::Ours:
+      return {};
+    case session::HeaderIs::NotOne:
+      return NotOne;
+    case session::HeaderIs::AnotherBuild:
+      return " was recorded by another build of krambolo";
+    case session::HeaderIs::Damaged:
+      return Cut;
+  }
+  return NotOne;
+}
+
+std::string inflation_fault(RecordedSession::Inflated inflated) {
+  switch (inflated) {
+    case RecordedSession::Inflated::Whole:
+      return {};
+    case RecordedSession::Inflated::Damaged:
+      return Cut;
+    case RecordedSession::Inflated::TooLong:
+      return " holds more than any recorded session";
+  }
+  return Cut;
+}
+
 // The times a session's events carry, checked as they come: a replay's
 // virtual time follows them, so times no session makes would stall it or
 // run it away.
@@ -65,74 +99,52 @@ class SessionTimes {
   uint64_t key_ms_ = 0;
 };
 
-}  // namespace
-
-bool RecordedSession::load(const uint8_t *header, size_t header_size, Inflated inflated,
-                           std::vector<uint8_t> stream, const std::string &name,
-                           std::string &error) {
-  const std::string not_one = name + " is not a recorded session of krambolo";
-  const std::string cut = name + " is cut short or damaged";
-  // The machine the session was recorded on is the one it replays on.
-  switch (session::read_header(header, header_size, pc_)) {
-    case session::HeaderIs::Ours:
-      break;
-    case session::HeaderIs::NotOne:
-      error = not_one;
-      return false;
-    case session::HeaderIs::AnotherBuild:
-      error = name + " was recorded by another build of krambolo";
-      return false;
-    case session::HeaderIs::Damaged:
-      error = cut;
-      return false;
-  }
-
-  switch (inflated) {
-    case Inflated::Whole:
-      break;
-    case Inflated::Damaged:
-      error = cut;
-      return false;
-    case Inflated::TooLong:
-      error = name + " holds more than any recorded session";
-      return false;
-  }
-  events_ = std::move(stream);
-  // Every event whole, up to an End that closes the stream, and each one
-  // an answer a machine gives.
-  session::EventReader walk(events_.data(), events_.size());
+// Every event whole, up to an End that closes the stream, and each one an
+// answer a machine gives; at is where the End begins.
+std::string events_fault(const std::vector<uint8_t> &events, session::End &end, size_t &at) {
+  session::EventReader walk(events.data(), events.size());
   SessionTimes times;
   for (;;) {
-    const size_t at = events_.size() - walk.left();
+    at = events.size() - walk.left();
     session::Event event;
     switch (walk.next(event)) {
       case session::EventReader::Whole:
         break;
       case session::EventReader::NoMore:
-        error = cut;
-        return false;
+        return Cut;
       case session::EventReader::Broken:
-        error = walk.code() == session::Code::End ? cut : not_one;
-        return false;
+        return walk.code() == session::Code::End ? Cut : NotOne;
     }
-    if (const std::string impossible = times.after(event); !impossible.empty()) {
-      error = name + impossible;
-      return false;
-    }
+    if (std::string impossible = times.after(event); !impossible.empty()) return impossible;
     if (const auto *e = std::get_if<session::End>(&event)) {
-      if (!walk.at_end()) {
-        error = cut;
-        return false;
-      }
-      end_ = at;
-      exit_code_ = e->exit_code;
-      session_ms_ = e->session_ms;
-      state_json_.assign(e->state_json.data, e->state_json.data + e->state_json.size);
-      pixels_.assign(e->pixels.data, e->pixels.data + e->pixels.size);
-      dac_.assign(e->dac.data, e->dac.data + e->dac.size);
-      break;
+      if (!walk.at_end()) return Cut;
+      end = *e;
+      return {};
     }
   }
+}
+
+}  // namespace
+
+bool RecordedSession::load(const uint8_t *header, size_t header_size, Inflated inflated,
+                           std::vector<uint8_t> stream, const std::string &name,
+                           std::string &error) {
+  events_ = std::move(stream);
+  session::End end;
+  size_t end_at = 0;
+  std::string fault = header_fault(header, header_size, pc_, recorder_);
+  if (fault.empty()) fault = inflation_fault(inflated);
+  if (fault.empty()) fault = events_fault(events_, end, end_at);
+  if (!fault.empty()) {
+    error = name + fault;
+    return false;
+  }
+  end_ = end_at;
+  exit_code_ = end.exit_code;
+  session_ms_ = end.session_ms;
+  state_json_.assign(end.state_json.data, end.state_json.data + end.state_json.size);
+  pixels_.assign(end.pixels.data, end.pixels.data + end.pixels.size);
+  dac_.assign(end.dac.data, end.dac.data + end.dac.size);
   reader_ = session::EventReader(events());
   at_end_ = reader_.next(next_) != session::EventReader::Whole;
   return true;
@@ -152,32 +164,72 @@ bool RecordedSession::break_at(uint64_t call) {
   return b && b->call == call && take<session::Break>();
 }
 
+namespace {
+
+std::string in_words(const session::Event &event) {
+  switch (session::code_of(event)) {
+    case session::Code::Ticks:
+      return "a clock reading";
+    case session::Code::NoKey:
+    case session::Code::KeyWaiting:
+      return "a look at the keyboard";
+    case session::Code::Key:
+      return "a key";
+    case session::Code::File:
+      return "a file read of " + std::to_string(std::get<session::File>(event).buffer.size) +
+             " bytes";
+    case session::Code::Break:
+      return "the run's end from outside";
+    case session::Code::End:
+      break;
+  }
+  return "its end";
+}
+
+}  // namespace
+
+void RecordedSession::went_another_way(const std::string &asked) {
+  if (diverged_) return;
+  diverged_ = true;
+  divergence_ =
+      "the game read " + asked +
+      (at_end_ ? " past the recording's end" : " where the recording holds " + in_words(next_));
+}
+
 uint32_t RecordedSession::ticks() {
   const auto t = take<session::Ticks>();
-  diverged_ |= !t;
+  if (!t) went_another_way("the clock");
   return clock_.reading_after(t.value_or(session::Ticks{}));
 }
 
 uint16_t RecordedSession::key_ready() {
   if (take<session::KeyWaiting>()) return 1;
-  diverged_ |= !take<session::NoKey>();
+  if (!take<session::NoKey>()) went_another_way("the keyboard's state");
   return 0;
 }
 
 uint16_t RecordedSession::key(uint64_t &session_ms) {
   const auto k = take<session::Key>();
-  diverged_ |= !k;
-  if (!k) return 0;
+  if (!k) {
+    went_another_way("a key");
+    return 0;
+  }
   session_ms = k->at_ms;
   return k->key;
 }
 
 bool RecordedSession::file_read(void *buffer, uint16_t count) {
-  const auto f = take<session::File>();
+  const std::string asked = "a file of " + std::to_string(count) + " bytes";
   // The recording holds the whole buffer the game read into: a read of
   // another size is not the recorded one.
-  diverged_ |= !f || f->buffer.size != count;
-  if (!f) return false;
+  if (!at_end_ && std::holds_alternative<session::File>(next_) &&
+      std::get<session::File>(next_).buffer.size != count)
+    went_another_way(asked);
+  const auto f = take<session::File>();
+  if (!f) {
+    went_another_way(asked);
+    return false;
+  }
   if (f->buffer.size != 0)
     std::memcpy(buffer, f->buffer.data, std::min<size_t>(f->buffer.size, count));
   return f->ok;

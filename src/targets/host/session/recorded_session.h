@@ -35,6 +35,7 @@ class RecordedSession : public SessionReader {
             std::vector<uint8_t> stream, const std::string &name, std::string &error);
 
   const VirtualPcConfig &pc() const { return pc_; }
+  session::Recorder recorder() const { return recorder_; }
 
   // The answers, in order (session_reader.h).
   uint32_t ticks() override;
@@ -43,6 +44,7 @@ class RecordedSession : public SessionReader {
   bool file_read(void *buffer, uint16_t count) override;
   bool break_at(uint64_t call) override;
   bool diverged() const override { return diverged_; }
+  const std::string &divergence() const override { return divergence_; }
   bool at_end() const override { return at_end_; }
 
   // The events before the End, for a walk of their own (session::EventReader).
@@ -51,17 +53,21 @@ class RecordedSession : public SessionReader {
   // What the recording's end holds.
   int exit_code() const override { return exit_code_; }
   uint64_t session_ms() const override { return session_ms_; }
-  const std::string &state_json() const { return state_json_; }
-  const std::vector<uint8_t> &pixels() const { return pixels_; }
-  const std::vector<uint8_t> &dac() const { return dac_; }  // DacEntries * 3 components
+  const std::string &state_json() const override { return state_json_; }
+  const std::vector<uint8_t> &pixels() const override { return pixels_; }
+  const std::vector<uint8_t> &dac() const override { return dac_; }
 
  private:
   // The answer the recording has next, if it is of kind E; then the one
   // after it comes next.
   template <typename E>
   std::optional<E> take();
+  // The game asked for what the recording does not hold next (asked says
+  // what, in words).
+  void went_another_way(const std::string &asked);
 
   VirtualPcConfig pc_;
+  session::Recorder recorder_ = session::Recorder::Desktop;
   std::vector<uint8_t> events_;
   size_t end_ = 0;  // the events before End
   session::EventReader reader_{nullptr, 0};
@@ -69,6 +75,7 @@ class RecordedSession : public SessionReader {
   bool at_end_ = true;
   session::ClockSteps clock_;
   bool diverged_ = false;
+  std::string divergence_;
   int exit_code_ = 0;
   uint64_t session_ms_ = 0;
   std::string state_json_;

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class SessionReader {
  public:
@@ -22,12 +24,18 @@ class SessionReader {
   // the call-th call since the event before.
   virtual bool break_at(uint64_t call) = 0;
   virtual bool diverged() const = 0;
+  // Where it did: "the game read the clock where the recording holds a
+  // key" and the like.
+  virtual const std::string &divergence() const = 0;
   virtual bool at_end() const = 0;
 
-  // What the recording's end holds: the code the program exited with and
-  // the session's length.
+  // What the recording's end holds: the code the program exited with, the
+  // session's length, the state record as JSON and the last picture.
   virtual int exit_code() const = 0;
   virtual uint64_t session_ms() const = 0;
+  virtual const std::string &state_json() const = 0;
+  virtual const std::vector<uint8_t> &pixels() const = 0;  // PictureBytes
+  virtual const std::vector<uint8_t> &dac() const = 0;     // DacEntries * 3 components
 
  protected:
   ~SessionReader() = default;
