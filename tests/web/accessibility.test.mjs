@@ -42,18 +42,11 @@ async function violations(page) {
 
 // The end view's recording of the game, watched: chosen as a file.
 async function watchRecordingOffered(page) {
-  const data = await game.waitFor(page, async () => {
-    const link = document.getElementById('recording');
-    if (link.hidden || !link.href) return null;
-    const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
-    let text = '';
-    for (const b of bytes) text += String.fromCharCode(b);
-    return btoa(text);
-  }, {what: 'the recording offered'});
+  const {bytes: recording} = await game.recordingOffered(page);
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'krambolo-axe-'));
   try {
     const file = path.join(dir, 'game.session');
-    fs.writeFileSync(file, Buffer.from(data, 'base64'));
+    fs.writeFileSync(file, recording);
     await (await page.$('#watch-file')).uploadFile(file);
     await game.waitFor(
         page, () => document.body.dataset.watch === 'playing', {what: 'the recording playing'});

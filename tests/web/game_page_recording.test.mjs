@@ -34,16 +34,9 @@ test(
       // The first game's score, which is also the high score now.
       assert.equal(ended.endText, `Krambolo has ended. Score: ${score}. High score: ${score}`);
 
-      const file = await game.waitFor(page, async () => {
-        const link = document.getElementById('recording');
-        if (link.hidden || !link.href) return null;
-        const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
-        let text = '';
-        for (const b of bytes) text += String.fromCharCode(b);
-        return {name: link.download, data: btoa(text)};
-      }, {what: 'the recording offered'});
+      const file = await game.recordingOffered(page);
       assert.match(file.name, /^krambolo-\d{4}-\d\d-\d\d-\d{4}\.session$/);
-      const bytes = Buffer.from(file.data, 'base64');
+      const {bytes} = file;
       assert.equal(bytes.toString('latin1', 0, SessionMagic.length), SessionMagic);
       assert.deepEqual(
           [bytes.readUInt16LE(SessionLptOffset), bytes.readUInt16LE(SessionLptOffset + 2)], [0, 0]);

@@ -74,17 +74,10 @@ async function recordInPage(setup = fastNoSound) {
     'y',
   ]);
   await game.waitForEnd(page);
-  const data = await game.waitFor(page, async () => {
-    const link = document.getElementById('recording');
-    if (link.hidden || !link.href) return null;
-    const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
-    let text = '';
-    for (const b of bytes) text += String.fromCharCode(b);
-    return btoa(text);
-  }, {what: 'the recording offered'});
+  const {bytes: recording} = await game.recordingOffered(page);
   assert.deepEqual(page.kramboloErrors, []);
   await context.close();
-  return Buffer.from(data, 'base64');
+  return recording;
 }
 
 let recorded = null;
