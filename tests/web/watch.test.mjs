@@ -368,8 +368,19 @@ test('a recording changed after it was made is not verified', {timeout: 600000},
 function withHeader(bytes, change) {
   const forged = Buffer.from(bytes);
   change(forged);
-  forged.writeUInt32LE(zlib.crc32(forged.subarray(0, SessionCheckedLength)), SessionCheckedLength);
+  forged.writeUInt32LE(crc32(forged.subarray(0, SessionCheckedLength)), SessionCheckedLength);
   return forged;
+}
+
+// zlib's CRC-32, which the header's check is; Debian's Node 18 has no
+// zlib.crc32.
+function crc32(bytes) {
+  let crc = 0xFFFFFFFF;
+  for (const byte of bytes) {
+    crc ^= byte;
+    for (let bit = 0; bit < 8; ++bit) crc = (crc >>> 1) ^ (0xEDB88320 & -(crc & 1));
+  }
+  return (crc ^ 0xFFFFFFFF) >>> 0;
 }
 
 for (const {name, make, text} of
