@@ -13,6 +13,7 @@ import os from 'node:os';
 import path from 'node:path';
 import {after, before} from 'node:test';
 
+import {violations} from './support/axe.mjs';
 import {config} from './support/config.mjs';
 import * as game from './support/page.mjs';
 import {fastNoSound, gameStartPicture, playScoringGame} from './support/play.mjs';
@@ -122,7 +123,9 @@ test(
       await page.click('#submit-name', {clickCount: 3});
       await page.keyboard.press('Backspace');
       await page.type('#submit-name', markedUpName);
-      await page.click('#submit-button');
+      const judged = {'the offer': await violations(page)};
+      // Enter in the field puts the game on the table.
+      await page.keyboard.press('Enter');
       const said = await game.waitFor(page, () => {
         const text = document.getElementById('submit-state').textContent;
         return text.startsWith('On the table') || text.startsWith('The table did not') ? text :
@@ -130,6 +133,7 @@ test(
       }, {timeoutMs: 120000, what: 'the table\'s answer'});
       assert.equal(said, `On the table: ${markedUpName}'s game is number 1 of 1.`);
       assert.equal(await game.run(page, () => localStorage.getItem('krambolo.name')), markedUpName);
+      judged['the rank'] = await violations(page);
 
       // The table, opened from the end view at the game's entry.
       await page.click('#submit-best');
@@ -143,6 +147,9 @@ test(
       assert.match(length, /^\d+:\d\d$/);
       assert.equal(date, new Date().toISOString().slice(0, 10));
       assert.equal(watch, 'Watch');
+      judged['the best games'] = await violations(page);
+      for (const state of Object.keys(judged))
+        assert.deepEqual(judged[state], [], `${state}: ${judged[state].join('; ')}`);
       assert.equal(
           await game.run(page, () => document.getElementById('best-state').textContent),
           'Games 1–1 of 1, best first.');
