@@ -16,7 +16,8 @@ import {after, before} from 'node:test';
 import {violations} from './support/axe.mjs';
 import {config} from './support/config.mjs';
 import * as game from './support/page.mjs';
-import {fastNoSound, gameStartPicture, playScoringGame} from './support/play.mjs';
+import {fastNoSound, gameStartPicture, playScoringGame, startGame} from './support/play.mjs';
+import {blocksInRows, readBoard} from './support/scoring.mjs';
 import {browserSuite} from './support/suite.mjs';
 
 // Files served beside the page, as each test puts them there.
@@ -176,6 +177,54 @@ test(
       assert.equal(await game.run(page, () => document.getElementById('best').hidden), true);
 
       assert.ok(page.kramboloRequests.some((url) => new URL(url).pathname === '/api/games'));
+      suite.requests.push(...page.kramboloRequests);
+      assert.deepEqual(page.kramboloErrors, []);
+      await context.close();
+    });
+
+// The page's own frames, counted in the page: `count` of them.
+const animationFrames = (page, count) => game.run(
+    page, (count) => new Promise((resolve) => {
+            let frames = 0;
+            const next = () => (++frames === count ? resolve() : requestAnimationFrame(next));
+            requestAnimationFrame(next);
+          }),
+    count);
+
+test(
+    'the best games over a game stand it still, Esc closes them and the game goes on',
+    {timeout: 600000}, async () => {
+      beside['/scores.json'] = Buffer.from('{"service": "/"}');
+      const context = await suite.browser.createBrowserContext();
+      const page = await openLogged(context);
+      const reference = gameStartPicture(fastNoSound);
+      await startGame(page, fastNoSound, reference);
+      await game.waitFor(
+          page, () => !document.getElementById('best-open').hidden, {what: 'Best games offered'});
+      await page.click('#best-open');
+      await game.waitFor(
+          page, () => /^(Games|No game)/.test(document.getElementById('best-state').textContent),
+          {what: 'the table read'});
+      const covered = await game.frame(page);
+      // Sixty of the browser's frames, in which a running game draws its
+      // sweeper on many times.
+      await animationFrames(page, 60);
+      assert.equal(game.differingPixels(await game.frame(page), covered), 0, 'the game went on');
+
+      await page.keyboard.press('Escape');
+      assert.equal(await game.run(page, () => document.getElementById('best').hidden), true);
+      assert.equal(
+          await game.run(page, () => document.activeElement.id), 'best-open',
+          'the focus went back to Best games');
+      const {matched} = await game.waitForFrame(page, (f) => game.differingPixels(f, covered) > 0);
+      assert.ok(matched, 'the game stood still after the table closed');
+      // Esc was the table's: no quit dialog took the y, and the game drops
+      // its piece.
+      await game.press(page, ['y', 'Space']);
+      const landed =
+          await game.waitForFrame(page, (f) => blocksInRows(readBoard(f, reference), 12, 13) > 0);
+      assert.ok(landed.matched, 'the piece did not land');
+      assert.equal(await game.run(page, () => document.body.dataset.state), 'running');
       suite.requests.push(...page.kramboloRequests);
       assert.deepEqual(page.kramboloErrors, []);
       await context.close();

@@ -55,10 +55,12 @@ export class Table {
     const open = element('best-open');
     open.hidden = false;
     open.addEventListener('click', () => (element('best').hidden ? this.open(0) : this.close()));
-    // Esc closes the view, as the browser's own dialogs close.
+    // Esc closes the view, as the browser's own dialogs close; the key is
+    // the view's alone, never the game's (its Esc would ask to quit).
     element('best').addEventListener('keydown', (event) => {
       if (event.key === 'Escape') {
         event.preventDefault();
+        event.stopPropagation();
         this.close();
       }
     });
