@@ -28,13 +28,15 @@ void write_again(const std::filesystem::path &from, const std::filesystem::path 
       replay.session_ms(),
       {reinterpret_cast<const uint8_t *>(replay.state_json().data()), replay.state_json().size()},
       {replay.pixels().data(), replay.pixels().size()},
-      {replay.dac().data(), replay.dac().size()}};
+      {replay.dac().data(), replay.dac().size()},
+      replay.ending()};
   session::Event last = end;
   if (end_change) end_change(last);
   end = std::get<session::End>(last);
   ASSERT_TRUE(record.finish(end.exit_code, end.session_ms, replay.state_json(),
                             replay.pixels().data(),
-                            reinterpret_cast<const uint8_t(*)[3]>(replay.dac().data())));
+                            reinterpret_cast<const uint8_t(*)[3]>(replay.dac().data()),
+                            end.ending));
 }
 
 }  // namespace

@@ -40,7 +40,15 @@ test(
         for (const b of bytes) text += String.fromCharCode(b);
         return {name: link.download, data: btoa(text)};
       }, {what: 'the recording offered'});
-      assert.match(file.name, /^krambolo-\d{4}-\d\d-\d\d-\d{4}\.session$/);
+      // Named for its score and the minute it ended; the end view tells how to
+      // check it.
+      assert.match(file.name, new RegExp(`^krambolo-${score}-\\d{8}-\\d{4}\\.session$`));
+      const note = await game.run(page, () => {
+        const p = document.getElementById('recording-note');
+        return p.hidden ? null : p.textContent.replace(/\s+/g, ' ');
+      });
+      assert.equal(
+          note, 'The recording can be verified with krambolo --verify FILE or watched in this page.');
       const bytes = Buffer.from(file.data, 'base64');
       assert.equal(bytes.toString('latin1', 0, SessionMagic.length), SessionMagic);
       assert.deepEqual(

@@ -3,7 +3,8 @@
 // record, the session's recording and the program's end.
 import {loadRecord, saveRecord} from './record.js';
 
-export function makeMachine({clock, waits, keyboard, screen, sound, videoMode, recorded, ended}) {
+export function makeMachine(
+    {clock, waits, keyboard, screen, sound, videoMode, recordedPiece, recorded, ended}) {
   return {
     nowUs: () => clock.nowUs(),
     wait: (deadlineUs, untilKey) => waits.until(deadlineUs, untilKey),
@@ -14,6 +15,7 @@ export function makeMachine({clock, waits, keyboard, screen, sound, videoMode, r
     soundEvents: (batch, nowUs) => sound.events(batch, nowUs),
     readRecord: () => loadRecord(),
     writeRecord: (bytes) => saveRecord(bytes),
+    recordingPiece: recordedPiece,
     recording: recorded,
     exit: ended,
   };

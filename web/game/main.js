@@ -11,7 +11,7 @@ import {Keyboard, keyCodeOf} from './keys.js';
 import {instantiateCounting} from './loading.js';
 import {makeMachine} from './machine.js';
 import {keepOffline} from './offline.js';
-import {tellLoaded, tellMidi, tellNotServed, tellNoWebAssembly} from './problem.js';
+import {tellLoaded, tellMidi, tellNotServed, tellNoWebAssembly, tellRecordingStopped} from './problem.js';
 import {saveScore} from './record.js';
 import {recordingFile, recordingName} from './recording.js';
 import {Screen} from './screen.js';
@@ -79,16 +79,27 @@ function onKeyUp(event) {
   keyboard.letGo(event.code || event.key);
 }
 
-// The session's recording, made as the program ends: offered in the end
-// view as a file for `krambolo --headless --replay`.
+// The session's recording: its events in the pieces the module hands out
+// as they fill, then its header and last piece as it ends (the program's
+// end, or the most a recording holds, after which the game goes on);
+// offered in the end view as a file for `krambolo --verify` and
+// `krambolo --headless --replay`.
+const pieces = [];
 let recording = null;
 
-async function offerRecording() {
+function recorded(header, events, atBound) {
+  pieces.push(events);
+  recording = {header, pieces};
+  if (atBound) tellRecordingStopped();
+}
+
+async function offerRecording(score) {
   if (!recording || typeof CompressionStream !== 'function') return;
   const link = document.getElementById('recording');
-  link.href = URL.createObjectURL(await recordingFile(recording.header, recording.events));
-  link.download = recordingName(new Date());
+  link.href = URL.createObjectURL(await recordingFile(recording.header, recording.pieces));
+  link.download = recordingName(new Date(), score);
   link.hidden = false;
+  document.getElementById('recording-note').hidden = false;
 }
 
 // The end view covers the picture once the program has ended, and names
@@ -98,7 +109,7 @@ function programEnded(code, score) {
   keyboard.letGoAll();
   sound.suspend();
   showEnded(code, score);
-  offerRecording().catch((e) => console.warn('no recording of this session:', e.message));
+  offerRecording(score).catch((e) => console.warn('no recording of this session:', e.message));
 }
 
 // Text mode comes only on the way out; the canvas shows the game alone.
@@ -126,9 +137,8 @@ async function start() {
     screen,
     sound: {events: (batch, nowUs) => sound.events(batch, nowUs)},
     videoMode,
-    recorded: (header, events) => {
-      recording = {header, events};
-    },
+    recordedPiece: (events) => pieces.push(events),
+    recorded,
     ended: programEnded,
   });
   running = true;

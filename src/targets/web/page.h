@@ -34,10 +34,12 @@ void page_sound_events(const uint8_t *bytes, uint32_t count, double now_us);
 bool page_read_record(void *buffer, uint16_t count);
 void page_write_record(const void *buffer, uint16_t count);
 
-// The recording of the session, made at the end: its header and its events,
-// which the page compresses behind it.
+// The recording of the session: its events in pieces as they come, then at
+// its end the header and the last piece, which the page compresses behind
+// it. at_bound: the recording stopped at its bound and the game goes on.
+void page_recording_piece(const uint8_t *events, uint32_t events_size);
 void page_recording(const uint8_t *header, uint32_t header_size, const uint8_t *events,
-                    uint32_t events_size);
+                    uint32_t events_size, bool at_bound);
 
 // The program has ended with the code; the page shows its end view, with
 // the score of the game played (negative: the run ended before a game).

@@ -24,6 +24,12 @@ template <typename Read>
 auto ReplayingPlatform::answer(Read read) {
   passing();
   machine_.read_begins();
+  // A recording that stopped at its bound did so at the read after its
+  // last answer: the run ends there, as the recorded session stood.
+  if (!stopped_ && replay_.at_end() && replay_.ending() == session::Ending::AtBound) {
+    at_bound_ = true;
+    exit_program(static_cast<int16_t>(replay_.exit_code()));
+  }
   const auto value = read();
   event_done();
   if (replay_.diverged() && !stopped_) machine_.exit_program(ExitReplayDiverged);
@@ -73,6 +79,10 @@ uint64_t ReplayingPlatform::session_ms_at_end(uint64_t own_ms) {
 }
 
 int ReplayingPlatform::exit_code_at_end(int exit_code) {
+  if (at_bound_)
+    std::fprintf(stderr,
+                 "krambolo: the replay ends where the recording stopped, at the most a "
+                 "recording holds\n");
   if (stopped_) {
     std::fprintf(stderr, "krambolo: the replay was stopped before the recorded session's end\n");
     return exit_code;

@@ -6,7 +6,9 @@
 // the recording cannot answer (the game went another way than it did, or
 // the recording holds no more), the replay stops at once with exit code 3.
 // A replay ended from outside (a signal, the window closed) ends as the
-// program ends any run so, with a line that says it was stopped.
+// program ends any run so, with a line that says it was stopped. A
+// recording that stopped at its bound while the session went on ends the
+// run where it stopped, as a whole replay, with a line that says so.
 #pragma once
 
 #include <cstdint>
@@ -43,4 +45,5 @@ class ReplayingPlatform : public PlatformLayer, SessionMachine::EndWatcher {
   // Ended from outside: from then on the recording no longer leads, and
   // nothing the program does on its way out is a divergence.
   bool stopped_ = false;
+  bool at_bound_ = false;  // ended where the recording stopped at its bound
 };

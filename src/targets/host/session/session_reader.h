@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "targets/host/session/session_format.h"
+
 class SessionReader {
  public:
   // The next answer of each kind. A read the recording does not have next
@@ -24,9 +26,11 @@ class SessionReader {
   virtual bool at_end() const = 0;
 
   // What the recording's end holds: the code the program exited with and
-  // the session's length.
+  // the session's length, and whether the program's exit ended it or the
+  // recording stopped at its bound.
   virtual int exit_code() const = 0;
   virtual uint64_t session_ms() const = 0;
+  virtual session::Ending ending() const = 0;
 
  protected:
   ~SessionReader() = default;

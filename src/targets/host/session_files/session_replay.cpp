@@ -14,9 +14,10 @@ namespace {
 
 enum class Inflated { Whole, Damaged, TooLong };
 
-// At most MaxEventBytes: a stream that would make more is no recording of a
+// At most most_bytes: a stream that would make more is no recording of a
 // session, however small its file.
-Inflated inflate_all(const std::vector<uint8_t> &in, size_t from, std::vector<uint8_t> &out) {
+Inflated inflate_all(const std::vector<uint8_t> &in, size_t from, uint64_t most_bytes,
+                     std::vector<uint8_t> &out) {
   z_stream zip{};
   if (inflateInit(&zip) != Z_OK) return Inflated::Damaged;
   zip.next_in = const_cast<uint8_t *>(in.data() + from);
@@ -28,7 +29,7 @@ Inflated inflate_all(const std::vector<uint8_t> &in, size_t from, std::vector<ui
     zip.avail_out = sizeof chunk;
     result = inflate(&zip, Z_NO_FLUSH);
     const size_t made = sizeof chunk - zip.avail_out;
-    if (out.size() + made > session::MaxEventBytes) {
+    if (out.size() + made > most_bytes) {
       inflateEnd(&zip);
       return Inflated::TooLong;
     }
@@ -100,7 +101,7 @@ bool SessionReplay::load(const std::string &path, std::string &error) {
   std::vector<uint8_t> file;
   std::string why;
   int read_error;
-  switch (read_regular_file(path, session::MaxFileBytes, file, read_error)) {
+  switch (read_regular_file(path, bounds_.file_bytes, file, read_error)) {
     case FileRead::Done:
       break;
     case FileRead::NotAFile:
@@ -135,7 +136,7 @@ bool SessionReplay::load(const std::string &path, std::string &error) {
       return false;
   }
 
-  switch (inflate_all(file, session::HeaderLength, events_)) {
+  switch (inflate_all(file, session::HeaderLength, bounds_.event_bytes, events_)) {
     case Inflated::Whole:
       break;
     case Inflated::Damaged:
@@ -174,6 +175,7 @@ bool SessionReplay::load(const std::string &path, std::string &error) {
       end_ = at;
       exit_code_ = e->exit_code;
       session_ms_ = e->session_ms;
+      ending_ = e->ending;
       state_json_.assign(e->state_json.data, e->state_json.data + e->state_json.size);
       pixels_.assign(e->pixels.data, e->pixels.data + e->pixels.size);
       dac_.assign(e->dac.data, e->dac.data + e->dac.size);

@@ -15,7 +15,8 @@
 
 class SessionReplay : public SessionReader {
  public:
-  SessionReplay() = default;
+  // bounds: the most a recording may hold, beyond which it is refused.
+  explicit SessionReplay(session::Bounds bounds = {}) : bounds_(bounds) {}
   // The reader points into the events.
   SessionReplay(const SessionReplay &) = delete;
   SessionReplay &operator=(const SessionReplay &) = delete;
@@ -41,6 +42,7 @@ class SessionReplay : public SessionReader {
   // What the recording's end holds.
   int exit_code() const override { return exit_code_; }
   uint64_t session_ms() const override { return session_ms_; }
+  session::Ending ending() const override { return ending_; }
   const std::string &state_json() const { return state_json_; }
   const std::vector<uint8_t> &pixels() const { return pixels_; }
   const std::vector<uint8_t> &dac() const { return dac_; }  // DacEntries * 3 components
@@ -51,6 +53,7 @@ class SessionReplay : public SessionReader {
   template <typename E>
   std::optional<E> take();
 
+  session::Bounds bounds_;
   VirtualPcConfig pc_;
   std::vector<uint8_t> events_;
   size_t end_ = 0;  // the events before End
@@ -61,6 +64,7 @@ class SessionReplay : public SessionReader {
   bool diverged_ = false;
   int exit_code_ = 0;
   uint64_t session_ms_ = 0;
+  session::Ending ending_ = session::Ending::Exit;
   std::string state_json_;
   std::vector<uint8_t> pixels_, dac_;
 };
