@@ -55,7 +55,7 @@ done
 echo "check-reproducible: a second build in another folder gave the same bytes"
 
 # Every package holds the game's code: the record's file name reaches them all.
-source=$tree/src/screens/high_score.cpp
+source=$tree/src/screens/high_score.h
 grep -q '"krambolo.hig"' "$source" || fail "$source names no krambolo.hig to change"
 sed -i 's/"krambolo.hig"/"krambolx.hig"/' "$source"
 KRAMBOLO_MAINTAINER="Krambolo Tester <tester@example.org>" KRAMBOLO_HOMEPAGE=https://krambolo.example.org \

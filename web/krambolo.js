@@ -2,16 +2,18 @@
 // (js-dos.js, a classic script before this module), with every file served
 // from this folder. What it shares with the game's page comes from that
 // page's modules: the picture's fit, the touch buttons, the sentences of
-// what to do, the record's keeping and the end view. A page opened from a
+// what to do, the record's keeping and the end view; the running score
+// comes off the emulated screen (hud_reading.js). A page opened from a
 // file, or a module that does not load, is game/boot.js's to report.
 import {HighScoreFileName} from './constants.js';
 import {connectEnded, showEnded} from './game/ended.js';
 import {keepScreenFitted} from './game/fit.js';
 import {keepOffline} from './game/offline.js';
 import {serveCommand, tell, tellNotServed, tellNoWebAssembly} from './game/problem.js';
-import {loadRecord, saveRecord} from './game/record.js';
+import {loadRecord, saveRecord, saveScore} from './game/record.js';
 import {connectTouch} from './game/touch.js';
 import {recordSize} from './high_score_store.js';
+import {readHud} from './hud_reading.js';
 
 // The player's own files, checked before it starts so that a missing one
 // is reported instead of leaving a black screen.
@@ -95,6 +97,7 @@ function startAudio() {
 function followVisibility() {
   if (!commands) return;
   if (document.hidden) {
+    keepBeatenScore();
     if (driveWatch !== null) checkDrive(commands);
     emulatorKeys.letGoAll();
     commands.pause();
@@ -136,8 +139,47 @@ document.addEventListener('pointerup', startAudio, true);
 document.addEventListener('visibilitychange', followVisibility);
 // A page left may still get as far as a look at the drive.
 window.addEventListener('pagehide', () => {
+  keepBeatenScore();
   if (commands && driveWatch !== null) checkDrive(commands);
 });
+
+// The program saves its record only as a game ends; a tab closed or
+// reloaded in the middle of a game that has beaten the record, or dropped
+// by a phone while hidden, keeps the score as a window closed keeps it on
+// the desktop. The score is in the emulated PC's memory, which js-dos does
+// not let the page read, but the HUD shows it: the page reads the Score and
+// High Score fields off the screen, and a score above the High Score the
+// game started from is beaten. js-dos keeps the last frame on the page's
+// side, so a reading is a copy of it and a look at a few hundred pixels;
+// the page takes one as it is left and, in case that frame does not read
+// (caught while the field was redrawn), one a second while it shows.
+const hudReadMs = 1000;
+// The timer of those readings, while the program runs.
+let hudWatch = null;
+// The beaten score last read off the screen, 0 for none.
+let beatenScore = 0;
+
+// Gives a promise that settles once the screen is read. js-dos 8 makes the
+// picture from the frame it holds and resolves at once, so even a page
+// being unloaded gets the answer; were it to come later, the reading of
+// the second before still stands.
+function readBeatenScore(ci) {
+  return ci.screenshot().then((picture) => {
+    const read = readHud(picture);
+    if (read !== null && read !== 'no-game')
+      beatenScore = read.score > read.highScore ? read.score : 0;
+  }, () => {});
+}
+
+// Offers the beaten score to the store, which keeps it only when it beats
+// what storage holds at this moment: a game that goes on loses nothing by
+// it, and another tab's better record stays.
+function keepBeatenScore() {
+  if (!commands || hudWatch === null) return;
+  readBeatenScore(commands).then(() => {
+    if (beatenScore > 0) saveScore(beatenScore);
+  });
+}
 
 // The program keeps its record in its current directory, drive C: the
 // emulator's top folder. It writes a new record to KRAMBOLO.$$$ first, then
@@ -267,6 +309,8 @@ function programEnded(ci, line) {
   const exitCode = Number(line.match(/krambolo-exit-(\d)/)[1]);
   clearInterval(driveWatch);
   driveWatch = null;
+  clearInterval(hudWatch);
+  hudWatch = null;
   lastLook(ci).finally(() => showEnded(exitCode));
 }
 
@@ -325,6 +369,9 @@ async function start() {
       followVisibility();
       keepOffline();
       driveWatch = setInterval(() => checkDrive(ci), driveCheckMs);
+      hudWatch = setInterval(() => {
+        if (!document.hidden) readBeatenScore(ci);
+      }, hudReadMs);
       let output = '';
       ci.events().onStdout((text) => {
         output += text;

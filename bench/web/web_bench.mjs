@@ -102,7 +102,7 @@ const pageFiles = {
   'the game\'s page (index.html) with OPL-2': (f) => gamePage(f) && !midiFile(f),
   'the game\'s page with General MIDI, without the soundfont': (f) => gamePage(f) && !soundfont(f),
   'the DOS page (dos.html)': (f) =>
-      /^(dos\.html|krambolo\.(js|css)|high_score_store\.js|js-dos\.|emulators\/|KRAMBOLO\.COM|dosbox\.conf)/
+      /^(dos\.html|krambolo\.(js|css)|high_score_store\.js|hud_(reading|layout)\.js|js-dos\.|emulators\/|KRAMBOLO\.COM|dosbox\.conf)/
           .test(f),
 };
 const sharedFile = (f) => /^(krambolo\.webmanifest|krambolo\.png)$/.test(f);

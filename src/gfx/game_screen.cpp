@@ -84,8 +84,8 @@ void draw_game_layout(HudCounter *table) {
   for (HudCounter *row = table; row && row->label; ++row) {
     int16_t y = row->y;
     fill_backdrop(170, int16_t(y - 2), 145, 14, background_index, ShadeDim);
-    draw_text(173, int16_t(y + 1), row->label, 0);
-    draw_text(172, int16_t(y + 1), row->label, 9);
+    draw_text(int16_t(HudLabelX + 1), int16_t(y + HudLabelDrop), row->label, 0);
+    draw_text(HudLabelX, int16_t(y + HudLabelDrop), row->label, 9);
     row->cached = HudNotDrawn;
   }
   draw_corners(0, 8, 0);
@@ -94,5 +94,5 @@ void draw_game_layout(HudCounter *table) {
 void draw_hud_value(const HudCounter &row) {
   int16_t y = row.y;
   fill_backdrop(260, int16_t(y - 2), 55, 14, background_index, ShadeDim);
-  draw_number(304, y, hud_field_value(row.cached), row.colour);
+  draw_number(HudUnitsX, y, hud_field_value(row.cached), row.colour);
 }

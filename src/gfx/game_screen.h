@@ -5,7 +5,8 @@
 #include <stdint.h>
 
 // One HUD row. The digits stand at rows y .. y + 9 with the units digit at
-// x 304, the label at y + 1; the row's area spans y - 2 .. y + 11.
+// x HudUnitsX, the label at HudLabelX, y + HudLabelDrop (its shadow one pixel
+// to the right); the row's area spans y - 2 .. y + 11.
 struct HudCounter {
   uint8_t y;
   const char *label;  // null ends the table
@@ -13,6 +14,10 @@ struct HudCounter {
   uint32_t cached;  // the field's value last drawn; HudNotDrawn after a layout
   uint8_t colour;   // digit colour: 1 block colour A, 2 block colour B
 };
+
+constexpr int16_t HudUnitsX = 304;
+constexpr int16_t HudLabelX = 172;
+constexpr int16_t HudLabelDrop = 1;
 
 // The widest value a field holds: six digits reach x 264 of the field's
 // 260..314, a seventh would stand on the label.

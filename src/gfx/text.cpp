@@ -72,6 +72,6 @@ void draw_number(int16_t x, int16_t y, uint32_t value, uint8_t d) {
       }
     }
     value /= 10;
-    x = int16_t(x - 8);
+    x = int16_t(x - DigitAdvance);
   } while (value != 0);
 }

@@ -14,6 +14,8 @@ void draw_text(int16_t x, int16_t y, const char *text, uint8_t colour);
 // As draw_text, each ink pixel an n x n block, 8 * n pixels per character.
 void draw_text_scaled(int16_t x, int16_t y, const char *text, uint8_t colour, int16_t scale);
 
+constexpr int16_t DigitAdvance = 8;
+
 // Least significant digit first with its left edge at x, each further digit
-// 8 pixels to the left. Picture values 1, 2, 3 in colours d, d + 2, d + 4.
+// DigitAdvance pixels to the left. Picture values 1, 2, 3 in colours d, d + 2, d + 4.
 void draw_number(int16_t x, int16_t y, uint32_t value, uint8_t d);

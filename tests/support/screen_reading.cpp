@@ -1,6 +1,8 @@
 #include "support/screen_reading.h"
 
+#include "gfx/game_screen.h"
 #include "gfx/glyphs.h"
+#include "gfx/text.h"
 
 namespace {
 
@@ -67,7 +69,7 @@ std::string read_hud_number(const Frame &frame, const Picture &reference, int y)
   if (frame.width != 320 || frame.height != 200) return number;
   // A digit's ink lies in columns 2..7 of its picture, so the places, 8
   // pixels apart, do not overlap.
-  for (int x = 304; x - 8 >= 0; x -= 8) {
+  for (int x = HudUnitsX; x - DigitAdvance >= 0; x -= DigitAdvance) {
     std::array<bool, 60> ink{};
     bool any = false;
     for (int r = 0; r < 10; ++r)

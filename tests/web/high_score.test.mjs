@@ -3,7 +3,7 @@
 // and a damaged stored value dropped for a start with 0.
 import assert from 'node:assert/strict';
 
-import {config} from './support/config.mjs';
+import {hudOf} from './support/hud.mjs';
 import * as game from './support/page.mjs';
 import {fastNoSound, gameStartPicture, playScoringGame, startGame, waitForSetupMenu} from './support/play.mjs';
 import {digitsDiffer, playScoringPieces, playToGameOver, recordOf} from './support/scoring.mjs';
@@ -123,42 +123,39 @@ const leavings = [
   },
 ];
 
-// The DOS program's score lives in the emulated PC's memory, which js-dos
-// gives the page no way to read; its record reaches the drive only as its
-// game ends.
-if (config.page === '/') {
-  for (const {how, leave} of leavings) {
-    test(`a game left ${how} while it runs keeps its beaten score`, {timeout: 400000}, async () => {
+for (const {how, leave} of leavings) {
+  test(`a game left ${how} while it runs keeps its beaten score`, {timeout: 400000}, async () => {
+    const noRecord = gameStart(null);
+    const context = await suite.browser.createBrowserContext();
+    const page = await game.openPage(context, suite.server, {requests: suite.requests});
+    await startGame(page, fastNoSound, noRecord);
+    const scored = hudOf(await playScoringPieces(page, noRecord));
+    assert.ok(scored?.score > 0, `the HUD read ${JSON.stringify(scored)}`);
+    assert.equal(await game.run(page, () => localStorage.getItem('krambolo.hig')), null);
+    assert.deepEqual(page.kramboloErrors, []);
+    const stored = storedRecord(await leave(page, context));
+    assert.ok(stored, 'no record in storage');
+    assert.deepEqual(stored, recordOf(stored.readUInt32LE(0)));
+    // The score only grows while the game runs.
+    assert.ok(stored.readUInt32LE(0) >= scored.score, `stored ${stored.readUInt32LE(0)}`);
+    await context.close();
+  });
+}
+
+// Another tab stores a better record while this game runs.
+test(
+    'a game left while it runs leaves another tab\'s better record as it was', {timeout: 400000},
+    async () => {
       const noRecord = gameStart(null);
+      const best = recordOf(999999).toString('hex');
       const context = await suite.browser.createBrowserContext();
       const page = await game.openPage(context, suite.server, {requests: suite.requests});
       await startGame(page, fastNoSound, noRecord);
       await playScoringPieces(page, noRecord);
-      assert.equal(await game.run(page, () => localStorage.getItem('krambolo.hig')), null);
-      assert.deepEqual(page.kramboloErrors, []);
-      const stored = storedRecord(await leave(page, context));
-      assert.ok(stored, 'no record in storage');
-      assert.deepEqual(stored, recordOf(stored.readUInt32LE(0)));
-      assert.ok(stored.readUInt32LE(0) > 0);
+      await game.run(page, (value) => localStorage.setItem('krambolo.hig', value), best);
+      assert.equal(await leavings[0].leave(page), best);
       await context.close();
     });
-  }
-
-  // Another tab stores a better record while this game runs.
-  test(
-      'a game left while it runs leaves another tab\'s better record as it was', {timeout: 400000},
-      async () => {
-        const noRecord = gameStart(null);
-        const best = recordOf(999999).toString('hex');
-        const context = await suite.browser.createBrowserContext();
-        const page = await game.openPage(context, suite.server, {requests: suite.requests});
-        await startGame(page, fastNoSound, noRecord);
-        await playScoringPieces(page, noRecord);
-        await game.run(page, (value) => localStorage.setItem('krambolo.hig', value), best);
-        assert.equal(await leavings[0].leave(page), best);
-        await context.close();
-      });
-}
 
 // Two tabs at once: tab A beats the stored 10 and stores its score; tab B,
 // which started from 10 and beat nothing, leaves A's score in storage.

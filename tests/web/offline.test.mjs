@@ -62,9 +62,9 @@ test('after one visit the page starts without its server', {timeout: 300000}, as
 // The DOS page's own files: js-dos's player and emulator (2 MB), the program
 // and its PC. A phone that only plays the game's page must not pay for them.
 const dosPageFiles = [
-  '/dos.html', '/krambolo.js', '/krambolo.css', '/js-dos.js', '/js-dos.css',
-  '/emulators/emulators.js', '/emulators/wdosbox.js', '/emulators/wdosbox.wasm', '/KRAMBOLO.COM',
-  '/dosbox.conf'
+  '/dos.html', '/krambolo.js', '/krambolo.css', '/hud_reading.js', '/hud_layout.js', '/js-dos.js',
+  '/js-dos.css', '/emulators/emulators.js', '/emulators/wdosbox.js', '/emulators/wdosbox.wasm',
+  '/KRAMBOLO.COM', '/dosbox.conf'
 ];
 
 if (config.page === '/') {
