@@ -33,10 +33,9 @@ void write_again(const std::filesystem::path &from, const std::filesystem::path 
   session::Event last = end;
   if (end_change) end_change(last);
   end = std::get<session::End>(last);
-  ASSERT_TRUE(record.finish(end.exit_code, end.session_ms, replay.state_json(),
-                            replay.pixels().data(),
-                            reinterpret_cast<const uint8_t(*)[3]>(replay.dac().data()),
-                            end.ending));
+  ASSERT_TRUE(
+      record.finish(end.exit_code, end.session_ms, replay.state_json(), replay.pixels().data(),
+                    reinterpret_cast<const uint8_t(*)[3]>(replay.dac().data()), end.ending));
 }
 
 }  // namespace

@@ -48,7 +48,8 @@ test(
         return p.hidden ? null : p.textContent.replace(/\s+/g, ' ');
       });
       assert.equal(
-          note, 'The recording can be verified with krambolo --verify FILE or watched in this page.');
+          note,
+          'The recording can be verified with krambolo --verify FILE or watched in this page.');
       const bytes = Buffer.from(file.data, 'base64');
       assert.equal(bytes.toString('latin1', 0, SessionMagic.length), SessionMagic);
       assert.deepEqual(

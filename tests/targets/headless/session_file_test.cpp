@@ -101,8 +101,8 @@ extern "C" void page_recording_piece(const uint8_t *events, uint32_t size) {
   ++page_side.pieces;
 }
 
-extern "C" void page_recording(const uint8_t *header, uint32_t header_size,
-                               const uint8_t *events, uint32_t size, bool) {
+extern "C" void page_recording(const uint8_t *header, uint32_t header_size, const uint8_t *events,
+                               uint32_t size, bool) {
   page_side.events.insert(page_side.events.end(), events, events + size);
   std::string deflated(compressBound(static_cast<uLong>(page_side.events.size())), '\0');
   uLongf made = deflated.size();
@@ -218,10 +218,12 @@ void PrintTo(const Bounded &b, std::ostream *os) { *os << b.name; }
 constexpr uint64_t Half = 650;
 const Bounded BoundedRecordings[] = {
     {"FileByItsEvents", false, {session::MaxFileBytes, session::EndReserve + Half}},
-    {"FileByItsLength", false,
+    {"FileByItsLength",
+     false,
      {session::HeaderLength + session::EndReserve + Half, session::MaxEventBytes}},
     {"PageByItsEvents", true, {session::MaxFileBytes, session::EndReserve + Half}},
-    {"PageByItsLength", true,
+    {"PageByItsLength",
+     true,
      {session::HeaderLength + session::EndReserve + Half, session::MaxEventBytes}},
 };
 
@@ -244,7 +246,8 @@ TEST_P(BoundedRecording, EndsWholeAtItsBoundAndReplaysToThere) {
     if (parse_headless_options(3, args, options, error) != ParseOutcome::Run) _exit(102);
     // The bounded session, then the next one.
     for (const char *name : {"bounded.rec", "next.rec"}) {
-      const session::Bounds bounds = name == std::string("bounded.rec") ? b.bounds : session::Bounds{};
+      const session::Bounds bounds =
+          name == std::string("bounded.rec") ? b.bounds : session::Bounds{};
       fs::remove("krambolo.hig");
       int code;
       if (b.page) {

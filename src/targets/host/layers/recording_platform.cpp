@@ -56,8 +56,8 @@ bool RecordingPlatform::finish(int exit_code, session::Ending ending) {
   recording_ = false;
   const uint64_t ms = machine_.session_ms();
   const VgaScreen &shown = end_picture();
-  if (record_.finish(exit_code, ms, state_json(exit_code, ms, run_state().high_score),
-                     shown.pixels, shown.dac, ending))
+  if (record_.finish(exit_code, ms, state_json(exit_code, ms, run_state().high_score), shown.pixels,
+                     shown.dac, ending))
     return true;
   std::fprintf(stderr, "krambolo: the recording could not be written whole\n");
   lost_ = true;
