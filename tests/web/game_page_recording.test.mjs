@@ -171,9 +171,9 @@ test(
             const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
             let text = '';
             for (const b of bytes) text += String.fromCharCode(b);
-            return btoa(text);
+            return {name: link.download, data: btoa(text)};
           }, {what: `the ${round} game's recording offered`});
-          fs.writeFileSync(path.join(dir, `${round}.session`), Buffer.from(file, 'base64'));
+          fs.writeFileSync(path.join(dir, `${round}.session`), Buffer.from(file.data, 'base64'));
           const replay = spawnSync(
               config.binary,
               ['--headless', '--replay', `${round}.session`, '--state', `${round}.json`],
@@ -191,6 +191,9 @@ test(
           const state = JSON.parse(fs.readFileSync(path.join(dir, `${round}.json`), 'utf8'));
           assert.equal(state.exit_code, 0);
           assert.notEqual(state.game, null, 'stopped before the game');
+          // Named for the score it proves, where it stopped.
+          assert.match(
+              file.name, new RegExp(`^krambolo-${state.game.score}-\\d{8}-\\d{4}\\.session$`));
           record = Buffer.from(ended.stored, 'hex');
           if (round === 'first') {
             await game.waitFor(

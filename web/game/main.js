@@ -87,17 +87,19 @@ function onKeyUp(event) {
 const pieces = [];
 let recording = null;
 
-function recorded(header, events, atBound) {
+// `score`: the game's where the recording ends, which its file is named for
+// (null: no game).
+function recorded(header, events, atBound, score) {
   pieces.push(events);
-  recording = {header, pieces};
+  recording = {header, pieces, score};
   if (atBound) tellRecordingStopped();
 }
 
-async function offerRecording(score) {
+async function offerRecording() {
   if (!recording || typeof CompressionStream !== 'function') return;
   const link = document.getElementById('recording');
   link.href = URL.createObjectURL(await recordingFile(recording.header, recording.pieces));
-  link.download = recordingName(new Date(), score);
+  link.download = recordingName(new Date(), recording.score);
   link.hidden = false;
   document.getElementById('recording-note').hidden = false;
 }
@@ -109,7 +111,7 @@ function programEnded(code, score) {
   keyboard.letGoAll();
   sound.suspend();
   showEnded(code, score);
-  offerRecording(score).catch((e) => console.warn('no recording of this session:', e.message));
+  offerRecording().catch((e) => console.warn('no recording of this session:', e.message));
 }
 
 // Text mode comes only on the way out; the canvas shows the game alone.

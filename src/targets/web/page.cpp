@@ -39,9 +39,10 @@ EM_JS(void, page_recording_piece, (const uint8_t *events, uint32_t events_size),
 
 EM_JS(void, page_recording,
       (const uint8_t *header, uint32_t header_size, const uint8_t *events, uint32_t events_size,
-       bool at_bound), {
+       bool at_bound, double score), {
   Module.machine.recording(HEAPU8.slice(header, header + header_size),
-                           HEAPU8.slice(events, events + events_size), at_bound !== 0);
+                           HEAPU8.slice(events, events + events_size), at_bound !== 0,
+                           score < 0 ? null : score);
 });
 
 EM_ASYNC_JS(void, page_exit_js, (int code, double score), {

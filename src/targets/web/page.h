@@ -36,10 +36,11 @@ void page_write_record(const void *buffer, uint16_t count);
 
 // The recording of the session: its events in pieces as they come, then at
 // its end the header and the last piece, which the page compresses behind
-// it. at_bound: the recording stopped at its bound and the game goes on.
+// it. at_bound: the recording stopped at its bound and the game goes on;
+// score: the game's score where the recording ends (negative: no game).
 void page_recording_piece(const uint8_t *events, uint32_t events_size);
 void page_recording(const uint8_t *header, uint32_t header_size, const uint8_t *events,
-                    uint32_t events_size, bool at_bound);
+                    uint32_t events_size, bool at_bound, double score);
 
 // The program has ended with the code; the page shows its end view, with
 // the score of the game played (negative: the run ended before a game).

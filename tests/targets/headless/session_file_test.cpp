@@ -102,7 +102,7 @@ extern "C" void page_recording_piece(const uint8_t *events, uint32_t size) {
 }
 
 extern "C" void page_recording(const uint8_t *header, uint32_t header_size, const uint8_t *events,
-                               uint32_t size, bool) {
+                               uint32_t size, bool, double) {
   page_side.events.insert(page_side.events.end(), events, events + size);
   std::string deflated(compressBound(static_cast<uLong>(page_side.events.size())), '\0');
   uLongf made = deflated.size();
