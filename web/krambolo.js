@@ -12,7 +12,7 @@ import {keepOffline} from './game/offline.js';
 import {serveCommand, tell, tellNotServed, tellNoWebAssembly} from './game/problem.js';
 import {loadRecord, saveRecord, saveScore} from './game/record.js';
 import {connectTouch} from './game/touch.js';
-import {recordSize} from './high_score_store.js';
+import {recordSize, scoreOf} from './high_score_store.js';
 import {readHud} from './hud_reading.js';
 
 // The player's own files, checked before it starts so that a missing one
@@ -117,6 +117,7 @@ const heldKeys = new Map();  // button: its key code
 const emulatorKeys = {
   press(button, code) {
     if (!commands || heldKeys.has(button)) return;
+    readBeforeKey();
     heldKeys.set(button, code);
     commands.sendKeyEvent(code, true);
   },
@@ -126,6 +127,7 @@ const emulatorKeys = {
     heldKeys.delete(button);
   },
   push(code) {
+    readBeforeKey();
     commands?.simulateKeyPress(code);
   },
   letGoAll() {
@@ -135,6 +137,9 @@ const emulatorKeys = {
 
 connectTouch(emulatorKeys, (button) => keyCodes[button.dataset.key]);
 window.addEventListener('keydown', startAudio, true);
+window.addEventListener('keydown', (event) => {
+  if (!event.repeat) readBeforeKey();
+}, true);
 document.addEventListener('pointerup', startAudio, true);
 document.addEventListener('visibilitychange', followVisibility);
 // A page left may still get as far as a look at the drive.
@@ -153,22 +158,39 @@ window.addEventListener('pagehide', () => {
 // side, so a reading is a copy of it and a look at a few hundred pixels;
 // the page takes one as it is left and, in case that frame does not read
 // (caught while the field was redrawn), one a second while it shows.
+// The end view names the game's score from the same readings.
 const hudReadMs = 1000;
 // The timer of those readings, while the program runs.
 let hudWatch = null;
 // The beaten score last read off the screen, 0 for none.
 let beatenScore = 0;
+// The score last read off the screen, null before a game.
+let shownScore = null;
+// The last reading asked for, settled once it is done.
+let hudRead = Promise.resolve();
 
 // Gives a promise that settles once the screen is read. js-dos 8 makes the
 // picture from the frame it holds and resolves at once, so even a page
 // being unloaded gets the answer; were it to come later, the reading of
 // the second before still stands.
 function readBeatenScore(ci) {
-  return ci.screenshot().then((picture) => {
+  hudRead = ci.screenshot().then((picture) => {
     const read = readHud(picture);
-    if (read !== null && read !== 'no-game')
+    if (read !== null && read !== 'no-game') {
+      shownScore = read.score;
       beatenScore = read.score > read.highScore ? read.score : 0;
+    }
   }, () => {});
+  return hudRead;
+}
+
+// A game ends only with a key (the one that leaves "Game over", or the
+// quit's yes after the key that asked), and the frame js-dos holds as the
+// key goes in is the screen the player saw last: reading it then names
+// the score as the game's last screen showed it, not as it stood up to a
+// second before.
+function readBeforeKey() {
+  if (commands && hudWatch !== null && !document.hidden) readBeatenScore(commands);
 }
 
 // Offers the beaten score to the store, which keeps it only when it beats
@@ -233,11 +255,18 @@ async function readDriveFile(ci, name) {
 // The last record the store kept (as text, so an unchanged drive costs no
 // storage access).
 let lastKept = null;
+// The score of the record put on the drive before the program started,
+// and the best one found there since: the program saves the game's own
+// score (the exact one, where the HUD may still be counting up to it) when
+// it beats the first.
+let startScore = 0;
+let driveScore = 0;
 
 // Each record on the drive goes into storage by the store's rule: only
 // when it beats what storage holds at that moment, so a tab that beat
 // nothing never puts back the record it started from.
 function keepRecord(bytes) {
+  driveScore = Math.max(driveScore, scoreOf(bytes) ?? 0);
   const text = Array.from(bytes).join(',');
   if (text === lastKept) return;
   if (saveRecord(bytes).kept) lastKept = text;
@@ -304,6 +333,14 @@ async function lastLook(ci) {
   }
 }
 
+// The game's score: the record the program saved when it beat the one it
+// started from, else the score the HUD showed last (which a game that ends
+// while the HUD counts up to its last points shows a little short of the
+// game's own); null when no game showed its HUD.
+function gameScore() {
+  return driveScore > startScore ? driveScore : shownScore;
+}
+
 // The end view covers the emulator, whose DOS prompt is no part of the game.
 function programEnded(ci, line) {
   const exitCode = Number(line.match(/krambolo-exit-(\d)/)[1]);
@@ -311,7 +348,7 @@ function programEnded(ci, line) {
   driveWatch = null;
   clearInterval(hudWatch);
   hudWatch = null;
-  lastLook(ci).finally(() => showEnded(exitCode));
+  Promise.all([lastLook(ci), hudRead]).finally(() => showEnded(exitCode, gameScore()));
 }
 
 async function start() {
@@ -348,6 +385,8 @@ async function start() {
   const initFs = [{path: 'KRAMBOLO.COM', contents: program}];
   const record = loadRecord();
   if (record) initFs.push({path: recordFileNames[0], contents: record});
+  startScore = record ? scoreOf(record) : 0;
+  driveScore = startScore;
 
   window.Dos(screen, {
     dosboxConf: machine + pageConf,

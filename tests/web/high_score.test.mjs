@@ -24,11 +24,9 @@ const highScoreBox = {
 const gameStart = (record) => gameStartPicture(fastNoSound, record);
 
 // What the end view says after a first game that scored `score`: the
-// game's page names the game's score too, which the DOS page, seeing only
-// the record on its drive, does not know.
+// game's score, then the high score.
 function endText(score, highScore = `High score: ${score}`) {
-  const played = config.page === '/dos.html' ? '' : `Score: ${score}. `;
-  return `Krambolo has ended. ${played}${highScore}`;
+  return `Krambolo has ended. Score: ${score}. ${highScore}`;
 }
 
 function storedRecord(hex) {
@@ -179,10 +177,61 @@ test(
       const endedB = await game.waitForEnd(tabB);
       assert.equal(endedB.exitCode, 1);
       assert.equal(endedB.stored, endedA.stored, 'tab B put back the record it started from');
+      // No game, so no score of one.
+      assert.equal(endedB.endText, `Krambolo has ended. High score: ${scoreA}`);
       assert.deepEqual(tabA.kramboloErrors, []);
       assert.deepEqual(tabB.kramboloErrors, []);
       await context.close();
     });
+
+// A game that beats no record leaves the record as it was, and the end view
+// names the game's score beside it: the score the HUD shows at the end,
+// which the DOS page reads off the screen. Each way of ending gives that
+// score. The scoring pieces' sweep clears one piece's four cells: 40 points.
+const unbeatenEndings = [
+  {
+    how: 'at "Game over"',
+    end: async (page, reference) => {
+      const shown = hudOf(await playToGameOver(page, fastNoSound, reference));
+      const end = Date.now() + 30000;
+      while (await game.run(page, () => document.body.dataset.state) !== 'ended') {
+        assert.ok(Date.now() < end, 'no key ended the game over');
+        await game.press(page, ['Space'], 100);
+      }
+      return shown?.score;
+    },
+  },
+  {
+    how: 'by a quit as soon as the HUD shows the points',
+    end: async (page) => {
+      const counted = await game.waitForFrame(page, (f) => hudOf(f)?.score === 40);
+      assert.ok(counted.matched, `the HUD read ${JSON.stringify(hudOf(counted.frame))}`);
+      await game.press(page, ['q', 'y']);
+      return 40;
+    },
+  },
+];
+
+for (const {how, end} of unbeatenEndings) {
+  test(`a game that beat nothing, ended ${how}, names its score`, {timeout: 400000}, async () => {
+    const best = recordOf(4321);
+    const reference = gameStart(best);
+    const context = await suite.browser.createBrowserContext();
+    const page = await game.openPage(
+        context, suite.server,
+        {requests: suite.requests, storage: {'krambolo.hig': best.toString('hex')}});
+    await startGame(page, fastNoSound, reference);
+    await playScoringPieces(page, reference);
+    const score = await end(page, reference);
+    assert.ok(score > 0 && score < 4321, `the HUD read ${score}`);
+    const ended = await game.waitForEnd(page);
+    assert.equal(ended.exitCode, 0);
+    assert.equal(ended.stored, best.toString('hex'));
+    assert.equal(ended.endText, endText(score, 'High score: 4321'));
+    assert.deepEqual(page.kramboloErrors, []);
+    await context.close();
+  });
+}
 
 // js-dos answers no read of a file deleted before the emulator looks (the
 // program deletes the old record just before it renames the new one into

@@ -18,7 +18,7 @@ let shownAt = null;
 const ready = () => shownAt !== null && performance.now() - shownAt >= EndGraceMs;
 
 // `score`: the game's score, or null where the page does not know it (no
-// game was played, or the page sees only the record).
+// game was played, or none showed its score).
 export function showEnded(exitCode, score = null) {
   const view = document.getElementById('ended');
   const again = document.getElementById('again');
