@@ -1,4 +1,4 @@
-// Recordings: what --replay does with a file, in-process: the header's
+// Recordings: what --replay does with a file's bytes, in-process: the header's
 // checks, the event stream's inflating and walking, the end, and the replay
 // of whatever passes them on the headless virtual PC. The first byte says
 // how the rest becomes the file, so that most inputs get past the checks
@@ -29,7 +29,7 @@ constexpr uint64_t LongestRunMs = 30000;
 std::vector<uint8_t> header() {
   VirtualPcConfig pc;
   pc.lpt_base[0] = 0x378;
-  const auto bytes = session::header(pc);
+  const auto bytes = session::header(pc, session::Recorder::Headless);
   return {bytes.begin(), bytes.end()};
 }
 
@@ -77,13 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       deflate_into(file, events);
     }
   }
-  if (std::FILE *out = std::fopen("fuzz.rec", "wb")) {
-    std::fwrite(file.data(), 1, file.size(), out);
-    std::fclose(out);
-  }
   SessionReplay replay;
   std::string error;
-  if (!replay.load("fuzz.rec", error)) return 0;
+  if (!replay.load(file.data(), file.size(), "the input", error)) return 0;
   // The high score of the last run stays out of this one.
   unlink("krambolo.hig");
   HeadlessOptions options;

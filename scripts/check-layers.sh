@@ -20,7 +20,7 @@ layer() {
     targets/host/run_end/* | targets/host/session/* | targets/host/outputs/*) echo 6 ;;
     targets/host/session_files/* | targets/host/command_line/*) echo 7 ;;
     targets/host/layers/*) echo 8 ;;
-    targets/headless/* | targets/desktop/* | targets/dos/* | targets/idle/* | targets/web/*) echo 9 ;;
+    targets/headless/* | targets/desktop/* | targets/dos/* | targets/idle/* | targets/web/* | targets/scores/*) echo 9 ;;
     targets/*) echo 10 ;;
     *) echo "?" ;;
   esac

@@ -8,7 +8,7 @@
 #
 # With TEST_BUILD (a build with the tests), the unpacked web tarball also
 # passes the page's setup-menu test in headless Chromium. --only checks one
-# kind: the .deb, the DOS zip and floppy image, or the web tarball.
+# kind: the .debs, the DOS zip and floppy image, or the web tarball.
 set -euo pipefail
 only=""
 if [ "${1:-}" = --only ]; then
@@ -75,6 +75,19 @@ check_deb() {
     fail "the package's changelog begins with $(head -n1 "$work/changelog")"
   [ "$(grep -c '^krambolo (' "$work/changelog")" = "$(grep -c '^## ' CHANGELOG.md)" ] ||
     fail "the package's changelog has not one entry for each section of CHANGELOG.md"
+
+  # The score server's package: lintian as for the game's (its service runs
+  # under systemd alone, with no init.d script), this version, on this
+  # version's game (tests/scripts/scores_package_test.sh checks the rest).
+  scores=$release/krambolo-scores_${version}_amd64.deb
+  [ -f "$scores" ] || fail "no $scores"
+  allowed='^I: krambolo-scores: package-supports-alternative-init-but-no-init.d-script '
+  [ -z "$maintainer" ] && allowed+='|^E: krambolo-scores: (malformed-contact Maintainer|bogus-mail-host-in-debian-changelog) none named \(built without KRAMBOLO_MAINTAINER\) <>( |$)'
+  lint=$(lintian -I --pedantic "$scores" 2>&1 | grep -v 'running with root privileges' | grep -vE "$allowed" || true)
+  [ -z "$lint" ] || fail "lintian: $lint"
+  [ "$(dpkg-deb -f "$scores" Version)" = "$version" ] || fail "the score server's package is not $version"
+  [[ $(dpkg-deb -f "$scores" Depends) == *"krambolo (= $version)"* ]] ||
+    fail "the score server's package does not depend on this version's game"
 }
 
 check_dos() {

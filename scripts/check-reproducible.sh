@@ -6,7 +6,7 @@
 #
 # - a copy of the tree in another folder (on a tmpfs where there is one),
 #   released from scratch later on,
-#   gives the same bytes as OUT for all four packages;
+#   gives the same bytes as OUT for all five packages;
 # - after an input changes there (a source of every package, and who made
 #   the package with the homepage), the next release differs in each, and
 #   its metadata passes scripts/check-release.sh;
@@ -32,7 +32,8 @@ fail() {
   echo "check-reproducible: $*" >&2
   exit 1
 }
-packages=("krambolo_${version}_amd64.deb" "krambolo-dos-$version.zip" "krambolo-dos-$version.img"
+packages=("krambolo_${version}_amd64.deb" "krambolo-scores_${version}_amd64.deb"
+  "krambolo-dos-$version.zip" "krambolo-dos-$version.img"
   "krambolo-web-$version.tar.gz")
 
 # The tree's files as they stand (committed or not, but not what git

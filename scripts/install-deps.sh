@@ -17,6 +17,8 @@ play=(
   build-essential g++ binutils cmake pkg-config git
   libsdl2-dev libadplug-dev libbinio-dev libfluidsynth-dev libglib2.0-dev timgm6mb-soundfont
   libasound2-dev libpng-dev zlib1g-dev libcli11-dev nlohmann-json3-dev
+  # the score server: HTTP, its two databases, SHA-256
+  libcpp-httplib-dev libsqlite3-dev libpqxx-dev libpq-dev libssl-dev
 )
 # g++-multilib: libstdc++'s freestanding headers for g++ -m16
 dos=(g++-multilib dosbox)
@@ -45,6 +47,8 @@ test=(
   clang-14 libclang-rt-14-dev libomp-14-dev
   # the web page's tests: a browser
   chromium
+  # the score server's test of two instances on one real database
+  postgresql
 )
 
 groups=("$@")

@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
-# Packs the release's four packages into OUT from BUILD, a build that has
-# the program, KRAMBOLO.COM and the web page (scripts/release.sh makes one
-# and runs this):
+# Packs the release's five packages into OUT from BUILD, a build that has
+# the program, the score server, KRAMBOLO.COM and the web page
+# (scripts/release.sh makes one and runs this):
 #
 #   krambolo_VERSION_amd64.deb   the desktop game (cpack -G DEB)
+#   krambolo-scores_VERSION_amd64.deb   the score server
+#                                (scripts/make-scores-package.sh)
 #   krambolo-dos-VERSION.zip     KRAMBOLO.COM, README.TXT, FILE_ID.DIZ, LICENSE.TXT
 #   krambolo-dos-VERSION.img     the same on a 1.44 MB FAT12 floppy image
 #   krambolo-web-VERSION.tar.gz  the web page, for any static host
 #
 #     scripts/make-release.sh BUILD OUT
-#     scripts/make-release.sh --remove BUILD OUT   removes BUILD's version's four
+#     scripts/make-release.sh --remove BUILD OUT   removes BUILD's version's five
 #
 # BUILD and OUT are taken from the caller's folder. Each package is made in
-# a folder of its own inside OUT and renamed to its name only once all four
+# a folder of its own inside OUT and renamed to its name only once all five
 # are whole, so an interrupted or failed run leaves none of them half-made
 # and OUT's other files as they were; nothing else in OUT is touched.
 #
@@ -35,8 +37,8 @@ out=$(realpath -m -- "$2")
 cd "$(dirname "$0")/.."
 version=$(cat "$build/version")
 epoch=$(cat "$build/source-date-epoch")
-packages=("krambolo_${version}_amd64.deb" "krambolo-dos-$version.zip" "krambolo-dos-$version.img"
-  "krambolo-web-$version.tar.gz")
+packages=("krambolo_${version}_amd64.deb" "krambolo-scores_${version}_amd64.deb"
+  "krambolo-dos-$version.zip" "krambolo-dos-$version.img" "krambolo-web-$version.tar.gz")
 if $remove; then
   for p in "${packages[@]}"; do rm -f -- "${out:?}/$p"; done
   exit 0
@@ -68,6 +70,9 @@ size=$(cd "$root" && find . -path ./DEBIAN -prune -o ! -path . -printf '%y %s\n'
 sed -i "s/^Installed-Size: .*/Installed-Size: $size/" "$root/DEBIAN/control"
 find "$root" -exec touch -h -d "@$epoch" {} +
 dpkg-deb --root-owner-group -Zgzip --build "$root" "$pack/krambolo_${version}_amd64.deb" >/dev/null
+
+# The score server's package, which depends on the game's.
+scripts/make-scores-package.sh "$build" "$pack" >/dev/null
 
 # DOS: the player's files and their floppy image, as the build made them
 # (scripts/make-dos-package.sh), the zip's members in their listed order.

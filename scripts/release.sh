@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes the release's four packages of the tree as it stands, the one way
+# Makes the release's five packages of the tree as it stands, the one way
 # to make them (the README's Install):
 #
 #     scripts/release.sh [OUT]   (OUT from the caller's folder; default:
@@ -91,5 +91,6 @@ cmake --build "$build" -j "$(nproc)" >>"$log" 2>&1 || failed "building $build"
 echo "release: packing the packages into $out"
 scripts/make-release.sh "$build" "$out" >>"$log" 2>&1 || failed "packing the release"
 version=$(cat "$build/version")
-ls -l "$out/krambolo_${version}_amd64.deb" "$out/krambolo-dos-$version.zip" \
+ls -l "$out/krambolo_${version}_amd64.deb" "$out/krambolo-scores_${version}_amd64.deb" \
+  "$out/krambolo-dos-$version.zip" \
   "$out/krambolo-dos-$version.img" "$out/krambolo-web-$version.tar.gz"

@@ -1,7 +1,8 @@
 # cmake -DWEB_DIR=... -DTEMPLATE=... -DVERSION=... -DSETS=FILE
 #       -P service_worker.cmake
 #
-# Writes WEB_DIR/service-worker.js from TEMPLATE: every file in WEB_DIR (the
+# Writes WEB_DIR/service-worker.js from TEMPLATE: every file in WEB_DIR but
+# the package.json that tells Node the scripts are modules (the
 # page's folder itself as "./", which is index.html) with the SHA-256 of its
 # bytes, and a cache named after VERSION and a hash of those names and
 # digests. SETS (written by the build) sets ON_DEMAND, files some visits
@@ -15,7 +16,7 @@ endif()
 include(${SETS})
 list(APPEND ON_DEMAND ${DOS_PAGE})
 file(GLOB_RECURSE files RELATIVE ${WEB_DIR} ${WEB_DIR}/*)
-list(REMOVE_ITEM files service-worker.js)
+list(REMOVE_ITEM files service-worker.js package.json)
 list(SORT files)
 set(digests "")
 set(at_install "")

@@ -2,6 +2,7 @@
 // written, the key buffer, the clock base, and the same bytes on every run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "support/headless_run.h"
@@ -45,6 +46,33 @@ TEST(CommandLine, BadOptionsAndTokensExitWithTwoNamingTheToken) {
     EXPECT_EQ(run.run(c.args), 2) << c.named;
     EXPECT_NE(run.err().find(c.named), std::string::npos) << run.err();
     EXPECT_NE(run.err().find("usage"), std::string::npos) << run.err();
+  }
+}
+
+// --verify takes a recording and a --state file alone; a recording that
+// cannot be read is one line, exit 2, and no verdict on stdout.
+TEST(CommandLine, VerifyTakesARecordingAndAStateAlone) {
+  struct Case {
+    std::vector<std::string> args;
+    const char *named;
+  };
+  const Case cases[] = {
+      {{}, "--verify"},
+      {{"a.rec", "--keys", "100:a"}, "--keys"},
+      {{"a.rec", "--headless"}, "--headless"},
+      {{"a.rec", "--until", "100"}, "--until"},
+      {{""}, "empty value for '--verify'"},
+      {{"a.rec", "--state", ""}, "empty value for '--state'"},
+      {{"missing.rec"}, "cannot read missing.rec"},
+  };
+  for (const Case &c : cases) {
+    HeadlessRun run;
+    EXPECT_EQ(run.verify(c.args), 2) << c.named;
+    EXPECT_NE(run.err().find(c.named), std::string::npos) << run.err();
+    EXPECT_EQ(std::count(run.err().begin(), run.err().end(), '\n'),
+              run.err().find("usage") == std::string::npos ? 1 : 2)
+        << run.err();
+    EXPECT_EQ(run.out(), "") << c.named;
   }
 }
 

@@ -42,13 +42,17 @@ wait_for() {
 }
 
 # A build as make-release.sh reads one, in BUILD: the version, the time,
-# the DOS player's files and floppy image (made by the real
+# a program in the score server's place and the package's changelog, the
+# DOS player's files and floppy image (made by the real
 # make-dos-package.sh), and a web page.
 fake_build() {
   local build=$1
-  mkdir -p "$build/dos" "$build/web/js"
+  mkdir -p "$build/dos" "$build/web/js" "$build/package-docs"
   echo "$version" >"$build/version"
   echo "$epoch" >"$build/source-date-epoch"
+  cp /bin/true "$build/krambolo-scores"
+  printf 'krambolo (%s) unstable; urgency=medium\n\n  * A test.\n' "$version" \
+    >"$build/package-docs/changelog"
   printf '\xb4\x4c\xcd\x21' >"$build/dos/KRAMBOLO.COM"
   "$source_tree/scripts/make-dos-package.sh" "$build/dos/KRAMBOLO.COM" "$build/dos/package" \
     "$epoch" "$version"
@@ -97,8 +101,11 @@ FAKE
 # A tree of the release's scripts in TREE, built by the fakes.
 fake_tree() {
   local tree=$1
-  mkdir -p "$tree/scripts" "$tree/packaging/web" "$tree/opl/src"
-  cp "$source_tree"/scripts/{release,make-release,dos-time,check-release}.sh "$tree/scripts"
+  mkdir -p "$tree/scripts" "$tree/packaging/web" "$tree/opl/src" "$tree/data"
+  cp "$source_tree"/scripts/{release,make-release,make-scores-package,dos-time,check-release}.sh \
+    "$tree/scripts"
+  cp -r "$source_tree/packaging/scores" "$source_tree/packaging/copyright" "$tree/packaging"
+  cp "$source_tree/data/krambolo-scores.8" "$tree/data"
   printf '#!/bin/sh\necho %s\n' "$tree/opl" >"$tree/scripts/fetch-opl-source.sh"
   chmod +x "$tree/scripts/fetch-opl-source.sh"
   touch "$tree/opl/src/nukedopl.c"
@@ -110,8 +117,8 @@ fake_tree() {
   : >"$work/events"
 }
 
-packages=("krambolo_${version}_amd64.deb" "krambolo-dos-$version.zip" "krambolo-dos-$version.img"
-  "krambolo-web-$version.tar.gz")
+packages=("krambolo_${version}_amd64.deb" "krambolo-scores_${version}_amd64.deb"
+  "krambolo-dos-$version.zip" "krambolo-dos-$version.img" "krambolo-web-$version.tar.gz")
 # What a player may keep beside the packages: an older version's, and
 # files whose names look like the packages'.
 others=(krambolo_0.29_amd64.deb krambolo-dos-notes.zip krambolo-web-mirror.tar.gz notes.txt)
@@ -287,7 +294,7 @@ FAKE
       others_kept "$out" "interrupted at $step"
       only_these "$out" "interrupted at $step"
     done
-    # Uninterrupted, the same packing leaves the four and nothing more.
+    # Uninterrupted, the same packing leaves the five and nothing more.
     "$work/tree/scripts/make-release.sh" "$work/the-build" "$work/out-dpkg-deb" >/dev/null
     only_these "$work/out-dpkg-deb" "a whole packing" "${packages[@]}"
     ;;

@@ -21,22 +21,43 @@ constexpr unsigned Nobody = 65534;
 HeadlessRun::HeadlessRun() : folder_("krambolo-e2e"), dir_(folder_.path()) {}
 
 int HeadlessRun::run(const std::vector<std::string> &args) {
+  std::vector<std::string> all = {"--headless"};
+  all.insert(all.end(), args.begin(), args.end());
+  return run_program(all);
+}
+
+int HeadlessRun::verify(const std::vector<std::string> &args) {
+  std::vector<std::string> all = {"--verify"};
+  all.insert(all.end(), args.begin(), args.end());
+  return run_program(all);
+}
+
+namespace {
+std::string contents(const fs::path &file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  fs::remove(file);
+  return text.str();
+}
+}  // namespace
+
+int HeadlessRun::run_program(const std::vector<std::string> &args) {
   // Beside the directory, not in it: a test may make the directory read-only.
   const fs::path err_file = dir_.string() + ".stderr";
+  const fs::path out_file = dir_.string() + ".stdout";
   const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir_.c_str()) != 0) _exit(127);
     if (!std::freopen(err_file.c_str(), "w", stderr)) _exit(127);
-    if (!std::freopen("/dev/null", "w", stdout)) _exit(127);
+    if (!std::freopen(out_file.c_str(), "w", stdout)) _exit(127);
     for (const auto &[name, value] : env_) setenv(name.c_str(), value.c_str(), 1);
     if (as_nobody_ && (setgid(Nobody) != 0 || setuid(Nobody) != 0)) _exit(127);
     end_with_parent(parent);
     std::vector<char *> argv;
     std::string binary = binary_;
-    std::string headless = "--headless";
     argv.push_back(binary.data());
-    argv.push_back(headless.data());
     std::vector<std::string> copies = args;
     for (std::string &a : copies) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -45,11 +66,8 @@ int HeadlessRun::run(const std::vector<std::string> &args) {
   }
   int status = 0;
   waitpid(pid, &status, 0);
-  std::ifstream err(err_file, std::ios::binary);
-  std::ostringstream text;
-  text << err.rdbuf();
-  stderr_ = text.str();
-  fs::remove(err_file);
+  stderr_ = contents(err_file);
+  stdout_ = contents(out_file);
   last_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return last_code_;
 }

@@ -38,6 +38,8 @@ class HeadlessRun {
   // Runs `krambolo --headless args...`; returns the exit code (-1 when it
   // died by a signal).
   int run(const std::vector<std::string> &args);
+  // Runs `krambolo --verify args...` likewise.
+  int verify(const std::vector<std::string> &args);
   // Runs with --state state.json added and parses the result.
   Json run_state(const std::vector<std::string> &args);
 
@@ -50,6 +52,7 @@ class HeadlessRun {
   bool could_not_start() const { return last_code_ == 127; }
 
   const std::string &err() const { return stderr_; }
+  const std::string &out() const { return stdout_; }
   Json state() const;
   std::vector<PortWrite> ports() const;
   std::string read(const std::string &name) const;
@@ -58,7 +61,9 @@ class HeadlessRun {
  private:
   TempFolder folder_;
   std::filesystem::path dir_;
-  std::string stderr_;
+  int run_program(const std::vector<std::string> &args);
+
+  std::string stderr_, stdout_;
   std::map<std::string, std::string> env_;
   std::string binary_ = KRAMBOLO_BINARY;
   bool as_nobody_ = false;

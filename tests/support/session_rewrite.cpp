@@ -10,19 +10,24 @@
 
 namespace {
 
-// The recording at from written to to: each event before the End as each
-// writes it, the End as end changes it.
+// The recording at from written to to: the events before the End as edit
+// leaves their list, each as each writes it, the End as end_change changes
+// it.
 void write_again(const std::filesystem::path &from, const std::filesystem::path &to,
+                 const std::function<void(std::vector<session::Event> &)> &edit,
                  const std::function<void(SessionRecord &, const session::Event &)> &each,
                  const std::function<void(session::Event &)> &end_change) {
   SessionReplay replay;
   std::string error;
   ASSERT_TRUE(replay.load(from.string(), error)) << error;
   SessionRecord record;
-  ASSERT_TRUE(record.open(to.string(), replay.pc(), error)) << error;
+  ASSERT_TRUE(record.open(to.string(), replay.pc(), replay.recorder(), error)) << error;
   session::EventReader reader(replay.events());
-  session::Event event;
-  while (reader.next(event) == session::EventReader::Whole) each(record, event);
+  std::vector<session::Event> events;
+  for (session::Event event; reader.next(event) == session::EventReader::Whole;)
+    events.push_back(event);
+  if (edit) edit(events);
+  for (const session::Event &event : events) each(record, event);
   session::End end{
       static_cast<uint8_t>(replay.exit_code()),
       replay.session_ms(),
@@ -33,17 +38,22 @@ void write_again(const std::filesystem::path &from, const std::filesystem::path 
   session::Event last = end;
   if (end_change) end_change(last);
   end = std::get<session::End>(last);
-  ASSERT_TRUE(
-      record.finish(end.exit_code, end.session_ms, replay.state_json(), replay.pixels().data(),
-                    reinterpret_cast<const uint8_t(*)[3]>(replay.dac().data()), end.ending));
+  ASSERT_EQ(end.pixels.size, session::PictureBytes);
+  ASSERT_EQ(end.dac.size, session::DacBytes);
+  ASSERT_TRUE(record.finish(
+      end.exit_code, end.session_ms,
+      std::string(reinterpret_cast<const char *>(end.state_json.data), end.state_json.size),
+      end.pixels.data, reinterpret_cast<const uint8_t(*)[3]>(end.dac.data), end.ending));
 }
+
+void write_as_it_is(SessionRecord &record, const session::Event &event) { record.write(event); }
 
 }  // namespace
 
 void rewrite_session(const std::filesystem::path &from, const std::filesystem::path &to,
                      const std::function<void(session::Event &)> &change) {
   write_again(
-      from, to,
+      from, to, {},
       [&change](SessionRecord &record, const session::Event &event) {
         session::Event changed = event;
         if (change) change(changed);
@@ -52,9 +62,14 @@ void rewrite_session(const std::filesystem::path &from, const std::filesystem::p
       change);
 }
 
+void edit_session(const std::filesystem::path &from, const std::filesystem::path &to,
+                  const std::function<void(std::vector<session::Event> &)> &edit) {
+  write_again(from, to, edit, write_as_it_is, {});
+}
+
 void repeat_in_session(const std::filesystem::path &from, const std::filesystem::path &to,
                        const std::function<uint64_t(const session::Event &)> &times) {
-  write_again(from, to,
+  write_again(from, to, {},
               [&times](SessionRecord &record, const session::Event &event) {
                 for (uint64_t n = times(event); n > 0; --n) record.write(event);
               },

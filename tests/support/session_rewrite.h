@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "targets/host/session/session_codec.h"
 
@@ -13,6 +14,11 @@
 // written to to; without change, as it was.
 void rewrite_session(const std::filesystem::path &from, const std::filesystem::path &to,
                      const std::function<void(session::Event &)> &change = {});
+
+// The recording at from, with the list of its events before the End as
+// edit leaves it (an event moved, taken out, put in), written to to.
+void edit_session(const std::filesystem::path &from, const std::filesystem::path &to,
+                  const std::function<void(std::vector<session::Event> &)> &edit);
 
 // The recording at from, with each event before the End written as many
 // times as times says (0 leaves it out), to to.

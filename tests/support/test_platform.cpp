@@ -35,7 +35,7 @@ uint16_t TestPlatform::bios_lpt_base(int16_t index) {
   return index >= 0 && index < 2 ? lpt[index] : 0;
 }
 
-void TestPlatform::exit_program(int16_t code) {
+void TestPlatform::exit_program(uint8_t code) {
   exit_code = code;
   throw std::runtime_error("exit_program");
 }

@@ -49,7 +49,7 @@ class TestPlatform : public IdlePlatform {
   void port_out(uint16_t port, uint8_t value) override;
   uint8_t port_in(uint16_t port) override;
   uint16_t bios_lpt_base(int16_t index) override;
-  [[noreturn]] void exit_program(int16_t code) override;
+  [[noreturn]] void exit_program(uint8_t code) override;
 
   // The writes alone, in order.
   std::vector<PortAccess> writes() const;

@@ -1,9 +1,11 @@
 // The page as axe-core judges it, in each of its states (the setup menu, a
-// game, the pause, the end view), on a laptop with the keyboard and on a
+// game, the pause, the end view; on the game's page, its recording watched
+// and the watching's end), on a laptop with the keyboard and on a
 // phone played by touch: no violation. axe-core comes from the tests' npm
 // folder and is put into the page by the test alone.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 
 import {config} from './support/config.mjs';
@@ -38,6 +40,21 @@ async function violations(page) {
   });
 }
 
+// The end view's recording of the game, watched: chosen as a file.
+async function watchRecordingOffered(page) {
+  const {bytes: recording} = await game.recordingOffered(page);
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'krambolo-axe-'));
+  try {
+    const file = path.join(dir, 'game.session');
+    fs.writeFileSync(file, recording);
+    await (await page.$('#watch-file')).uploadFile(file);
+    await game.waitFor(
+        page, () => document.body.dataset.watch === 'playing', {what: 'the recording playing'});
+  } finally {
+    fs.rmSync(dir, {recursive: true, force: true});
+  }
+}
+
 const devices = [
   {
     name: 'a laptop with the keyboard',
@@ -53,7 +70,7 @@ const devices = [
 
 for (const {name, viewport, keys} of devices) {
   test(
-      `${name}: no violation in the setup menu, a game, the pause and the end view`,
+      `${name}: no violation in the setup menu, a game, the pause, the end view and watching`,
       {timeout: 300000}, async () => {
         const page =
             await game.openPage(suite.browser, suite.server, {requests: suite.requests, viewport});
@@ -71,6 +88,14 @@ for (const {name, viewport, keys} of devices) {
         await game.waitFor(
             page, () => document.activeElement.id === 'again', {what: 'Play again focused'});
         judged['end view'] = await violations(page);
+        if (await page.$('#watch-file')) {
+          await watchRecordingOffered(page);
+          judged.watching = await violations(page);
+          await game.waitFor(
+              page, () => document.body.dataset.watch === 'verified',
+              {what: 'the watching\'s end'});
+          judged['watching\'s end'] = await violations(page);
+        }
         for (const state of Object.keys(judged)) {
           assert.deepEqual(judged[state], [], `${state}: ${judged[state].join('; ')}`);
         }

@@ -1,6 +1,7 @@
 // A game played in the game's page through keys, kept as a recording from
 // the end view, plays again in the headless target to the same end: the
-// same score, the page's machine (no parallel port) named in the file.
+// same score, the page's machine (no parallel port) named in the file; and
+// --verify tells that score, recorded on the web page.
 import assert from 'node:assert/strict';
 import {execFileSync, spawnSync} from 'node:child_process';
 import fs from 'node:fs';
@@ -18,7 +19,8 @@ import {browserSuite} from './support/suite.mjs';
 const suite = browserSuite();
 const {test} = suite;
 
-const {SessionLptOffset, SessionMagic} = await webModule('constants.js');
+const {SessionLptOffset, SessionMagic, SessionRecordedOnThePage, SessionRecorderOffset} =
+    await webModule('constants.js');
 
 test(
     'a game kept as a recording replays headless to the same score', {timeout: 400000},
@@ -33,14 +35,7 @@ test(
       // The first game's score, which is also the high score now.
       assert.equal(ended.endText, `Krambolo has ended. Score: ${score}. High score: ${score}`);
 
-      const file = await game.waitFor(page, async () => {
-        const link = document.getElementById('recording');
-        if (link.hidden || !link.href) return null;
-        const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
-        let text = '';
-        for (const b of bytes) text += String.fromCharCode(b);
-        return {name: link.download, data: btoa(text)};
-      }, {what: 'the recording offered'});
+      const file = await game.recordingOffered(page);
       // Named for its score and the minute it ended; the end view tells how to
       // check it.
       assert.match(file.name, new RegExp(`^krambolo-${score}-\\d{8}-\\d{4}\\.session$`));
@@ -51,10 +46,11 @@ test(
       assert.equal(
           note,
           'The recording can be verified with krambolo --verify FILE or watched in this page.');
-      const bytes = Buffer.from(file.data, 'base64');
+      const {bytes} = file;
       assert.equal(bytes.toString('latin1', 0, SessionMagic.length), SessionMagic);
       assert.deepEqual(
           [bytes.readUInt16LE(SessionLptOffset), bytes.readUInt16LE(SessionLptOffset + 2)], [0, 0]);
+      assert.equal(bytes[SessionRecorderOffset], SessionRecordedOnThePage);
 
       const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'krambolo-page-replay-'));
       try {
@@ -67,6 +63,21 @@ test(
         assert.equal(state.exit_code, 0);
         assert.equal(state.game.score, score);
         assert.ok(state.game.blocks_cleared > 0);
+
+        const line = execFileSync(
+            config.binary, ['--verify', file.name, '--state', 'verdict.json'],
+            {cwd: dir, encoding: 'utf8', stdio: ['ignore', 'pipe', 'inherit']});
+        assert.ok(
+            line.startsWith(
+                `${file.name}: verified: a score of ${score}, ` +
+                `${state.game.blocks_cleared} blocks cleared, `),
+            line);
+        assert.ok(line.endsWith(', recorded on the web page\n'), line);
+        const verdict = JSON.parse(fs.readFileSync(path.join(dir, 'verdict.json'), 'utf8'));
+        assert.equal(verdict.verified, true);
+        assert.equal(verdict.score, score);
+        assert.equal(verdict.session_ms, state.virtual_ms);
+        assert.equal(verdict.recorded_on, 'page');
       } finally {
         fs.rmSync(dir, {recursive: true, force: true});
       }
@@ -165,15 +176,8 @@ test(
         for (const round of ['first', 'next']) {
           const ended = await playScoringGame(page, gameStartPicture(fastNoSound, record));
           assert.equal(ended.exitCode, 0, `the ${round} game went on to its end`);
-          const file = await game.waitFor(page, async () => {
-            const link = document.getElementById('recording');
-            if (link.hidden || !link.href) return null;
-            const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
-            let text = '';
-            for (const b of bytes) text += String.fromCharCode(b);
-            return {name: link.download, data: btoa(text)};
-          }, {what: `the ${round} game's recording offered`});
-          fs.writeFileSync(path.join(dir, `${round}.session`), Buffer.from(file.data, 'base64'));
+          const file = await game.recordingOffered(page);
+          fs.writeFileSync(path.join(dir, `${round}.session`), file.bytes);
           const replay = spawnSync(
               config.binary,
               ['--headless', '--replay', `${round}.session`, '--state', `${round}.json`],

@@ -3,6 +3,7 @@
 // and a damaged stored value dropped for a start with 0.
 import assert from 'node:assert/strict';
 
+import {config} from './support/config.mjs';
 import {hudOf} from './support/hud.mjs';
 import * as game from './support/page.mjs';
 import {fastNoSound, gameStartPicture, playScoringGame, startGame, waitForSetupMenu} from './support/play.mjs';

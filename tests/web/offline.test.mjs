@@ -49,14 +49,18 @@ test('after one visit the page starts without its server', {timeout: 300000}, as
   hosts.push(server.host);
   // A context of its own: no worker from another test.
   const context = await suite.browser.createBrowserContext();
-  const page = await game.openPage(context, server, {requests: suite.requests});
-  await waitForSetupMenu(page);
-  assert.deepEqual(await game.waitForWorker(page), [cacheNameOf(config.webDir)]);
-  await server.close();
-  await page.reload();
-  await waitForSetupMenu(page);
-  assert.deepEqual(page.kramboloErrors, []);
-  await context.close();
+  try {
+    const page = await game.openPage(context, server, {requests: suite.requests});
+    await waitForSetupMenu(page);
+    assert.deepEqual(await game.waitForWorker(page), [cacheNameOf(config.webDir)]);
+    await server.close();
+    await page.reload();
+    await waitForSetupMenu(page);
+    assert.deepEqual(page.kramboloErrors, []);
+  } finally {
+    await server.close();
+    await context.close();
+  }
 });
 
 // The DOS page's own files: js-dos's player and emulator (2 MB), the program
@@ -197,16 +201,21 @@ test('a new release replaces the old one whole at the next visit', {timeout: 300
   assert.notEqual(cacheNameOf(a), cacheNameOf(b));
   const context = await suite.browser.createBrowserContext();
   const server = await oneAddress(a);
-  const page = await game.openPage(context, server, {requests: suite.requests});
-  await waitForSetupMenu(page);
-  assert.deepEqual(await game.waitForWorker(page), [cacheNameOf(a)]);
+  try {
+    const page = await game.openPage(context, server, {requests: suite.requests});
+    await waitForSetupMenu(page);
+    assert.deepEqual(await game.waitForWorker(page), [cacheNameOf(a)]);
 
-  // The same address now serves release b.
-  await server.serve(b);
-  await takesReleaseB(page, b, server.close);
-  assert.deepEqual(page.kramboloErrors, []);
-  await context.close();
-  fs.rmSync(work, {recursive: true, force: true});
+    // The same address now serves release b.
+    await server.serve(b);
+    await takesReleaseB(page, b, server.close);
+    assert.deepEqual(page.kramboloErrors, []);
+  } finally {
+    // A server left listening would keep the test's process from ending.
+    await server.close();
+    await context.close();
+    fs.rmSync(work, {recursive: true, force: true});
+  }
 });
 
 // The new worker's install, started as a visit starts it and followed to

@@ -10,6 +10,7 @@
 #include "platform/key_code.h"
 #include "platform/platform.h"
 #include "screens/high_score.h"
+#include "targets/host/machine/exit_codes.h"
 #include "targets/host/machine/host_platform.h"
 #include "targets/host/machine/key_buffer.h"
 #include "targets/host/session/session_format.h"
@@ -115,7 +116,15 @@ int main(int argc, char **argv) {
   number("SessionBuildIdLength", session::BuildIdLength);
   number("SessionLptOffset", session::LptOffset);
   number("SessionDevicesOffset", session::DevicesOffset);
+  number("SessionRecorderOffset", session::RecorderOffset);
+  number("SessionRecordedOnThePage", static_cast<int>(session::Recorder::Page));
+  number("SessionCheckedLength", session::CheckedLength);
   number("SessionHeaderLength", session::HeaderLength);
+  comment("The most a recording's file and its inflated events may hold.");
+  number("SessionMaxFileBytes", static_cast<long long>(session::MaxFileBytes));
+  number("SessionMaxEventBytes", static_cast<long long>(session::MaxEventBytes));
+  comment("The code a replay ends with when the game went another way than it did.");
+  number("ExitReplayDiverged", ExitReplayDiverged);
 
   std::FILE *out = std::fopen(argv[1], "w");
   if (!out || std::fputs(text.c_str(), out) < 0 || std::fclose(out) != 0) {

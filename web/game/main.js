@@ -1,7 +1,9 @@
 // Krambolo in a web page: the game itself, compiled to WebAssembly
 // (krambolo-game.js and .wasm, src/targets/web), with the page as its
 // machine: the canvas, the keyboard and touch buttons, the clock, the sound
-// and the browser's storage. Every file comes from this folder.
+// and the browser's storage. Every file comes from this folder. A recording
+// chosen, dropped onto the page or named in its address (#watch=FILE, a
+// file beside the page) is watched instead (game/watch.js, loaded then).
 import createGame from '../krambolo-game.js';
 
 import {MachineClock} from './clock.js';
@@ -31,6 +33,8 @@ let sound = null;
 let running = false;
 // The game's module, once it runs.
 let game = null;
+// The recording being watched instead (a Watching of game/watch.js), or null.
+let watching = null;
 
 // The sound starts with the player's first key or tap (the browser lets
 // it start no sooner), and plays while the page shows and the game runs.
@@ -38,6 +42,7 @@ let soundAllowed = false;
 
 function startSound() {
   soundAllowed = true;
+  watching?.allowSound();
   if (running && !document.hidden) sound.resume();
 }
 
@@ -47,7 +52,7 @@ function startSound() {
 // what it holds, so a game that goes on, or another tab's better record,
 // loses nothing by it.
 function keepBeatenScore() {
-  const score = running && game ? game._page_beaten_score() >>> 0 : 0;
+  const score = running && game && !watching ? game._page_beaten_score() >>> 0 : 0;
   if (score > 0) saveScore(score);
 }
 
@@ -55,6 +60,7 @@ function keepBeatenScore() {
 // stands still: its clock stops, no key stays held and the sound holds.
 // Shown again, all go on where they were.
 function followVisibility() {
+  if (!running) return;
   if (document.hidden) {
     keepBeatenScore();
     keyboard.letGoAll();
@@ -186,7 +192,117 @@ connectTouch(keyboard, (button) => {
 });
 keepScreenFitted(stage, frame, canvas);
 connectEnded();
-start().catch((e) => {
+
+const watchState = document.getElementById('watch-state');
+const watchBar = document.getElementById('watch-bar');
+
+// What the watching says: its state on the page's body (playing, verified,
+// unverified, refused) and its sentence in the status line.
+function tellWatch(state, text) {
+  document.body.dataset.watch = state;
+  watchState.textContent = text;
+  watchBar.hidden = state === 'refused';
+}
+
+// A game running stops for good: a score it beat is kept first, as when
+// the page is left.
+function abandonGame() {
+  if (!running) return;
+  keepBeatenScore();
+  running = false;
+  keyboard.letGoAll();
+  waits?.abandon();
+  sound?.suspend();
+}
+
+function chooseRate(rate) {
+  watching?.setRate(rate);
+  for (const button of watchBar.querySelectorAll('[data-rate]'))
+    button.setAttribute('aria-pressed', String(Number(button.dataset.rate) === rate));
+}
+
+function choosePaused(paused) {
+  watching?.setPaused(paused);
+  const pause = document.getElementById('watch-pause');
+  pause.setAttribute('aria-pressed', String(paused));
+}
+
+// `file`: the recording's bytes, `name` what the page calls it.
+async function watch(file, name) {
+  abandonGame();
+  watching?.close();
+  watching = null;
+  document.getElementById('ended').hidden = true;
+  document.body.dataset.state = 'watching';
+  tellWatch('opening', `Opening ${name}…`);
+  const {Watching} = await import('./watch.js');
+  watching = new Watching({file, name, canvas, frame, tell: tellWatch});
+  if (soundAllowed) watching.allowSound();
+  chooseRate(1);
+  choosePaused(false);
+  await watching.start();
+}
+
+async function watchFile(file) {
+  await watch(new Uint8Array(await file.arrayBuffer()), file.name);
+}
+
+// #watch=NAME: a recording beside the page.
+function watchedInAddress() {
+  const match = location.hash.match(/^#watch=(.+)$/);
+  return match ? decodeURIComponent(match[1]) : null;
+}
+
+async function watchAddress(name) {
+  let response = null;
+  try {
+    response = await fetch(new URL(name, location.href), {credentials: 'same-origin'});
+  } catch (e) {
+    // Told below.
+  }
+  if (!response?.ok) {
+    abandonGame();
+    document.body.dataset.state = 'watching';
+    tellWatch('refused', `cannot read ${name}: it is not beside this page.`);
+    return;
+  }
+  await watch(new Uint8Array(await response.arrayBuffer()), name);
+}
+
+function connectWatching() {
+  const chooser = document.getElementById('watch-file');
+  chooser.addEventListener('change', () => {
+    const [file] = chooser.files;
+    chooser.value = '';
+    if (file) watchFile(file).catch((e) => console.error('the recording did not open:', e));
+  });
+  document.addEventListener('dragover', (event) => {
+    if (event.dataTransfer?.types.includes('Files')) event.preventDefault();
+  });
+  document.addEventListener('drop', (event) => {
+    const file = event.dataTransfer?.files[0];
+    if (!file) return;
+    event.preventDefault();
+    startSound();
+    watchFile(file).catch((e) => console.error('the recording did not open:', e));
+  });
+  window.addEventListener('hashchange', () => {
+    const name = watchedInAddress();
+    if (name) watchAddress(name).catch((e) => console.error('the recording did not open:', e));
+  });
+  document.getElementById('watch-pause').addEventListener('click', () => {
+    choosePaused(!watching?.paused);
+  });
+  for (const button of watchBar.querySelectorAll('[data-rate]'))
+    button.addEventListener('click', () => chooseRate(Number(button.dataset.rate)));
+  document.getElementById('watch-restart').addEventListener('click', () => {
+    watching?.playFromStart().catch((e) => console.error('the recording did not start again:', e));
+  });
+}
+
+connectWatching();
+const watchedName = watchedInAddress();
+(watchedName ? watchAddress(watchedName) : start()).catch((e) => {
   console.error(e);
   tellNotServed();
 });

@@ -31,8 +31,18 @@ export class Waits {
       this.end();
       return;
     }
-    // The browser's timers fire on whole milliseconds, never early.
-    this.timer = setTimeout(() => this.schedule(), Math.ceil(aheadUs / 1000));
+    // The browser's timers fire on whole milliseconds, never early; a clock
+    // that runs faster than the page's (a recording watched at ×4) gets
+    // there sooner.
+    this.timer =
+        setTimeout(() => this.schedule(), Math.ceil(aheadUs / 1000 / (this.clock.rate ?? 1)));
+  }
+
+  // The wait is given up: it never ends, and the module that waits on it
+  // never runs again.
+  abandon() {
+    this.pending = null;
+    clearTimeout(this.timer);
   }
 
   keyCame() {

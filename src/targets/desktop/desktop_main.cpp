@@ -57,7 +57,7 @@ int desktop_main(int argc, char **argv) {
     parsed.options.pc.lpt_base[1] = replay.pc().lpt_base[1];
   }
   if (!parsed.options.record.empty()) {
-    if (!record.open(parsed.options.record, parsed.options.pc, error)) {
+    if (!record.open(parsed.options.record, parsed.options.pc, session::Recorder::Desktop, error)) {
       std::fprintf(stderr, "krambolo: cannot write %s: %s\n", parsed.options.record.c_str(),
                    error.c_str());
       return ExitBadUsage;

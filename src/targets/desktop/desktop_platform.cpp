@@ -298,11 +298,13 @@ void DesktopPlatform::write_whole_file(const char *name, const void *buffer, uin
   if (std::strcmp(name, HighScoreFileName) == 0)
     high_score_.write(buffer, count);
   else
-    save_record_file(name, buffer, count);
+    tell_record_save(name, save_record_file(name, buffer, count));
 }
 
-void DesktopPlatform::exit_program(int16_t code) {
-  const int exit_code = process_exit_code(code & 0xFF);
+void DesktopPlatform::exit_program(uint8_t code) {
+  // No output of its own is left to write: a recording not written whole
+  // ended the run with its own code.
+  const int exit_code = exit_code_at_end(code, true);
   if (display_lost_) {
     // SDL's teardown, and what else runs at exit, would wait on the dead
     // connection or fail on the window that is gone; the record and the

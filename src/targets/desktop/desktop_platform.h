@@ -47,7 +47,7 @@ class DesktopPlatform : public SessionMachine {
   // The high-score record lives in the data folder (or the chosen file).
   bool read_whole_file(const char *name, void *buffer, uint16_t count) override;
   void write_whole_file(const char *name, const void *buffer, uint16_t count) override;
-  [[noreturn]] void exit_program(int16_t code) override;
+  [[noreturn]] void exit_program(uint8_t code) override;
 
   uint64_t session_ms() const override;
   // A replayed session's answers come when the recording had them, in real

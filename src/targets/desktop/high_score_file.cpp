@@ -56,5 +56,5 @@ void HighScoreFile::write(const void *buffer, uint16_t count) const {
   }
   LockWait wait;
   wait.stop = stop_;
-  save_record_file(path_, buffer, count, wait);
+  tell_record_save(path_, save_record_file(path_, buffer, count, wait));
 }

@@ -265,12 +265,12 @@ bool HeadlessPlatform::read_whole_file(const char *name, void *buffer, uint16_t 
 
 void HeadlessPlatform::write_whole_file(const char *name, const void *buffer, uint16_t count) {
   enter();
-  save_record_file(name, buffer, count);
+  tell_record_save(name, save_record_file(name, buffer, count));
 }
 
-void HeadlessPlatform::exit_program(int16_t code) {
+void HeadlessPlatform::exit_program(uint8_t code) {
   enter();
-  end_run(code & 0xFF);
+  end_run(code);
 }
 
 // Nothing with a destructor is alive here as the run finishes: a harness's
@@ -314,7 +314,7 @@ int HeadlessPlatform::write_outputs(int exit_code) {
   }
   // Every output has been tried; each one missing is a line.
   for (const std::string &line : unwritten_) std::fprintf(stderr, "%s\n", line.c_str());
-  return run_exit_code(process_exit_code(exit_code), unwritten_.empty());
+  return exit_code_at_end(exit_code, unwritten_.empty());
 }
 
 void HeadlessPlatform::finish(int exit_code) {

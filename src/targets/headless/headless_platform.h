@@ -44,7 +44,7 @@ class HeadlessPlatform : public SessionMachine {
   bool read_whole_file(const char *name, void *buffer, uint16_t count) override;
   void write_whole_file(const char *name, const void *buffer, uint16_t count) override;
 
-  [[noreturn]] void exit_program(int16_t code) override;
+  [[noreturn]] void exit_program(uint8_t code) override;
 
   uint64_t session_ms() const override { return now_us_ / 1000; }
   void read_begins() override;

@@ -32,9 +32,9 @@ class IdlePlatform : public HostPlatform {
     return read_record_file(name, buffer, count);
   }
   void write_whole_file(const char *name, const void *buffer, uint16_t count) override {
-    save_record_file(name, buffer, count);
+    tell_record_save(name, save_record_file(name, buffer, count));
   }
-  [[noreturn]] void exit_program(int16_t code) override { std::exit(code); }
+  [[noreturn]] void exit_program(uint8_t code) override { std::exit(code); }
 
  private:
   VgaScreen screen_;

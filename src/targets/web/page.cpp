@@ -45,6 +45,18 @@ EM_JS(void, page_recording,
                            score < 0 ? null : score);
 });
 
+EM_JS(int32_t, page_watched_size, (int part), {
+  const watched = Module.machine.watched();
+  return watched ? watched.parts[part].length : -1;
+});
+EM_JS(void, page_watched_copy, (int part, void *buffer), {
+  HEAPU8.set(Module.machine.watched().parts[part], buffer);
+});
+EM_JS(int, page_watched_inflated, (), { return Module.machine.watched().inflated; });
+EM_JS(void, page_watch_refused, (const char *reason), {
+  Module.machine.refused(UTF8ToString(reason));
+});
+
 EM_ASYNC_JS(void, page_exit_js, (int code, double score), {
   Module.machine.exit(code, score < 0 ? null : score);
   await new Promise(() => {});

@@ -42,6 +42,19 @@ void page_recording_piece(const uint8_t *events, uint32_t events_size);
 void page_recording(const uint8_t *header, uint32_t header_size, const uint8_t *events,
                     uint32_t events_size, bool at_bound, double score);
 
+// A recording the page asks the module to play instead of a game: the size
+// of a part of it (the file's bytes, its events as the page inflated them,
+// its name in UTF-8), or -1 while the page asks for a game; its bytes, into
+// a buffer of that size; and how the page's inflation of the events came
+// out (WatchedWhole, WatchedDamaged, WatchedTooLong).
+enum WatchedPart { WatchedFile = 0, WatchedEvents = 1, WatchedName = 2 };
+enum WatchedInflation { WatchedWhole = 0, WatchedDamaged = 1, WatchedTooLong = 2 };
+int32_t page_watched_size(int part);
+void page_watched_copy(int part, void *buffer);
+int page_watched_inflated();
+// The recording cannot be played: the one-line reason.
+void page_watch_refused(const char *reason);
+
 // The program has ended with the code; the page shows its end view, with
 // the score of the game played (negative: the run ended before a game).
 // Never returns.

@@ -120,8 +120,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE uint32_t page_beaten_score() {
   return run.field->score > record_score(*run.record) ? run.field->score : 0;
 }
 
-void WebPlatform::exit_program(int16_t code) {
+// The code is the one the process would exit with over the layers: a
+// replay's tells whether it reached the recorded end.
+void WebPlatform::exit_program(uint8_t code) {
   before_wait();
   const Playfield *field = run_state().field;
-  page_exit(code & 0xFF, field ? static_cast<double>(field->score) : -1);
+  page_exit(exit_code_at_end(code, true), field ? static_cast<double>(field->score) : -1);
 }

@@ -3,8 +3,9 @@
 // against the page's clock; keys from the page's keyboard buffer; the Adlib
 // card, the MPU-401 and the Sound Blaster of the virtual PC, whose events go
 // to the page's sound in batches; no parallel port, so the setup menu offers
-// what a PC without one has; the record in the page's storage, and a
-// running game's beaten score for a page that is left. A
+// what a PC without one has (a recording played back has the devices and
+// ports of the PC it names, as on the desktop); the record in the page's
+// storage, and a running game's beaten score for a page that is left. A
 // machine a session can be recorded from (and played on), as the desktop's
 // and the headless runner's are.
 #pragma once
@@ -23,6 +24,9 @@ inline const VirtualPcConfig WebMachineConfig{};
 
 class WebPlatform : public SessionMachine {
  public:
+  // pc: the virtual PC's devices and parallel ports.
+  explicit WebPlatform(const VirtualPcConfig &pc = WebMachineConfig) : pc_(pc, sound_) {}
+
   VgaScreen &screen() override { return screen_; }
 
   void set_video_mode(uint8_t mode) override;
@@ -38,7 +42,7 @@ class WebPlatform : public SessionMachine {
   uint16_t bios_lpt_base(int16_t index) override;
   bool read_whole_file(const char *name, void *buffer, uint16_t count) override;
   void write_whole_file(const char *name, const void *buffer, uint16_t count) override;
-  [[noreturn]] void exit_program(int16_t code) override;
+  [[noreturn]] void exit_program(uint8_t code) override;
 
   // Milliseconds since the program started, as a recording counts them.
   uint64_t session_ms() const override;
@@ -58,7 +62,7 @@ class WebPlatform : public SessionMachine {
   void before_wait();
 
   SoundBatch sound_;
-  VirtualPc pc_{WebMachineConfig, sound_};
+  VirtualPc pc_;
   double start_us_ = page_now_us();
   VgaScreen screen_;
   // What the page shows: the picture it was last handed, and that picture

@@ -29,7 +29,7 @@ void WebRecording::written() {
 }
 
 bool WebRecording::ended(session::Ending ending) {
-  const auto header = session::header(pc_);
+  const auto header = session::header(pc_, session::Recorder::Page);
   // The score the recording proves, for the file's name: where it stopped,
   // which the game may have gone beyond.
   const Playfield *field = run_state().field;

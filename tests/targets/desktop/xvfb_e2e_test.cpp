@@ -234,8 +234,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<SignalCase> &info) { return std::string(info.param.name); });
 
 // A session ended by a signal is recorded with its ending, and replays to
-// the same end: the same state and picture headless, the same exit in a
-// window.
+// the same end: the same state and picture headless (so it is verified),
+// the same exit in a window.
 class XvfbSignalRecording : public XvfbSignals {};
 
 TEST_P(XvfbSignalRecording, ReplaysToTheSameEndHeadlessAndInAWindow) {
@@ -263,6 +263,8 @@ TEST_P(XvfbSignalRecording, ReplaysToTheSameEndHeadlessAndInAWindow) {
       << replay.err();
   EXPECT_EQ(replay.read("state.json"), recorded.state_json());
   EXPECT_EQ(read_png(replay.file("end.png")).pixels, recorded.pixels());
+  EXPECT_EQ(replay.verify({recording}), 0) << replay.err() << replay.out();
+  EXPECT_NE(replay.out().find(": verified: "), std::string::npos) << replay.out();
 
   const pid_t again = start_game({"--scale", "1", "--replay", recording});
   EXPECT_EQ(wait_game(again, ExitMs + static_cast<int>(recorded.session_ms())), c.exit_code)
@@ -412,6 +414,15 @@ TEST_F(XvfbDesktop, ARecordedSessionReplaysHeadlessBitExactlyAndInAWindow) {
                               uint32_t{widen_dac_component(c[1])} << 8 | widen_dac_component(c[2]))
         << i;
   }
+  // Verified, with the game's score, as recorded on the desktop.
+  EXPECT_EQ(replay.verify({recording}), 0) << replay.err() << replay.out();
+  const Json state = replay.state();
+  EXPECT_EQ(replay.out().rfind(recording + ": verified: a score of " +
+                                   std::to_string(state["game"]["score"].as_int()) + ", ",
+                               0),
+            0u)
+      << replay.out();
+  EXPECT_NE(replay.out().find(", recorded on the desktop\n"), std::string::npos) << replay.out();
 
   // In a window, at the recording's pace, to the same end.
   const pid_t again = start_game({"--scale", "1", "--replay", recording});
@@ -425,7 +436,8 @@ TEST_F(XvfbDesktop, AReplayThatGoesAnotherWayEndsAtOnce) {
   {
     SessionRecord record;
     std::string error;
-    ASSERT_TRUE(record.open(recording, VirtualPcConfig{}, error)) << error;
+    ASSERT_TRUE(record.open(recording, VirtualPcConfig{}, session::Recorder::Desktop, error))
+        << error;
     record.file_read(false, nullptr, 0);
     record.ticks(0);
     static uint8_t pixels[320 * 200];

@@ -1,21 +1,28 @@
 // A replay's virtual time: it keeps up with the recording's clock and keys,
 // never past --until, and a recording whose clock makes a step no session
-// makes is refused before anything runs.
+// makes is refused before anything runs. A replay, and --verify, end where
+// the recording says the session ended, or say what differs.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "platform/key_code.h"
 #include "support/headless_run.h"
 #include "support/in_process_run.h"
+#include "support/json.h"
 #include "support/session_rewrite.h"
 #include "targets/headless/headless_options.h"
+#include "targets/host/session/build_id.h"
 #include "targets/host/session/session_codec.h"
 #include "targets/host/session_files/session_record.h"
 #include "targets/host/session_files/session_replay.h"
@@ -47,7 +54,7 @@ void record_session(const fs::path &dir, const std::string &name, const char *ke
     std::string error;
     if (parse_headless_options(3, args, options, error) != ParseOutcome::Run) _exit(101);
     SessionRecord record;
-    if (!record.open(name, options.pc, error)) _exit(102);
+    if (!record.open(name, options.pc, session::Recorder::Headless, error)) _exit(102);
     _exit(record_in_process(options, record));
   }
   int status = 0;
@@ -220,5 +227,198 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ImpossibleSession, testing::ValuesIn(Impossibles
                          [](const testing::TestParamInfo<Impossible> &info) {
                            return std::string(info.param.name);
                          });
+
+}  // namespace
+
+namespace {
+
+// A game with points, then the quit: what a forger would claim more of.
+const std::string ScoringGame = scoring_keys() + " 11000:q 11100:y";
+
+// A recording edited and packed again, with every check of the file made
+// again: the game in it no longer ends where the recording says, or it is
+// no recording of this build.
+struct Forgery {
+  const char *name;
+  std::function<void(const fs::path &from, const fs::path &to)> forge;
+  int exit_code;
+  const char *says;
+};
+
+void PrintTo(const Forgery &f, std::ostream *os) { *os << f.name; }
+
+bool is_key(const session::Event &e, uint16_t key) {
+  const auto *k = std::get_if<session::Key>(&e);
+  return k && k->key == key;
+}
+
+// The n-th Left the game read (from 1).
+std::function<bool(const session::Event &)> nth_left(int n) {
+  return
+      [n, seen = 0](const session::Event &e) mutable { return is_key(e, KeyLeft) && ++seen == n; };
+}
+
+// The End's state as text of the forger's own.
+void set_state(session::Event &e, const std::string &text) {
+  static std::string kept;
+  if (auto *end = std::get_if<session::End>(&e)) {
+    kept = text;
+    end->state_json = {reinterpret_cast<const uint8_t *>(kept.data()), kept.size()};
+  }
+}
+
+const Forgery Forgeries[] = {
+    {"AKeyChanged",
+     [](const fs::path &from, const fs::path &to) {
+       rewrite_session(from, to, [first = nth_left(1)](session::Event &e) mutable {
+         if (first(e)) std::get<session::Key>(e).key = KeyRight;
+       });
+     },
+     3, "went another way than the recorded session: the end state's game.cells["},
+    // The first piece's last Left read after its drop, so that it moves the
+    // second piece: the poll that found it finds no key, and one that found
+    // none 200 ms later finds it. (A pass of the game polls once, and reads
+    // a key it finds.)
+    {"AKeyMoved",
+     [](const fs::path &from, const fs::path &to) {
+       edit_session(from, to, [](std::vector<session::Event> &events) {
+         auto last_left = nth_left(7);
+         size_t at = 0;
+         while (!last_left(events[at])) ++at;
+         ASSERT_TRUE(std::holds_alternative<session::KeyWaiting>(events[at - 1]));
+         session::Key key = std::get<session::Key>(events[at]);
+         events.erase(events.begin() + static_cast<long>(at));
+         events[at - 1] = session::NoKey{};
+         uint64_t clock_ms = 0;
+         size_t to = 0;
+         for (; to < events.size(); ++to) {
+           if (const auto *t = std::get_if<session::Ticks>(&events[to])) clock_ms += t->step;
+           if (to >= at && clock_ms > key.at_ms + 200 &&
+               std::holds_alternative<session::NoKey>(events[to]))
+             break;
+         }
+         ASSERT_LT(to, events.size());
+         key.at_ms = clock_ms;
+         events[to] = session::KeyWaiting{};
+         events.insert(events.begin() + static_cast<long>(to) + 1, key);
+       });
+     },
+     3, "went another way than the recorded session: the end state's game."},
+    {"TheEndScoreChanged",
+     [](const fs::path &from, const fs::path &to) {
+       SessionReplay recorded;
+       std::string error;
+       ASSERT_TRUE(recorded.load(from.string(), error)) << error;
+       std::string state = recorded.state_json();
+       const size_t score = state.find("\"score\":") + 8;
+       state.replace(score, state.find(',', score) - score, "999999");
+       rewrite_session(from, to, [state](session::Event &e) { set_state(e, state); });
+     },
+     3, "the score is 40 where the recording ends at 999999"},
+    // A state no game writes: a field whose name a JSON pointer must
+    // escape, holding arrays nested 100000 deep.
+    {"TheEndStateNoGameWrites",
+     [](const fs::path &from, const fs::path &to) {
+       const std::string state =
+           "{\"x~/y\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
+       rewrite_session(from, to, [state](session::Event &e) { set_state(e, state); });
+     },
+     3, "the end state's x~0~1y is missing where the recording's is an array of 1"},
+    {"TheEndPictureChanged",
+     [](const fs::path &from, const fs::path &to) {
+       rewrite_session(from, to, [](session::Event &e) {
+         static std::vector<uint8_t> pixels;
+         if (auto *end = std::get_if<session::End>(&e)) {
+           pixels.assign(end->pixels.data, end->pixels.data + end->pixels.size);
+           pixels[50 * 320 + 100] ^= 0x01;
+           end->pixels = {pixels.data(), pixels.size()};
+         }
+       });
+     },
+     3, "the last picture differs in 1 pixel, at (100, 50): colour "},
+    {"TheFinalEventTakenOut",
+     [](const fs::path &from, const fs::path &to) {
+       edit_session(from, to, [](std::vector<session::Event> &events) { events.pop_back(); });
+     },
+     3, "past the recording's end"},
+    {"AnotherBuilds",
+     [](const fs::path &from, const fs::path &to) {
+       std::ifstream in(from, std::ios::binary);
+       std::string s{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+       s[17] = s[17] == '0' ? '1' : '0';  // the first digit of the build id
+       const uLong check =
+           crc32(0, reinterpret_cast<const Bytef *>(s.data()), uInt{session::CheckedLength});
+       for (int i = 0; i < 4; ++i)
+         s[session::CheckedLength + i] = static_cast<char>(check >> (8 * i));
+       std::ofstream(to, std::ios::binary) << s;
+     },
+     2, "was recorded by another build"},
+};
+
+class ForgedRecording : public testing::TestWithParam<Forgery> {
+ protected:
+  void SetUp() override { record_session(run_.dir(), "game.rec", ScoringGame.c_str()); }
+  HeadlessRun run_;
+};
+
+// Replayed, the forgery ends as one that went another way (or is refused),
+// with the reason; verified, it is not, for the same reason, and the
+// verdict's JSON says so too.
+TEST_P(ForgedRecording, IsNotTakenForTheGame) {
+  GetParam().forge(run_.file("game.rec"), run_.file("forged.rec"));
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(run_.run({"--replay", "forged.rec"}), GetParam().exit_code);
+  EXPECT_NE(run_.err().find(GetParam().says), std::string::npos) << run_.err();
+  EXPECT_EQ(std::count(run_.err().begin(), run_.err().end(), '\n'), 1) << run_.err();
+
+  EXPECT_EQ(run_.verify({"forged.rec", "--state", "verdict.json"}), GetParam().exit_code);
+  if (GetParam().exit_code == 2) {
+    EXPECT_NE(run_.err().find(GetParam().says), std::string::npos) << run_.err();
+    EXPECT_FALSE(fs::exists(run_.file("verdict.json")));
+    return;
+  }
+  EXPECT_EQ(run_.out().rfind("forged.rec: not verified: ", 0), 0u) << run_.out();
+  EXPECT_NE(run_.out().find(GetParam().says), std::string::npos) << run_.out();
+  EXPECT_EQ(std::count(run_.out().begin(), run_.out().end(), '\n'), 1) << run_.out();
+  const Json verdict = parse_json(run_.read("verdict.json"));
+  EXPECT_FALSE(verdict["verified"].as_bool());
+  EXPECT_NE(verdict["reason"].as_string().find(GetParam().says), std::string::npos);
+  EXPECT_TRUE(verdict["score"].is_null());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ForgedRecording, testing::ValuesIn(Forgeries),
+                         [](const testing::TestParamInfo<Forgery> &info) {
+                           return std::string(info.param.name);
+                         });
+
+// The untouched recording replays as it did and is verified with the score,
+// the blocks and the length of the game the keys play.
+TEST_F(ForgedRecording, TheUntouchedRecordingIsVerified) {
+  const Json live = run_.run_state({"--keys", ScoringGame});
+  const int64_t score = live["game"]["score"].as_int();
+  ASSERT_GT(score, 0);
+  EXPECT_EQ(run_.run({"--replay", "game.rec"}), 0) << run_.err();
+  ASSERT_EQ(run_.verify({"game.rec", "--state", "verdict.json"}), 0) << run_.err() << run_.out();
+  SessionReplay recorded;
+  std::string error;
+  ASSERT_TRUE(recorded.load(run_.file("game.rec").string(), error)) << error;
+  const std::string says = "game.rec: verified: a score of " + std::to_string(score) + ", " +
+                           std::to_string(live["game"]["blocks_cleared"].as_int()) +
+                           " blocks cleared, 0:";
+  EXPECT_EQ(run_.out().rfind(says, 0), 0u) << run_.out();
+  EXPECT_NE(run_.out().find(" of play, build " + std::string(BuildId) +
+                            ", recorded on the headless runner\n"),
+            std::string::npos)
+      << run_.out();
+  const Json verdict = parse_json(run_.read("verdict.json"));
+  EXPECT_TRUE(verdict["verified"].as_bool());
+  EXPECT_TRUE(verdict["reason"].is_null());
+  EXPECT_FALSE(verdict["stopped_at_bound"].as_bool());
+  EXPECT_EQ(verdict["score"].as_int(), score);
+  EXPECT_EQ(verdict["blocks_cleared"].as_int(), live["game"]["blocks_cleared"].as_int());
+  EXPECT_EQ(verdict["session_ms"].as_int(), static_cast<int64_t>(recorded.session_ms()));
+  EXPECT_EQ(verdict["build"].as_string(), BuildId);
+  EXPECT_EQ(verdict["recorded_on"].as_string(), "headless");
+}
 
 }  // namespace

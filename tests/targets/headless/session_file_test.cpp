@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <ostream>
 #include <string>
@@ -59,7 +60,7 @@ std::string written_session(const fs::path &path) {
   pc.sb = false;
   SessionRecord record;
   std::string error;
-  EXPECT_TRUE(record.open(path.string(), pc, error)) << error;
+  EXPECT_TRUE(record.open(path.string(), pc, session::Recorder::Headless, error)) << error;
   const uint8_t file[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   record.file_read(true, file, 8);
   record.ticks(5);
@@ -166,7 +167,7 @@ TEST_F(SessionFile, ASessionRecordedIntoMemoryHoldsTheEventsOfItsFile) {
     std::string error;
     if (parse_headless_options(3, args, options, error) != ParseOutcome::Run) _exit(101);
     SessionRecord file;
-    if (!file.open("file.rec", options.pc, error)) _exit(102);
+    if (!file.open("file.rec", options.pc, session::Recorder::Headless, error)) _exit(102);
     if (record_in_process(options, file) != 0) _exit(103);
     fs::remove("krambolo.hig");  // the second run reads what the first did
     MemoryRecording memory;
@@ -182,7 +183,7 @@ TEST_F(SessionFile, ASessionRecordedIntoMemoryHoldsTheEventsOfItsFile) {
   ASSERT_EQ(WEXITSTATUS(status), 0);
 
   VirtualPcConfig pc;
-  const auto header = session::header(pc);
+  const auto header = session::header(pc, session::Recorder::Headless);
   const std::string file = bytes_of(run_.file("file.rec"));
   ASSERT_GT(file.size(), header.size());
   EXPECT_EQ(file.substr(0, header.size()), std::string(header.begin(), header.end()));
@@ -256,7 +257,7 @@ TEST_P(BoundedRecording, EndsWholeAtItsBoundAndReplaysToThere) {
         put(name, page_side.file);
       } else {
         SessionRecord file(bounds);
-        if (!file.open(name, options.pc, error)) _exit(103);
+        if (!file.open(name, options.pc, session::Recorder::Headless, error)) _exit(103);
         code = record_in_process(options, file);
       }
       if (code != 0) _exit(104);
@@ -292,6 +293,15 @@ TEST_P(BoundedRecording, EndsWholeAtItsBoundAndReplaysToThere) {
   EXPECT_EQ(run_.read("state.json"), bounded.state_json());
   const Picture end = read_png(run_.file("end.png"));
   EXPECT_TRUE(end.pixels == bounded.pixels()) << "the picture where the recording stopped";
+  // Verified up to where it stopped, and said so.
+  ASSERT_EQ(run_.verify({"bounded.rec", "--state", "verdict.json"}), 0) << run_.err();
+  const std::string out = run_.out();
+  EXPECT_EQ(out.rfind("bounded.rec: verified: ", 0), 0u) << out;
+  EXPECT_NE(out.find(", recorded up to the most a recording holds\n"), std::string::npos) << out;
+  const Json verdict = parse_json(run_.read("verdict.json"));
+  EXPECT_TRUE(verdict["verified"].as_bool());
+  EXPECT_TRUE(verdict["stopped_at_bound"].as_bool());
+  EXPECT_EQ(verdict["session_ms"].as_int(), static_cast<int64_t>(bounded.session_ms()));
 
   EXPECT_EQ(run_.run_state({"--replay", "next.rec"})["exit_code"].as_int(), 0) << run_.err();
   EXPECT_EQ(run_.err(), "");
@@ -317,11 +327,132 @@ TEST_F(SessionFile, AFileReadOfAnotherSizeDiverges) {
   }
 }
 
+// Where the game goes another way, the replay says what it read and what
+// the recording holds there (or that it holds no more).
+TEST_F(SessionFile, ADivergenceSaysWhatTheGameReadAndWhatTheRecordingHolds) {
+  uint8_t buffer[16] = {};
+  uint64_t when = 0;
+  const std::function<void(SessionReplay &)> whole[] = {
+      [&](SessionReplay &r) { r.file_read(buffer, 8); },
+      [](SessionReplay &r) { r.ticks(); },
+      [](SessionReplay &r) { r.ticks(); },
+      [](SessionReplay &r) { r.key_ready(); },
+      [&](SessionReplay &r) { r.key(when); },
+      [](SessionReplay &r) { r.key_ready(); },
+  };
+  struct Case {
+    size_t after;  // the reads of the recorded session made first
+    std::function<void(SessionReplay &)> read;
+    const char *says;
+  };
+  const Case cases[] = {
+      {0, [](SessionReplay &r) { r.ticks(); },
+       "the game read the clock where the recording holds a file read of 8 bytes"},
+      {0, [&](SessionReplay &r) { r.file_read(buffer, 4); },
+       "the game read a file of 4 bytes where the recording holds a file read of 8 bytes"},
+      {1, [](SessionReplay &r) { r.key_ready(); },
+       "the game read the keyboard's state where the recording holds a clock reading"},
+      {4, [](SessionReplay &r) { r.ticks(); },
+       "the game read the clock where the recording holds a key"},
+      {6, [&](SessionReplay &r) { r.key(when); }, "the game read a key past the recording's end"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.says);
+    SessionReplay replay;
+    std::string error;
+    ASSERT_TRUE(replay.load(run_.file("good.rec").string(), error)) << error;
+    for (size_t i = 0; i < c.after; ++i) whole[i](replay);
+    ASSERT_FALSE(replay.diverged());
+    c.read(replay);
+    EXPECT_TRUE(replay.diverged());
+    EXPECT_EQ(replay.divergence(), c.says);
+  }
+}
+
 // What a replay reads, written again event by event, is the same file: the
 // reader takes every field the recorder writes.
 TEST_F(SessionFile, ReadAndWrittenAgainItIsTheSameFile) {
   ASSERT_NO_FATAL_FAILURE(rewrite_session(run_.file("good.rec"), run_.file("again.rec")));
   EXPECT_EQ(bytes_of(run_.file("again.rec")), valid_);
+}
+
+// A recording's bytes made in memory: this build's header, then the event
+// bytes deflated, then what is put after the stream.
+std::vector<uint8_t> recording_of_bytes(const std::vector<uint8_t> &raw,
+                                        const std::vector<uint8_t> &after = {}) {
+  VirtualPcConfig pc;
+  pc.lpt_base[0] = 0x378;
+  const auto header = session::header(pc, session::Recorder::Headless);
+  uLongf size = compressBound(static_cast<uLong>(raw.size()));
+  std::vector<uint8_t> out(header.begin(), header.end());
+  out.resize(out.size() + size);
+  compress(out.data() + header.size(), &size, raw.data(), static_cast<uLong>(raw.size()));
+  out.resize(header.size() + size);
+  out.insert(out.end(), after.begin(), after.end());
+  return out;
+}
+
+std::vector<uint8_t> recording_of(const std::vector<session::Event> &events,
+                                  const std::vector<uint8_t> &after = {}) {
+  std::vector<uint8_t> raw;
+  session::EventWriter writer(raw);
+  for (const session::Event &e : events) writer.write(e);
+  return recording_of_bytes(raw, after);
+}
+
+// An end after session_ms of the session, with its state and picture.
+session::End end_at(uint64_t session_ms) {
+  static const uint8_t picture[session::PictureBytes + session::DacBytes] = {};
+  return {1,
+          session_ms,
+          {reinterpret_cast<const uint8_t *>("{}"), 2},
+          {picture, session::PictureBytes},
+          {picture, session::DacBytes}};
+}
+
+// The load over bytes, with no file: each of its checks in turn (the header,
+// the stream, the events, the end) refuses what it finds in its one line,
+// which names the bytes as the caller does.
+TEST(SessionBytes, EachCheckRefusesWhatItFindsInItsLine) {
+  struct Row {
+    const char *name;
+    std::vector<uint8_t> bytes;
+    const char *line;  // empty: the recording loads
+  };
+  const auto header = session::header(VirtualPcConfig{}, session::Recorder::Headless);
+  const std::vector<uint8_t> only_header(header.begin(), header.end());
+  const Row rows[] = {
+      {"nothing", {}, "r.rec is not a recorded session of krambolo"},
+      {"only the header", only_header, "r.rec is cut short or damaged"},
+      {"a whole recording", recording_of({session::Ticks{5}, end_at(10)}), ""},
+      {"no end", recording_of({session::Ticks{5}}), "r.rec is cut short or damaged"},
+      {"an event after the end", recording_of({end_at(10), session::Ticks{5}}),
+       "r.rec is cut short or damaged"},
+      {"a byte after the stream", recording_of({end_at(10)}, {0}), "r.rec is cut short or damaged"},
+      {"an unknown event", recording_of_bytes({0x09}),
+       "r.rec is not a recorded session of krambolo"},
+      {"a clock step too long",
+       recording_of({session::Ticks{session::MaxTicksStep + 1}, end_at(10)}),
+       "r.rec holds a clock step of 1001 ms, which no session makes"},
+      {"a key before the clock",
+       recording_of({session::Ticks{900}, session::Key{KeyEnter, 10}, end_at(1000)}),
+       "r.rec holds a key read at 10 ms, before the clock's 900 ms"},
+      {"an end before a key", recording_of({session::Key{KeyEnter, 50}, end_at(20)}),
+       "r.rec holds a key read after the session's end"},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    SessionReplay replay;
+    std::string error;
+    EXPECT_EQ(replay.load(row.bytes.data(), row.bytes.size(), "r.rec", error), *row.line == '\0')
+        << error;
+    EXPECT_EQ(error, row.line);
+    if (*row.line == '\0') {
+      EXPECT_EQ(replay.ticks(), 5u);
+      EXPECT_EQ(replay.exit_code(), 1);
+      EXPECT_EQ(replay.state_json(), "{}");
+    }
+  }
 }
 
 struct BadFile {
@@ -351,6 +482,13 @@ const BadFile BadFiles[] = {
        return s;
      },
      "was recorded by another build"},
+    {"NoKnownRecorder",
+     [](const std::string &v) {
+       std::string s = v;
+       s[session::RecorderOffset] = 4;  // past the last kind of machine
+       return checked_again(s);
+     },
+     "is cut short or damaged"},
     {"CutShort", [](const std::string &v) { return v.substr(0, v.size() - 20); },
      "is cut short or damaged"},
     {"OnlyTheHeader",
@@ -466,7 +604,9 @@ TEST_F(SessionFile, ARecordingRemovesTheTemporaryFilesOfRecordingsKilledHalfway)
   // must stay.
   SessionRecord live;
   std::string error;
-  ASSERT_TRUE(live.open(run_.file("r.rec").string(), VirtualPcConfig{}, error)) << error;
+  ASSERT_TRUE(
+      live.open(run_.file("r.rec").string(), VirtualPcConfig{}, session::Recorder::Headless, error))
+      << error;
   const std::string fixtures[] = {"r.rec.Folder", "r.rec.Linked", "r.rec.Theirs"};
   std::string writing;  // the live recording's temporary file
   for (const auto &entry : fs::directory_iterator(run_.dir())) {
@@ -481,7 +621,9 @@ TEST_F(SessionFile, ARecordingRemovesTheTemporaryFilesOfRecordingsKilledHalfway)
   ASSERT_FALSE(writing.empty()) << "the live recording has no temporary file";
 
   SessionRecord next;
-  ASSERT_TRUE(next.open(run_.file("r.rec").string(), VirtualPcConfig{}, error)) << error;
+  ASSERT_TRUE(
+      next.open(run_.file("r.rec").string(), VirtualPcConfig{}, session::Recorder::Headless, error))
+      << error;
   for (const Row &row : rows) EXPECT_EQ(fs::exists(run_.file(row.name)), !row.goes) << row.name;
   EXPECT_TRUE(fs::is_directory(run_.file("r.rec.Folder")));
   EXPECT_TRUE(fs::is_symlink(run_.file("r.rec.Linked")));
@@ -539,12 +681,31 @@ TEST_F(SessionFile, AReplayStopsAtTheFirstReadItCannotAnswer) {
   EXPECT_LT(state["virtual_ms"].as_int(), 1000);
 }
 
+// A replay that went another way exits so, also when an output could not
+// be written as well: that line comes, but the code is the replay's.
+TEST_F(SessionFile, AReplayThatWentAnotherWayExitsThreeOverAnOutputNotWritten) {
+  struct Row {
+    const char *state;
+    bool written;
+  };
+  const Row rows[] = {{"state.json", true}, {"none/state.json", false}};
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.state);
+    EXPECT_EQ(run_.run({"--replay", "good.rec", "--state", row.state}), 3) << run_.err();
+    EXPECT_NE(run_.err().find("went another way"), std::string::npos) << run_.err();
+    EXPECT_EQ(run_.err().find(row.state) == std::string::npos, row.written) << run_.err();
+    EXPECT_EQ(fs::exists(run_.file(row.state)), row.written);
+  }
+}
+
 // The tests' view of a recording walks every kind of event to the End, a
 // Break too: the last event of a session ended from outside.
 TEST_F(SessionFile, TheTestsViewWalksToTheEndPastABreak) {
   SessionRecord record;
   std::string error;
-  ASSERT_TRUE(record.open(run_.file("broken.rec").string(), VirtualPcConfig{}, error)) << error;
+  ASSERT_TRUE(record.open(run_.file("broken.rec").string(), VirtualPcConfig{},
+                          session::Recorder::Headless, error))
+      << error;
   record.file_read(false, nullptr, 0);
   record.ticks(5);
   record.key_ready(1);

@@ -41,10 +41,13 @@ class RecordFile : public testing::Test {
     EXPECT_TRUE(verify_record(r));
     return record_score(r);
   }
+  // A save as the game makes it: the outcome, then its line.
   static RecordSave save(uint32_t score, const std::string &path) {
     HighScoreRecord r;
     make_record(r, score);
-    return save_record_file(path, &r, sizeof r);
+    const RecordSaved saved = save_record_file(path, &r, sizeof r);
+    tell_record_save(path, saved);
+    return saved.outcome;
   }
   size_t files() const {
     return static_cast<size_t>(
@@ -126,6 +129,37 @@ TEST_F(RecordFile, EachOutcomeIsOneLineInItsOwnWords) {
       ::chmod(path_.c_str(), 0644);
     }
   }
+}
+
+// Each outcome's line as the player reads it, from the outcome alone: what
+// it names is the record's path, or for a lock the folder.
+TEST(RecordSaveLine, NamesWhatEachOutcomeIsAbout) {
+  struct Row {
+    RecordSaved saved;
+    const char *line;
+  };
+  const Row rows[] = {
+      {RecordSaved(RecordSave::Saved), ""},
+      {RecordSaved(RecordSave::KeptBetter),
+       "krambolo: d/k.hig already holds a better high score; it stays"},
+      {RecordSaved(RecordSave::KeptEqual),
+       "krambolo: d/k.hig already holds the same high score; it stays"},
+      {RecordSaved(RecordSave::NotAFile),
+       "krambolo: d/k.hig is not a regular file: the high score is not kept there"},
+      {RecordSaved(RecordSave::NotYours),
+       "krambolo: d/k.hig is a link that another user made: the high score is not kept there"},
+      {RecordSaved(RecordSave::ReadOnly),
+       "krambolo: cannot save the high score to d/k.hig: it is read-only; the old one stays"},
+      {RecordSaved(RecordSave::Locked, "/e"),
+       "krambolo: another program keeps /e locked: the high score is not saved"},
+      {RecordSaved(RecordSave::Stopped, "/e"),
+       "krambolo: ended while waiting for the lock on /e: the high score is not saved"},
+      {RecordSaved(RecordSave::Failed, "", "Disk full", true),
+       "krambolo: cannot save the high score to d/k.hig: Disk full; the old one stays"},
+      {RecordSaved(RecordSave::Failed, "", "Disk full", false),
+       "krambolo: cannot save the high score to d/k.hig: Disk full"},
+  };
+  for (const Row &row : rows) EXPECT_EQ(record_save_line("d/k.hig", row.saved), row.line);
 }
 
 // Saves killed halfway (SIGKILL) leave their temporary files; the next save
@@ -241,7 +275,10 @@ TEST_F(RecordFile, ALockKeptByAnotherProgramEndsTheWaitWithOneLine) {
     std::thread game([&] {
       HighScoreRecord r;
       make_record(r, 40);
-      outcome = save_record_file(path_, &r, sizeof r, LockWait{row.timeout_ms, &stop});
+      const RecordSaved saved =
+          save_record_file(path_, &r, sizeof r, LockWait{row.timeout_ms, &stop});
+      tell_record_save(path_, saved);
+      outcome = saved.outcome;
       done = true;
     });
     if (row.stop) stop = 1;

@@ -134,7 +134,8 @@ TEST(SessionCodec, TheClockWrapsInAShortStep) {
 }
 
 // The header written out by hand: magic, version, build id, both parallel
-// ports little-endian, the devices' bits, then the CRC-32 of those 54 bytes.
+// ports little-endian, the devices' bits, the recorder, then the CRC-32 of
+// those 55 bytes.
 TEST(SessionCodec, TheHeaderIsTheBytesTheFormatNames) {
   VirtualPcConfig pc;
   pc.lpt_base[0] = 0x378;
@@ -145,10 +146,11 @@ TEST(SessionCodec, TheHeaderIsTheBytesTheFormatNames) {
   ASSERT_EQ(std::strlen(BuildId), 32u);
   bytes.insert(bytes.end(), BuildId, BuildId + 32);
   bytes.insert(bytes.end(), {0x78, 0x03, 0x78, 0x02, 0x05});  // Adlib and Sound Blaster
-  ASSERT_EQ(bytes.size(), 54u);
-  const uLong check = crc32(0, bytes.data(), 54);
+  bytes.push_back(2);                                         // the web page
+  ASSERT_EQ(bytes.size(), 55u);
+  const uLong check = crc32(0, bytes.data(), 55);
   for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(check >> (8 * i)));
-  const auto header = session::header(pc);
+  const auto header = session::header(pc, session::Recorder::Page);
   EXPECT_EQ(std::vector<uint8_t>(header.begin(), header.end()), bytes);
 }
 
@@ -156,14 +158,20 @@ TEST(SessionCodec, TheHeaderSaysTheMachine) {
   VirtualPcConfig pc;
   pc.lpt_base[1] = 0x278;
   pc.mpu401 = false;
-  const auto header = session::header(pc);
-  VirtualPcConfig read;
-  ASSERT_EQ(session::read_header(header.data(), header.size(), read), session::HeaderIs::Ours);
-  EXPECT_EQ(read.lpt_base[0], 0);
-  EXPECT_EQ(read.lpt_base[1], 0x278);
-  EXPECT_TRUE(read.adlib && !read.mpu401 && read.sb);
-  EXPECT_EQ(session::read_header(header.data(), header.size() - 1, read),
-            session::HeaderIs::NotOne);
+  for (const auto recorder :
+       {session::Recorder::Desktop, session::Recorder::Page, session::Recorder::Headless}) {
+    const auto header = session::header(pc, recorder);
+    VirtualPcConfig read;
+    session::Recorder read_recorder{};
+    ASSERT_EQ(session::read_header(header.data(), header.size(), read, read_recorder),
+              session::HeaderIs::Ours);
+    EXPECT_EQ(read.lpt_base[0], 0);
+    EXPECT_EQ(read.lpt_base[1], 0x278);
+    EXPECT_TRUE(read.adlib && !read.mpu401 && read.sb);
+    EXPECT_EQ(read_recorder, recorder);
+    EXPECT_EQ(session::read_header(header.data(), header.size() - 1, read, read_recorder),
+              session::HeaderIs::NotOne);
+  }
 }
 
 }  // namespace

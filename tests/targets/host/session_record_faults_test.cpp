@@ -48,7 +48,8 @@ TEST_P(SessionRecordFaults, TheEndSaysSoAndLeavesNoFile) {
   const fs::path path = temp_.path() / "session.rec";
   SessionRecord record;
   std::string error;
-  ASSERT_TRUE(record.open(path.string(), VirtualPcConfig{}, error)) << error;
+  ASSERT_TRUE(record.open(path.string(), VirtualPcConfig{}, session::Recorder::Headless, error))
+      << error;
   failing_flush = GetParam().flush;
   // Two reads of a whole 64 KB buffer: more events than one pass of zlib
   // takes before the end.

@@ -266,6 +266,19 @@ export async function press(page, keys, pauseMs = 150) {
   }
 }
 
+// The recording the end view offers, once it does: its file name and bytes.
+export async function recordingOffered(page) {
+  const {name, data} = await waitFor(page, async () => {
+    const link = document.getElementById('recording');
+    if (link.hidden || !link.href) return null;
+    const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+    let text = '';
+    for (const b of bytes) text += String.fromCharCode(b);
+    return {name: link.download, data: btoa(text)};
+  }, {what: 'the recording offered'});
+  return {name, bytes: Buffer.from(data, 'base64')};
+}
+
 // The page's state once the program has ended: its errorlevel and what the
 // page kept of the high score (null also where the page may not use storage).
 export async function waitForEnd(page, timeoutMs = 60000) {

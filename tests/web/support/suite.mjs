@@ -12,10 +12,11 @@ import {config} from './config.mjs';
 import {requestedHosts} from './page.mjs';
 import {startServer} from './server.mjs';
 
-export function browserSuite() {
+// `serverOptions`: startServer's, for the suite's server.
+export function browserSuite(serverOptions = {}) {
   const suite = {server: null, browser: null, requests: [], skip: null};
   before(async () => {
-    suite.server = await startServer(config.webDir);
+    suite.server = await startServer(config.webDir, serverOptions);
     try {
       suite.browser = await launchBrowser(suite.server);
     } catch (e) {

@@ -82,20 +82,6 @@ bool untold(Fault fault, const std::string &path) {
   return true;
 }
 
-void not_a_file(const std::string &path) {
-  if (!untold(Fault::NotAFile, path)) return;
-  std::fprintf(stderr, "krambolo: %s is not a regular file: the high score is not kept there\n",
-               path.c_str());
-}
-
-void not_yours(const std::string &path) {
-  if (!untold(Fault::NotYours, path)) return;
-  std::fprintf(stderr,
-               "krambolo: %s is a link that another user made: the high score is not kept "
-               "there\n",
-               path.c_str());
-}
-
 // Writes to a temporary file beside the target and renames it over the
 // target, so a failure at any step leaves the previous file as it was; the
 // bytes are on the disk before the name holds them.
@@ -184,74 +170,68 @@ RecordSave save_locked(const std::string &path, const void *buffer, uint16_t cou
 
 bool read_record_file(const std::string &path, void *buffer, uint16_t count) {
   if (foreign_link(path)) {
-    not_yours(path);
+    tell_record_save(path, RecordSaved(RecordSave::NotYours));
     return false;
   }
   size_t got;
   const FileRead read = read_record(path, buffer, count, got);
-  if (read == FileRead::NotAFile) not_a_file(path);
+  if (read == FileRead::NotAFile) tell_record_save(path, RecordSaved(RecordSave::NotAFile));
   return read == FileRead::Done;
 }
 
-RecordSave save_record_file(const std::string &path, const void *buffer, uint16_t count,
-                            const LockWait &wait) {
+RecordSaved save_record_file(const std::string &path, const void *buffer, uint16_t count,
+                             const LockWait &wait) {
   Target target;
-  std::string why;
-  bool existed = true;
-  RecordSave saved = target_of(path, target, why);
-  if (saved == RecordSave::Saved) {
+  RecordSaved saved;
+  saved.outcome = target_of(path, target, saved.why);
+  if (saved.outcome == RecordSave::Saved) {
+    saved.folder = folder_of(target.file);
     // Without a lock to be had (no folder to open), the save goes on
     // unlocked.
-    const FolderLock lock(folder_of(target.file), wait);
-    if (lock.outcome() == FolderLock::Outcome::Locked) saved = RecordSave::Locked;
-    if (lock.outcome() == FolderLock::Outcome::Stopped) saved = RecordSave::Stopped;
+    const FolderLock lock(saved.folder, wait);
+    if (lock.outcome() == FolderLock::Outcome::Locked) saved.outcome = RecordSave::Locked;
+    if (lock.outcome() == FolderLock::Outcome::Stopped) saved.outcome = RecordSave::Stopped;
     // Under the lock, no other save is writing a temporary file.
     if (lock.held()) remove_leftovers(target.file);
-    if (saved == RecordSave::Saved) saved = save_locked(target.file, buffer, count, existed, why);
+    if (saved.outcome == RecordSave::Saved)
+      saved.outcome = save_locked(target.file, buffer, count, saved.existed, saved.why);
   }
-  if (saved != RecordSave::Saved) unmake(target);
-  switch (saved) {
-    case RecordSave::Saved:
-      break;
-    case RecordSave::KeptBetter:
-      std::fprintf(stderr, "krambolo: %s already holds a better high score; it stays\n",
-                   path.c_str());
-      break;
-    case RecordSave::KeptEqual:
-      std::fprintf(stderr, "krambolo: %s already holds the same high score; it stays\n",
-                   path.c_str());
-      break;
-    case RecordSave::NotAFile:
-      not_a_file(path);
-      break;
-    case RecordSave::NotYours:
-      not_yours(path);
-      break;
-    case RecordSave::Locked:
-      std::fprintf(stderr,
-                   "krambolo: another program keeps %s locked: the high score is not saved\n",
-                   folder_of(target.file).c_str());
-      break;
-    case RecordSave::Stopped:
-      std::fprintf(stderr,
-                   "krambolo: ended while waiting for the lock on %s: the high score is not "
-                   "saved\n",
-                   folder_of(target.file).c_str());
-      break;
-    case RecordSave::ReadOnly:
-      std::fprintf(stderr,
-                   "krambolo: cannot save the high score to %s: it is read-only; the old one "
-                   "stays\n",
-                   path.c_str());
-      break;
-    case RecordSave::Failed:
-      if (existed)
-        std::fprintf(stderr, "krambolo: cannot save the high score to %s: %s; the old one stays\n",
-                     path.c_str(), why.c_str());
-      else
-        std::fprintf(stderr, "krambolo: cannot save the high score to %s: %s\n", path.c_str(),
-                     why.c_str());
-      break;
-  }
+  if (saved.outcome != RecordSave::Saved) unmake(target);
   return saved;
+}
+
+std::string record_save_line(const std::string &path, const RecordSaved &saved) {
+  switch (saved.outcome) {
+    case RecordSave::Saved:
+      return {};
+    case RecordSave::KeptBetter:
+      return "krambolo: " + path + " already holds a better high score; it stays";
+    case RecordSave::KeptEqual:
+      return "krambolo: " + path + " already holds the same high score; it stays";
+    case RecordSave::NotAFile:
+      return "krambolo: " + path + " is not a regular file: the high score is not kept there";
+    case RecordSave::NotYours:
+      return "krambolo: " + path +
+             " is a link that another user made: the high score is not kept there";
+    case RecordSave::Locked:
+      return "krambolo: another program keeps " + saved.folder +
+             " locked: the high score is not saved";
+    case RecordSave::Stopped:
+      return "krambolo: ended while waiting for the lock on " + saved.folder +
+             ": the high score is not saved";
+    case RecordSave::ReadOnly:
+      return "krambolo: cannot save the high score to " + path +
+             ": it is read-only; the old one stays";
+    case RecordSave::Failed:
+      return "krambolo: cannot save the high score to " + path + ": " + saved.why +
+             (saved.existed ? "; the old one stays" : "");
+  }
+  return {};
+}
+
+void tell_record_save(const std::string &path, const RecordSaved &saved) {
+  if (saved.outcome == RecordSave::NotAFile && !untold(Fault::NotAFile, path)) return;
+  if (saved.outcome == RecordSave::NotYours && !untold(Fault::NotYours, path)) return;
+  const std::string line = record_save_line(path, saved);
+  if (!line.empty()) std::fprintf(stderr, "%s\n", line.c_str());
 }

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "targets/host/files/folder_lock.h"
 
@@ -24,9 +25,8 @@ bool read_record_file(const std::string &path, void *buffer, uint16_t count);
 // LockWait says), and only when they beat the record the file holds at
 // that moment: a game that started from an older record, while another
 // game saved a better one, keeps the better. A failure at any step leaves
-// the previous file as it was. Every outcome but Saved is told in one line
-// on stderr, except a fault of the record's place that the read told
-// already (the same thing in the same place): each is told once a run.
+// the previous file as it was. The save tells nothing itself: its outcome
+// goes to tell_record_save.
 enum class RecordSave {
   Saved,
   KeptBetter,  // the file holds a higher score
@@ -38,5 +38,23 @@ enum class RecordSave {
   Stopped,  // the stop flag was set while the save waited
   Failed,
 };
-RecordSave save_record_file(const std::string &path, const void *buffer, uint16_t count,
-                            const LockWait &wait = {});
+struct RecordSaved {
+  explicit RecordSaved(RecordSave outcome_ = RecordSave::Saved, std::string folder_ = {},
+                       std::string why_ = {}, bool existed_ = true)
+      : outcome(outcome_), folder(std::move(folder_)), why(std::move(why_)), existed(existed_) {}
+
+  RecordSave outcome;
+  std::string folder;  // Locked, Stopped: the folder whose lock was waited for
+  std::string why;     // Failed: the reason
+  bool existed;        // Failed: a record stood there, and stays
+};
+RecordSaved save_record_file(const std::string &path, const void *buffer, uint16_t count,
+                             const LockWait &wait = {});
+
+// The line that tells the player a save's outcome, with no newline; empty
+// for Saved.
+std::string record_save_line(const std::string &path, const RecordSaved &saved);
+// Tells every outcome but Saved in its line on stderr, except a fault of the
+// record's place that was told already (the same thing in the same place,
+// by the read or a save before): each is told once a run.
+void tell_record_save(const std::string &path, const RecordSaved &saved);

@@ -75,7 +75,7 @@ class PlatformLayer : public HostPlatform {
     passing();
     machine_.write_whole_file(name, buffer, count);
   }
-  [[noreturn]] void exit_program(int16_t code) override {
+  [[noreturn]] void exit_program(uint8_t code) override {
     machine_.exit_program(code);
     __builtin_unreachable();  // a [[noreturn]] virtual call does not count as one
   }

@@ -71,8 +71,8 @@ void RecordingPlatform::stop_at_bound() {
                  "whole; the game goes on unrecorded\n");
 }
 
-void RecordingPlatform::exit_program(int16_t code) {
-  if (recording_) finish(code & 0xFF, session::Ending::Exit);
+void RecordingPlatform::exit_program(uint8_t code) {
+  if (recording_) finish(code, session::Ending::Exit);
   if (lost_) machine_.exit_program(ExitOutputNotWritten);
   machine_.exit_program(code);
   __builtin_unreachable();  // a [[noreturn]] virtual call does not count as one

@@ -22,7 +22,7 @@ class RecordingPlatform : public PlatformLayer, SessionMachine::EndWatcher {
   bool read_whole_file(const char *name, void *buffer, uint16_t count) override;
   // A recording that cannot be written whole ends the run with
   // ExitOutputNotWritten.
-  [[noreturn]] void exit_program(int16_t code) override;
+  [[noreturn]] void exit_program(uint8_t code) override;
 
  private:
   template <typename Read, typename Keep>

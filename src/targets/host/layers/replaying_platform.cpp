@@ -3,11 +3,17 @@
 #include <cstdio>
 
 #include "platform/platform.h"
+#include "screens/run_state.h"
+#include "targets/host/layers/end_check.h"
 #include "targets/host/machine/exit_codes.h"
+#include "targets/host/run_end/state_json.h"
 
+// The picture the run ends with is kept as for the recorder, so that the
+// two can be held together.
 ReplayingPlatform::ReplayingPlatform(SessionMachine &machine, SessionReader &replay)
     : PlatformLayer(machine), replay_(replay) {
   machine.watch_end(this);
+  keep_end_picture();
 }
 
 void ReplayingPlatform::passed(uint64_t calls) {
@@ -28,7 +34,7 @@ auto ReplayingPlatform::answer(Read read) {
   // last answer: the run ends there, as the recorded session stood.
   if (!stopped_ && replay_.at_end() && replay_.ending() == session::Ending::AtBound) {
     at_bound_ = true;
-    exit_program(static_cast<int16_t>(replay_.exit_code()));
+    exit_program(static_cast<uint8_t>(replay_.exit_code()));
   }
   const auto value = read();
   event_done();
@@ -65,9 +71,22 @@ void ReplayingPlatform::write_whole_file(const char *, const void *, uint16_t) {
   machine_.call_begins();
 }
 
-void ReplayingPlatform::exit_program(int16_t code) {
-  ended_otherwise_ = !replay_.at_end() || (code & 0xFF) != replay_.exit_code();
-  ended_as_recorded_ = !ended_otherwise_;
+// At the recording's end the run must be where the recording says the
+// session was: its state and its picture too, not its reads alone.
+void ReplayingPlatform::exit_program(uint8_t code) {
+  const int exit_code = code;
+  if (!replay_.at_end()) {
+    why_otherwise_ = "the program ended before the recording does";
+  } else if (exit_code != replay_.exit_code()) {
+    why_otherwise_ = "the exit code is " + std::to_string(exit_code) +
+                     " where the recording ends with " + std::to_string(replay_.exit_code());
+  } else {
+    ended_as_recorded_ = true;
+    why_otherwise_ =
+        end_difference(replay_, state_json(exit_code, replay_.session_ms(), run_state().high_score),
+                       end_picture());
+  }
+  ended_otherwise_ = !why_otherwise_.empty();
   machine_.exit_program(code);
   __builtin_unreachable();  // a [[noreturn]] virtual call does not count as one
 }
@@ -78,16 +97,31 @@ uint64_t ReplayingPlatform::session_ms_at_end(uint64_t own_ms) {
   return ended_as_recorded_ ? replay_.session_ms() : own_ms;
 }
 
-int ReplayingPlatform::exit_code_at_end(int exit_code) {
-  if (at_bound_)
-    std::fprintf(stderr,
-                 "krambolo: the replay ends where the recording stopped, at the most a "
-                 "recording holds\n");
-  if (stopped_) {
-    std::fprintf(stderr, "krambolo: the replay was stopped before the recorded session's end\n");
-    return exit_code;
+void ReplayingPlatform::at_end(RunEnd &end) {
+  if (stopped_) return report(Ending::Stopped, {}, end);
+  if (replay_.diverged()) return report(Ending::Otherwise, replay_.divergence(), end);
+  if (ended_otherwise_) return report(Ending::Otherwise, why_otherwise_, end);
+  if (!ended_as_recorded_) return report(Ending::Unfinished, {}, end);
+  report(at_bound_ ? Ending::AtBound : Ending::AsRecorded, {}, end);
+}
+
+void ReplayingPlatform::report(Ending ending, const std::string &why, RunEnd &end) {
+  switch (ending) {
+    case Ending::Stopped:
+      std::fprintf(stderr, "krambolo: the replay was stopped before the recorded session's end\n");
+      return;
+    case Ending::Otherwise:
+      std::fprintf(stderr, "krambolo: the replay went another way than the recorded session: %s\n",
+                   why.c_str());
+      end.replay_diverged = true;
+      return;
+    case Ending::AtBound:
+      std::fprintf(stderr,
+                   "krambolo: the replay ends where the recording stopped, at the most a "
+                   "recording holds\n");
+      return;
+    case Ending::AsRecorded:
+    case Ending::Unfinished:
+      break;
   }
-  if (!replay_.diverged() && !ended_otherwise_) return exit_code;
-  std::fprintf(stderr, "krambolo: the replay went another way than the recorded session\n");
-  return ExitReplayDiverged;
 }

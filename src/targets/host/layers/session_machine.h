@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "targets/host/machine/exit_codes.h"
 #include "targets/host/machine/host_platform.h"
 
 class SessionMachine : public HostPlatform {
@@ -33,13 +34,15 @@ class SessionMachine : public HostPlatform {
 
   // Told how the run ends: from outside (a signal, the window closed), in
   // the call in progress; and however it ends (the program's own exit, the
-  // end of a headless run's time), what it reports as its length and which
-  // code the process exits with.
+  // end of a headless run's time), what it reports as its length and its
+  // say in how the run ended: as a replay, whether it went another way than
+  // the recorded session (told then with its line); as a verification, its
+  // verdict too.
   class EndWatcher {
    public:
     virtual void breaking() {}
     virtual uint64_t session_ms_at_end(uint64_t own_ms) { return own_ms; }
-    virtual int exit_code_at_end(int exit_code) { return exit_code; }
+    virtual void at_end(RunEnd &) {}
 
    protected:
     ~EndWatcher() = default;
@@ -55,8 +58,11 @@ class SessionMachine : public HostPlatform {
   uint64_t reported_session_ms(uint64_t own_ms) const {
     return end_watcher_ ? end_watcher_->session_ms_at_end(own_ms) : own_ms;
   }
-  int process_exit_code(int exit_code) const {
-    return end_watcher_ ? end_watcher_->exit_code_at_end(exit_code) : exit_code;
+  // The code the process exits with, once the run's outputs are written.
+  int exit_code_at_end(int ended_with, bool outputs_written) const {
+    RunEnd end{ended_with, false, outputs_written};
+    if (end_watcher_) end_watcher_->at_end(end);
+    return exit_code_of(end);
   }
 
  private:

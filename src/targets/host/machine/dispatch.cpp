@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 
 #include "targets/host/machine/end_picture.h"
+#include "targets/host/machine/exit_codes.h"
 #include "targets/host/machine/host_platform.h"
 
 namespace {
@@ -71,6 +72,6 @@ void write_whole_file(const char *name, const void *buffer, uint16_t count) {
 }
 
 void exit_program(int16_t code) {
-  installed->exit_program(code);
+  installed->exit_program(exit_byte(code));
   __builtin_unreachable();  // a [[noreturn]] virtual call does not count as one
 }

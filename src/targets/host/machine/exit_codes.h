@@ -8,6 +8,8 @@
 // program before a run begins.
 #pragma once
 
+#include <cstdint>
+
 enum ExitCode : int {
   ExitGamePlayed = 0,
   ExitBackedOut = 1,
@@ -25,9 +27,22 @@ enum ExitCode : int {
   ExitUntil = 124,
 };
 
-// The code a run ends with, given the one it ended with and whether every
-// output was written.
-inline int run_exit_code(int ended_with, bool outputs_written) {
-  if (ended_with == ExitReplayDiverged || outputs_written) return ended_with;
-  return ExitOutputNotWritten;
+// An exit code is a byte: the program's 16-bit code is cut to one as it
+// leaves the game (dispatch.cpp), and every layer and machine below sees
+// only the byte.
+inline uint8_t exit_byte(int16_t code) { return static_cast<uint8_t>(code & 0xFF); }
+
+// How a run ended: the code it ended with, whether a replay went another
+// way and whether every output was written.
+struct RunEnd {
+  int ended_with = ExitGamePlayed;
+  bool replay_diverged = false;
+  bool outputs_written = true;
+};
+
+// The code the process exits with: the one place the order above is kept.
+inline int exit_code_of(const RunEnd &end) {
+  if (end.replay_diverged) return ExitReplayDiverged;
+  if (!end.outputs_written) return ExitOutputNotWritten;
+  return end.ended_with;
 }

@@ -64,7 +64,8 @@ class HostPlatform {
   virtual bool read_whole_file(const char *name, void *buffer, uint16_t count) = 0;
   virtual void write_whole_file(const char *name, const void *buffer, uint16_t count) = 0;
 
-  [[noreturn]] virtual void exit_program(int16_t code) = 0;
+  // The exit code as a byte (exit_byte).
+  [[noreturn]] virtual void exit_program(uint8_t code) = 0;
 };
 
 // A new run on the platform, the top of its layers: every call of the

@@ -19,13 +19,13 @@ uLong header_check(const uint8_t *header) {
 // names: a field added or grown there fails to build until they agree.
 constexpr size_t LptFields = std::extent_v<decltype(VirtualPcConfig::lpt_base)>;
 static_assert(sizeof Magic + sizeof Version + BuildIdLength + LptFields * sizeof(uint16_t) +
-                  sizeof(uint8_t) ==
+                  sizeof(uint8_t) + sizeof(Recorder) ==
               CheckedLength);
 static_assert(CheckedLength + sizeof(uint32_t) == HeaderLength);
 
 }  // namespace
 
-std::array<uint8_t, HeaderLength> header(const VirtualPcConfig &pc) {
+std::array<uint8_t, HeaderLength> header(const VirtualPcConfig &pc, Recorder recorder) {
   std::array<uint8_t, HeaderLength> header{};
   uint8_t *h = header.data();
   std::memcpy(h, Magic, sizeof Magic);
@@ -38,12 +38,13 @@ std::array<uint8_t, HeaderLength> header(const VirtualPcConfig &pc) {
     *h++ = static_cast<uint8_t>(base >> 8);
   }
   *h++ = (pc.adlib ? HasAdlib : 0) | (pc.mpu401 ? HasMpu401 : 0) | (pc.sb ? HasSb : 0);
+  *h++ = static_cast<uint8_t>(recorder);
   const uLong check = header_check(header.data());
   for (int i = 0; i < 4; ++i) *h++ = static_cast<uint8_t>(check >> (8 * i));
   return header;
 }
 
-HeaderIs read_header(const uint8_t *file, size_t size, VirtualPcConfig &pc) {
+HeaderIs read_header(const uint8_t *file, size_t size, VirtualPcConfig &pc, Recorder &recorder) {
   if (size < size_t(HeaderLength) || std::memcmp(file, Magic, sizeof Magic) != 0)
     return HeaderIs::NotOne;
   // Another version's header may be laid out otherwise, so its check is not
@@ -56,7 +57,7 @@ HeaderIs read_header(const uint8_t *file, size_t size, VirtualPcConfig &pc) {
   if (header_check(file) != stored) return HeaderIs::Damaged;
   if (std::memcmp(h, BuildId, BuildIdLength) != 0) return HeaderIs::AnotherBuild;
   h += BuildIdLength;
-  if ((h[4] & ~AllDevices) != 0) return HeaderIs::Damaged;
+  if ((h[4] & ~AllDevices) != 0 || h[5] == 0 || h[5] > LastRecorder) return HeaderIs::Damaged;
   for (uint16_t &base : pc.lpt_base) {
     base = static_cast<uint16_t>(h[0] | h[1] << 8);
     h += 2;
@@ -64,6 +65,7 @@ HeaderIs read_header(const uint8_t *file, size_t size, VirtualPcConfig &pc) {
   pc.adlib = *h & HasAdlib;
   pc.mpu401 = *h & HasMpu401;
   pc.sb = *h & HasSb;
+  recorder = static_cast<Recorder>(h[1]);
   return HeaderIs::Ours;
 }
 

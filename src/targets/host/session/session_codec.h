@@ -96,12 +96,12 @@ class ClockSteps {
 };
 
 // The header of a recording made by this build on the machine pc.
-std::array<uint8_t, HeaderLength> header(const VirtualPcConfig &pc);
+std::array<uint8_t, HeaderLength> header(const VirtualPcConfig &pc, Recorder recorder);
 
 enum class HeaderIs { Ours, NotOne, AnotherBuild, Damaged };
 // What the first size bytes of a file are; for Ours, pc is the machine the
-// session was recorded on.
-HeaderIs read_header(const uint8_t *file, size_t size, VirtualPcConfig &pc);
+// session was recorded on, and recorder the kind that recorded it.
+HeaderIs read_header(const uint8_t *file, size_t size, VirtualPcConfig &pc, Recorder &recorder);
 
 // Appends events to out.
 class EventWriter {

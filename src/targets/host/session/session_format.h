@@ -6,7 +6,8 @@
 //   header   "KRAMBOLO SESSION" (16 bytes), format version (1 byte), build id
 //            (32 hexadecimal digits), the parallel port bases (2 x 2 bytes,
 //            little-endian), the sound devices present (1 byte: bit 0
-//            Adlib, bit 1 MPU-401, bit 2 Sound Blaster, no other bit), then
+//            Adlib, bit 1 MPU-401, bit 2 Sound Blaster, no other bit), the
+//            kind of machine that recorded it (1 byte, a Recorder), then
 //            the CRC-32 of all of that (4 bytes, little-endian), so that no
 //            byte of the header goes unchecked
 //   events   one zlib stream to the end of the file; each event a code byte
@@ -67,7 +68,8 @@ inline constexpr int VersionOffset = sizeof Magic;
 inline constexpr int BuildIdOffset = VersionOffset + 1;
 inline constexpr int LptOffset = BuildIdOffset + BuildIdLength;
 inline constexpr int DevicesOffset = LptOffset + 2 * 2;
-inline constexpr int CheckedLength = DevicesOffset + 1;  // what the CRC covers
+inline constexpr int RecorderOffset = DevicesOffset + 1;
+inline constexpr int CheckedLength = RecorderOffset + 1;  // what the CRC covers
 inline constexpr int HeaderLength = CheckedLength + 4;
 inline constexpr uint64_t MaxFileBytes = 32u << 20;
 inline constexpr uint64_t MaxEventBytes = 128u << 20;
@@ -122,5 +124,22 @@ enum class Ending : uint8_t { Exit = 0, AtBound = 1 };
 inline constexpr uint8_t LastEnding = 1;
 
 enum DeviceBits : uint8_t { HasAdlib = 1, HasMpu401 = 2, HasSb = 4, AllDevices = 7 };
+
+// Where a session was played: told to whoever checks a recording, and no
+// part of how it replays.
+enum class Recorder : uint8_t { Desktop = 1, Page = 2, Headless = 3 };
+inline constexpr uint8_t LastRecorder = 3;
+// In a sentence: "recorded on the desktop".
+inline const char *recorder_name(Recorder r) {
+  switch (r) {
+    case Recorder::Desktop:
+      return "the desktop";
+    case Recorder::Page:
+      return "the web page";
+    case Recorder::Headless:
+      return "the headless runner";
+  }
+  return "an unknown machine";
+}
 
 }  // namespace session

@@ -1,10 +1,13 @@
 // A recorded session's answers to the game's reads, in order, for the layer
 // that replays it (targets/host/layers/replaying_platform.h). Where the
 // recording came from is a subclass's: a file
-// (targets/host/session_files/session_replay.h).
+// (targets/host/session_files/session_replay.h) or the page's memory
+// (targets/host/session/recorded_session.h).
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "targets/host/session/session_format.h"
 
@@ -23,14 +26,20 @@ class SessionReader {
   // the call-th call since the event before.
   virtual bool break_at(uint64_t call) = 0;
   virtual bool diverged() const = 0;
+  // Where it did: "the game read the clock where the recording holds a
+  // key" and the like.
+  virtual const std::string &divergence() const = 0;
   virtual bool at_end() const = 0;
 
-  // What the recording's end holds: the code the program exited with and
-  // the session's length, and whether the program's exit ended it or the
-  // recording stopped at its bound.
+  // What the recording's end holds: the code the program exited with, the
+  // session's length, whether the program's exit ended it or the recording
+  // stopped at its bound, the state record as JSON and the last picture.
   virtual int exit_code() const = 0;
   virtual uint64_t session_ms() const = 0;
   virtual session::Ending ending() const = 0;
+  virtual const std::string &state_json() const = 0;
+  virtual const std::vector<uint8_t> &pixels() const = 0;  // PictureBytes
+  virtual const std::vector<uint8_t> &dac() const = 0;     // DacEntries * 3 components
 
  protected:
   ~SessionReader() = default;

@@ -15,7 +15,8 @@ SessionRecord::~SessionRecord() {
   if (file_) deflateEnd(&zip_);
 }
 
-bool SessionRecord::open(const std::string &path, const VirtualPcConfig &pc, std::string &error) {
+bool SessionRecord::open(const std::string &path, const VirtualPcConfig &pc,
+                         session::Recorder recorder, std::string &error) {
   // Recordings of this name that were killed halfway left their temporary
   // files beside it: they go under the folder's lock, and this one's is
   // made (and locked) under it too, so that a run starting meanwhile never
@@ -33,7 +34,7 @@ bool SessionRecord::open(const std::string &path, const VirtualPcConfig &pc, std
     return false;
   }
   file_ = output_.stream();
-  const std::array<uint8_t, session::HeaderLength> header = session::header(pc);
+  const std::array<uint8_t, session::HeaderLength> header = session::header(pc, recorder);
   ok_ = std::fwrite(header.data(), 1, header.size(), file_) == header.size() &&
         deflateInit(&zip_, Z_BEST_COMPRESSION) == Z_OK;
   if (!ok_) error = "cannot write the header";

@@ -23,7 +23,8 @@ class SessionRecord : public SessionWriter {
   ~SessionRecord();
 
   // False with a reason when the file cannot be made.
-  bool open(const std::string &path, const VirtualPcConfig &pc, std::string &error);
+  bool open(const std::string &path, const VirtualPcConfig &pc, session::Recorder recorder,
+            std::string &error);
 
  private:
   // The events so far through zlib into the file once they make a chunk;
