@@ -13,7 +13,7 @@ import {Keyboard, keyCodeOf} from './keys.js';
 import {instantiateCounting} from './loading.js';
 import {makeMachine} from './machine.js';
 import {keepOffline} from './offline.js';
-import {tellLoaded, tellMidi, tellNotServed, tellNoWebAssembly} from './problem.js';
+import {tellLoaded, tellMidi, tellNotServed, tellNoWebAssembly, tellRecordingStopped} from './problem.js';
 import {saveScore} from './record.js';
 import {recordingFile, recordingName} from './recording.js';
 import {Screen} from './screen.js';
@@ -85,16 +85,29 @@ function onKeyUp(event) {
   keyboard.letGo(event.code || event.key);
 }
 
-// The session's recording, made as the program ends: offered in the end
-// view as a file for `krambolo --headless --replay`.
+// The session's recording: its events in the pieces the module hands out
+// as they fill, then its header and last piece as it ends (the program's
+// end, or the most a recording holds, after which the game goes on);
+// offered in the end view as a file for `krambolo --verify` and
+// `krambolo --headless --replay`.
+const pieces = [];
 let recording = null;
+
+// `score`: the game's where the recording ends, which its file is named for
+// (null: no game).
+function recorded(header, events, atBound, score) {
+  pieces.push(events);
+  recording = {header, pieces, score};
+  if (atBound) tellRecordingStopped();
+}
 
 async function offerRecording() {
   if (!recording || typeof CompressionStream !== 'function') return;
   const link = document.getElementById('recording');
-  link.href = URL.createObjectURL(await recordingFile(recording.header, recording.events));
-  link.download = recordingName(new Date());
+  link.href = URL.createObjectURL(await recordingFile(recording.header, recording.pieces));
+  link.download = recordingName(new Date(), recording.score);
   link.hidden = false;
+  document.getElementById('recording-note').hidden = false;
 }
 
 // The end view covers the picture once the program has ended, and names
@@ -132,9 +145,8 @@ async function start() {
     screen,
     sound: {events: (batch, nowUs) => sound.events(batch, nowUs)},
     videoMode,
-    recorded: (header, events) => {
-      recording = {header, events};
-    },
+    recordedPiece: (events) => pieces.push(events),
+    recorded,
     ended: programEnded,
   });
   running = true;
