@@ -150,6 +150,17 @@ TEST_F(SessionFile, ReadsBackWhatWasWritten) {
   EXPECT_TRUE(replay.diverged());
 }
 
+// The options of a short session in process: a game, then the quit.
+bool game_and_quit(HeadlessOptions &options) {
+  std::string program = "krambolo", keys_option = "--keys",
+              keys =
+                  "100:Enter 200:Down 300:Enter 400:Enter 500:y 1000:Space 1500:Left "
+                  "2500:Space 6000:q 6100:y";
+  char *args[] = {program.data(), keys_option.data(), keys.data()};
+  std::string error;
+  return parse_headless_options(3, args, options, error) == ParseOutcome::Run;
+}
+
 // The recorder writes the page's recording into memory and the desktop's
 // into a file: the same session played twice (a game and the quit) holds
 // the same events both ways, the end included, behind the same header.
@@ -158,14 +169,9 @@ TEST_F(SessionFile, ASessionRecordedIntoMemoryHoldsTheEventsOfItsFile) {
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(run_.dir().c_str()) != 0) _exit(100);
-    std::string program = "krambolo", keys_option = "--keys",
-                keys =
-                    "100:Enter 200:Down 300:Enter 400:Enter 500:y 1000:Space 1500:Left "
-                    "2500:Space 6000:q 6100:y";
-    char *args[] = {program.data(), keys_option.data(), keys.data()};
     HeadlessOptions options;
+    if (!game_and_quit(options)) _exit(101);
     std::string error;
-    if (parse_headless_options(3, args, options, error) != ParseOutcome::Run) _exit(101);
     SessionRecord file;
     if (!file.open("file.rec", options.pc, session::Recorder::Headless, error)) _exit(102);
     if (record_in_process(options, file) != 0) _exit(103);
@@ -237,14 +243,9 @@ TEST_P(BoundedRecording, EndsWholeAtItsBoundAndReplaysToThere) {
     if (chdir(run_.dir().c_str()) != 0) _exit(100);
     if (!std::freopen("recorder.err", "w", stderr)) _exit(101);
     std::setvbuf(stderr, nullptr, _IONBF, 0);
-    std::string program = "krambolo", keys_option = "--keys",
-                keys =
-                    "100:Enter 200:Down 300:Enter 400:Enter 500:y 1000:Space 1500:Left "
-                    "2500:Space 6000:q 6100:y";
-    char *args[] = {program.data(), keys_option.data(), keys.data()};
     HeadlessOptions options;
+    if (!game_and_quit(options)) _exit(102);
     std::string error;
-    if (parse_headless_options(3, args, options, error) != ParseOutcome::Run) _exit(102);
     // The bounded session, then the next one.
     for (const char *name : {"bounded.rec", "next.rec"}) {
       const session::Bounds bounds =
