@@ -33,7 +33,8 @@ void write_again(const std::filesystem::path &from, const std::filesystem::path 
       replay.session_ms(),
       {reinterpret_cast<const uint8_t *>(replay.state_json().data()), replay.state_json().size()},
       {replay.pixels().data(), replay.pixels().size()},
-      {replay.dac().data(), replay.dac().size()}};
+      {replay.dac().data(), replay.dac().size()},
+      replay.ending()};
   session::Event last = end;
   if (end_change) end_change(last);
   end = std::get<session::End>(last);
@@ -42,7 +43,7 @@ void write_again(const std::filesystem::path &from, const std::filesystem::path 
   ASSERT_TRUE(record.finish(
       end.exit_code, end.session_ms,
       std::string(reinterpret_cast<const char *>(end.state_json.data), end.state_json.size),
-      end.pixels.data, reinterpret_cast<const uint8_t(*)[3]>(end.dac.data)));
+      end.pixels.data, reinterpret_cast<const uint8_t(*)[3]>(end.dac.data), end.ending));
 }
 
 void write_as_it_is(SessionRecord &record, const session::Event &event) { record.write(event); }

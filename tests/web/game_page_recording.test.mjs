@@ -3,7 +3,7 @@
 // same score, the page's machine (no parallel port) named in the file; and
 // --verify tells that score, recorded on the web page.
 import assert from 'node:assert/strict';
-import {execFileSync} from 'node:child_process';
+import {execFileSync, spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -13,6 +13,7 @@ import {config, webModule} from './support/config.mjs';
 import * as game from './support/page.mjs';
 import {fastNoSound, gameStartPicture, playScoringGame, startGame} from './support/play.mjs';
 import {playScoringPieces, playToGameOver} from './support/scoring.mjs';
+import {startServer} from './support/server.mjs';
 import {browserSuite} from './support/suite.mjs';
 
 const suite = browserSuite();
@@ -35,7 +36,16 @@ test(
       assert.equal(ended.endText, `Krambolo has ended. Score: ${score}. High score: ${score}`);
 
       const file = await game.recordingOffered(page);
-      assert.match(file.name, /^krambolo-\d{4}-\d\d-\d\d-\d{4}\.session$/);
+      // Named for its score and the minute it ended; the end view tells how to
+      // check it.
+      assert.match(file.name, new RegExp(`^krambolo-${score}-\\d{8}-\\d{4}\\.session$`));
+      const note = await game.run(page, () => {
+        const p = document.getElementById('recording-note');
+        return p.hidden ? null : p.textContent.replace(/\s+/g, ' ');
+      });
+      assert.equal(
+          note,
+          'The recording can be verified with krambolo --verify FILE or watched in this page.');
       const {bytes} = file;
       assert.equal(bytes.toString('latin1', 0, SessionMagic.length), SessionMagic);
       assert.deepEqual(
@@ -127,4 +137,82 @@ test(
       await context.close();
     });
 
-suite.testOwnHostOnly();
+// Every text the status line shows, as it comes.
+function watchStatus() {
+  window.kramboloStatusTexts = [];
+  document.addEventListener('DOMContentLoaded', () => {
+    const status = document.getElementById('status');
+    const texts = window.kramboloStatusTexts;
+    new MutationObserver(() => {
+      const text = status.hidden ? '' : status.textContent;
+      if (text !== (texts.length ? texts[texts.length - 1] : '')) texts.push(text);
+    }).observe(status, {childList: true, characterData: true, subtree: true, attributes: true});
+  });
+}
+
+const StoppedText = 'The recording of this session is as long as a recording can be and ends ' +
+    'here; the game plays on.';
+
+let server = null;
+
+// The tests' build of the module, whose recording's bounds a short game
+// passes (tests/web/lowered_recording_bounds.cpp): a game played past them
+// is recorded up to them and the player told once, the game goes on to its
+// end, the recording replays headless to where it stopped; the game after
+// Play again is recorded too.
+test(
+    'a game past the recording\'s bounds is recorded up to them and the next one too',
+    {timeout: 600000}, async () => {
+      server = await startServer(config.webDir, {
+        bodies: Object.fromEntries(['krambolo-game.js', 'krambolo-game.wasm'].map(
+            (f) => [`/${f}`, fs.readFileSync(path.join(config.testModule, f))])),
+      });
+      const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'krambolo-page-bound-'));
+      const context = await suite.browser.createBrowserContext();
+      try {
+        const page = await game.openPage(
+            context, server, {requests: suite.requests, init: {fn: watchStatus}});
+        let record = null;
+        for (const round of ['first', 'next']) {
+          const ended = await playScoringGame(page, gameStartPicture(fastNoSound, record));
+          assert.equal(ended.exitCode, 0, `the ${round} game went on to its end`);
+          const file = await game.recordingOffered(page);
+          fs.writeFileSync(path.join(dir, `${round}.session`), file.bytes);
+          const replay = spawnSync(
+              config.binary,
+              ['--headless', '--replay', `${round}.session`, '--state', `${round}.json`],
+              {cwd: dir, encoding: 'utf8'});
+          assert.deepEqual(
+              await game.run(
+                  page, (text) => window.kramboloStatusTexts.filter((t) => t === text),
+                  StoppedText),
+              [StoppedText], `the ${round} game's player told once (${replay.stderr})`);
+          assert.equal(replay.status, 0, replay.stderr);
+          assert.equal(
+              replay.stderr,
+              'krambolo: the replay ends where the recording stopped, at the most a recording ' +
+                  'holds\n');
+          const state = JSON.parse(fs.readFileSync(path.join(dir, `${round}.json`), 'utf8'));
+          assert.equal(state.exit_code, 0);
+          assert.notEqual(state.game, null, 'stopped before the game');
+          // Named for the score it proves, where it stopped.
+          assert.match(
+              file.name, new RegExp(`^krambolo-${state.game.score}-\\d{8}-\\d{4}\\.session$`));
+          record = Buffer.from(ended.stored, 'hex');
+          if (round === 'first') {
+            await game.waitFor(
+                page, () => document.activeElement.id === 'again', {what: 'Play again focused'});
+            await page.click('#again');
+            await game.waitFor(
+                page, () => document.body.dataset.state === 'running', {what: 'the game again'});
+          }
+        }
+        assert.deepEqual(page.kramboloErrors, []);
+      } finally {
+        await context.close();
+        await server.close();
+        fs.rmSync(dir, {recursive: true, force: true});
+      }
+    });
+
+suite.testOwnHostOnly(() => [suite.server.host, server?.host]);

@@ -334,8 +334,9 @@ function withEvents(bytes, change) {
 const lebLength = (n) => Math.max(1, Math.ceil(Math.log2(n + 1) / 7));
 
 // The End's exit code changed: the recorded game ends with another code
-// than its recording says. The End is its code, the exit code, the
-// session's length, the state record (length, text) and the picture.
+// than its recording says. The End is its code, the exit code, how the
+// recording ended, the session's length, the state record (length, text)
+// and the picture.
 function forgeExitCode(events) {
   const pictureAt = events.length - 320 * 200 - 256 * 3;
   const text = Buffer.from(events.subarray(0, pictureAt)).toString('latin1');
@@ -346,7 +347,7 @@ function forgeExitCode(events) {
     } catch (e) {
       continue;
     }
-    const at = start - lebLength(pictureAt - start) - lebLength(state.virtual_ms) - 1;
+    const at = start - lebLength(pictureAt - start) - lebLength(state.virtual_ms) - 2;
     assert.equal(events[at - 1], 6, 'the End was not found');
     events[at] ^= 1;
     return;

@@ -11,6 +11,7 @@ export function makeMachine({
   screen,
   sound,
   videoMode,
+  recordedPiece,
   recorded,
   ended,
   watched = null,
@@ -26,6 +27,7 @@ export function makeMachine({
     soundEvents: (batch, nowUs) => sound.events(batch, nowUs),
     readRecord: () => loadRecord(),
     writeRecord: (bytes) => saveRecord(bytes),
+    recordingPiece: recordedPiece,
     recording: recorded,
     exit: ended,
     // {parts: [file, events, name] as bytes, inflated}, or null for a game.

@@ -15,7 +15,7 @@ import {Keyboard, keyCodeOf} from './keys.js';
 import {instantiateCounting} from './loading.js';
 import {makeMachine} from './machine.js';
 import {keepOffline} from './offline.js';
-import {tellLoaded, tellMidi, tellNotServed, tellNoWebAssembly} from './problem.js';
+import {tellLoaded, tellMidi, tellNotServed, tellNoWebAssembly, tellRecordingStopped} from './problem.js';
 import {saveScore} from './record.js';
 import {recordingFile, recordingName} from './recording.js';
 import {findService} from './score_service.js';
@@ -97,19 +97,32 @@ function onKeyUp(event) {
   keyboard.letGo(event.code || event.key);
 }
 
-// The session's recording, made as the program ends: offered in the end
-// view as a file for `krambolo --headless --replay`.
+// The session's recording: its events in the pieces the module hands out
+// as they fill, then its header and last piece as it ends (the program's
+// end, or the most a recording holds, after which the game goes on);
+// offered in the end view as a file for `krambolo --verify` and
+// `krambolo --headless --replay`.
+const pieces = [];
 let recording = null;
 
-// Gives the file offered, or null.
+// `score`: the game's where the recording ends, which its file is named for
+// (null: no game).
+function recorded(header, events, atBound, score) {
+  pieces.push(events);
+  recording = {header, pieces, score};
+  if (atBound) tellRecordingStopped();
+}
+
+// Gives the file offered and the score it proves, or null.
 async function offerRecording() {
   if (!recording || typeof CompressionStream !== 'function') return null;
   const link = document.getElementById('recording');
-  const file = await recordingFile(recording.header, recording.events);
+  const file = await recordingFile(recording.header, recording.pieces);
   link.href = URL.createObjectURL(file);
-  link.download = recordingName(new Date());
+  link.download = recordingName(new Date(), recording.score);
   link.hidden = false;
-  return file;
+  document.getElementById('recording-note').hidden = false;
+  return {file, score: recording.score};
 }
 
 // The score table's views (a Table of game/table.js) once the service
@@ -133,7 +146,7 @@ function programEnded(code, score) {
   sound.suspend();
   showEnded(code, score);
   offerRecording()
-      .then(async (file) => (await table)?.offer(file, score))
+      .then(async (offered) => offered && (await table)?.offer(offered.file, offered.score))
       .catch((e) => console.warn('no recording of this session:', e.message));
 }
 
@@ -162,9 +175,8 @@ async function start() {
     screen,
     sound: {events: (batch, nowUs) => sound.events(batch, nowUs)},
     videoMode,
-    recorded: (header, events) => {
-      recording = {header, events};
-    },
+    recordedPiece: (events) => pieces.push(events),
+    recorded,
     ended: programEnded,
   });
   running = true;

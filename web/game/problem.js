@@ -72,6 +72,15 @@ const midiSilent = {
   damaged: 'did not load whole: the file on this page\'s server is damaged',
 };
 
+// The session's recording has come to the most a recording holds and ends
+// there, whole; the game plays on. Told once, for a while.
+export function tellRecordingStopped() {
+  showStatus(
+      'The recording of this session is as long as a recording can be and ends here; ' +
+          'the game plays on.',
+      {forMs: 15000});
+}
+
 export function tellMidi({state, done, total, reason}) {
   if (state === 'loading') {
     const size = total ? ` ${share(done, total)} of ${(total / 1e6).toFixed(1)} MB` : '';

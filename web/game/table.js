@@ -75,7 +75,8 @@ export class Table {
   }
 
   // The end view offers the game just played: its recording (a Blob) and
-  // its score. A session with neither offers nothing.
+  // the score it proves, where the recording ends (null: no game). A
+  // session with no recording, or no score in it, offers nothing.
   offer(recording, score) {
     if (!recording || !(score > 0)) return;
     this.recording = recording;

@@ -233,7 +233,9 @@ export class Watching {
               'unverified',
               `Not verified: ${why || 'the game went another way than the recorded one'}.`);
         else
-          this.tell('verified', 'Verified: the game reached the recorded end.');
+          // A recording that stopped at its bound is verified to there, and
+          // the replay's line says so.
+          this.tell('verified', `Verified: ${why || 'the game reached the recorded end'}.`);
       },
       watched: {parts: [this.file, events, encoder.encode(this.name)], inflated},
       refused: (reason) => {

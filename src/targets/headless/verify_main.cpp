@@ -59,7 +59,8 @@ class VerifyingPlatform : public ReplayingPlatform {
   // A verified recording ends the run as a game played, whatever code the
   // recorded program ended with.
   void report(Ending ending, const std::string &why, RunEnd &end) override {
-    const bool verified = ending == Ending::AsRecorded;
+    const bool at_bound = ending == Ending::AtBound;
+    const bool verified = ending == Ending::AsRecorded || at_bound;
     // Ended as recorded, the recording's end state is the replay's own.
     const Json claimed = Json::parse(replay().state_json(), nullptr, false);
     const Json none;
@@ -72,6 +73,7 @@ class VerifyingPlatform : public ReplayingPlatform {
     verdict["score"] = played ? game.at("score") : Json();
     verdict["blocks_cleared"] = played ? game.at("blocks_cleared") : Json();
     verdict["session_ms"] = verified ? Json(replay().session_ms()) : Json();
+    verdict["stopped_at_bound"] = at_bound;
     verdict["build"] = std::string(BuildId);
     verdict["recorded_on"] = recorder_key(recorded_.recorder());
     std::string line = file_ + ": ";
@@ -86,6 +88,9 @@ class VerifyingPlatform : public ReplayingPlatform {
         line += "no game played, ";
       line += play_time(replay().session_ms()) + " of play, build " + BuildId + ", recorded on " +
               session::recorder_name(recorded_.recorder());
+      // The game went on past it, unrecorded: what is verified is the game
+      // up to there.
+      if (at_bound) line += ", recorded up to the most a recording holds";
     }
     std::printf("%s\n", line.c_str());
     end.ended_with = ExitGamePlayed;
@@ -112,6 +117,7 @@ class VerifyingPlatform : public ReplayingPlatform {
         return "the replay was stopped before the recorded session's end";
       case Ending::Unfinished:
       case Ending::AsRecorded:
+      case Ending::AtBound:
         break;
     }
     return "the replay ended before the recorded session's end";

@@ -33,10 +33,16 @@ EM_JS(void, page_write_record, (const void *buffer, uint16_t count), {
   Module.machine.writeRecord(HEAPU8.slice(buffer, buffer + count));
 });
 
+EM_JS(void, page_recording_piece, (const uint8_t *events, uint32_t events_size), {
+  Module.machine.recordingPiece(HEAPU8.slice(events, events + events_size));
+});
+
 EM_JS(void, page_recording,
-      (const uint8_t *header, uint32_t header_size, const uint8_t *events, uint32_t events_size), {
+      (const uint8_t *header, uint32_t header_size, const uint8_t *events, uint32_t events_size,
+       bool at_bound, double score), {
   Module.machine.recording(HEAPU8.slice(header, header + header_size),
-                           HEAPU8.slice(events, events + events_size));
+                           HEAPU8.slice(events, events + events_size), at_bound !== 0,
+                           score < 0 ? null : score);
 });
 
 EM_JS(int32_t, page_watched_size, (int part), {

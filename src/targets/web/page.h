@@ -34,10 +34,13 @@ void page_sound_events(const uint8_t *bytes, uint32_t count, double now_us);
 bool page_read_record(void *buffer, uint16_t count);
 void page_write_record(const void *buffer, uint16_t count);
 
-// The recording of the session, made at the end: its header and its events,
-// which the page compresses behind it.
+// The recording of the session: its events in pieces as they come, then at
+// its end the header and the last piece, which the page compresses behind
+// it. at_bound: the recording stopped at its bound and the game goes on;
+// score: the game's score where the recording ends (negative: no game).
+void page_recording_piece(const uint8_t *events, uint32_t events_size);
 void page_recording(const uint8_t *header, uint32_t header_size, const uint8_t *events,
-                    uint32_t events_size);
+                    uint32_t events_size, bool at_bound, double score);
 
 // A recording the page asks the module to play instead of a game: the size
 // of a part of it (the file's bytes, its events as the page inflated them,

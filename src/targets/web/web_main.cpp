@@ -12,6 +12,7 @@
 #include "targets/host/layers/replaying_platform.h"
 #include "targets/host/session/recorded_session.h"
 #include "targets/web/page.h"
+#include "targets/web/recording_bounds.h"
 #include "targets/web/web_platform.h"
 #include "targets/web/web_recording.h"
 
@@ -62,7 +63,7 @@ int main() {
     return 0;
   }
   static WebPlatform machine;
-  static WebRecording recording(WebMachineConfig);
+  static WebRecording recording(WebMachineConfig, page_recording_bounds);
   static RecordingPlatform recorder(machine, recording);
   install_host_platform(&recorder);
   exit_program(run_game());

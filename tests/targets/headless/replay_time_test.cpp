@@ -413,6 +413,7 @@ TEST_F(ForgedRecording, TheUntouchedRecordingIsVerified) {
   const Json verdict = parse_json(run_.read("verdict.json"));
   EXPECT_TRUE(verdict["verified"].as_bool());
   EXPECT_TRUE(verdict["reason"].is_null());
+  EXPECT_FALSE(verdict["stopped_at_bound"].as_bool());
   EXPECT_EQ(verdict["score"].as_int(), score);
   EXPECT_EQ(verdict["blocks_cleared"].as_int(), live["game"]["blocks_cleared"].as_int());
   EXPECT_EQ(verdict["session_ms"].as_int(), static_cast<int64_t>(recorded.session_ms()));

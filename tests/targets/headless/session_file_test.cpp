@@ -21,6 +21,7 @@
 #include "platform/key_code.h"
 #include "support/headless_run.h"
 #include "support/in_process_run.h"
+#include "support/png_picture.h"
 #include "support/session_rewrite.h"
 #include "support/session_view.h"
 #include "targets/host/session/build_id.h"
@@ -28,6 +29,8 @@
 #include "targets/host/session/session_writer.h"
 #include "targets/host/session_files/session_record.h"
 #include "targets/host/session_files/session_replay.h"
+#include "targets/web/page.h"
+#include "targets/web/web_recording.h"
 
 namespace fs = std::filesystem;
 
@@ -79,11 +82,38 @@ class MemoryRecording : public SessionWriter {
   std::vector<uint8_t> kept;
 
  private:
-  bool ended() override {
+  bool file_fits(uint64_t) const override { return true; }
+  bool ended(session::Ending) override {
     kept = events();
     return true;
   }
 };
+
+// The page's side of its recorder (targets/web/page.h): the pieces kept as
+// they come and the file made at the end, as web/game/recording.js makes it.
+struct PageSide {
+  std::vector<uint8_t> events;
+  int pieces = 0;
+  std::string file;
+} page_side;
+
+extern "C" void page_recording_piece(const uint8_t *events, uint32_t size) {
+  page_side.events.insert(page_side.events.end(), events, events + size);
+  ++page_side.pieces;
+}
+
+extern "C" void page_recording(const uint8_t *header, uint32_t header_size, const uint8_t *events,
+                               uint32_t size, bool, double) {
+  page_side.events.insert(page_side.events.end(), events, events + size);
+  std::string deflated(compressBound(static_cast<uLong>(page_side.events.size())), '\0');
+  uLongf made = deflated.size();
+  compress(reinterpret_cast<Bytef *>(deflated.data()), &made, page_side.events.data(),
+           static_cast<uLong>(page_side.events.size()));
+  deflated.resize(made);
+  page_side.file.assign(header, header + header_size);
+  page_side.file += deflated;
+  page_side.events.clear();
+}
 
 class SessionFile : public testing::Test {
  protected:
@@ -120,6 +150,17 @@ TEST_F(SessionFile, ReadsBackWhatWasWritten) {
   EXPECT_TRUE(replay.diverged());
 }
 
+// The options of a short session in process: a game, then the quit.
+bool game_and_quit(HeadlessOptions &options) {
+  std::string program = "krambolo", keys_option = "--keys",
+              keys =
+                  "100:Enter 200:Down 300:Enter 400:Enter 500:y 1000:Space 1500:Left "
+                  "2500:Space 6000:q 6100:y";
+  char *args[] = {program.data(), keys_option.data(), keys.data()};
+  std::string error;
+  return parse_headless_options(3, args, options, error) == ParseOutcome::Run;
+}
+
 // The recorder writes the page's recording into memory and the desktop's
 // into a file: the same session played twice (a game and the quit) holds
 // the same events both ways, the end included, behind the same header.
@@ -128,14 +169,9 @@ TEST_F(SessionFile, ASessionRecordedIntoMemoryHoldsTheEventsOfItsFile) {
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(run_.dir().c_str()) != 0) _exit(100);
-    std::string program = "krambolo", keys_option = "--keys",
-                keys =
-                    "100:Enter 200:Down 300:Enter 400:Enter 500:y 1000:Space 1500:Left "
-                    "2500:Space 6000:q 6100:y";
-    char *args[] = {program.data(), keys_option.data(), keys.data()};
     HeadlessOptions options;
+    if (!game_and_quit(options)) _exit(101);
     std::string error;
-    if (parse_headless_options(3, args, options, error) != ParseOutcome::Run) _exit(101);
     SessionRecord file;
     if (!file.open("file.rec", options.pc, session::Recorder::Headless, error)) _exit(102);
     if (record_in_process(options, file) != 0) _exit(103);
@@ -169,6 +205,113 @@ TEST_F(SessionFile, ASessionRecordedIntoMemoryHoldsTheEventsOfItsFile) {
   EXPECT_TRUE(inflated == memory) << "the file holds " << inflated.size()
                                   << " bytes of events, memory " << memory.size();
 }
+
+// A session too long for its recording's bounds (lowered here, for a short
+// one): the recording ends, whole, at the read that would take it past
+// them, the player told once, and the game goes on to its own end; the
+// recording replays to where it stopped, its state and picture there the
+// recorded ones; the next session records whole. The file's recorder and
+// the page's, bounded by the events and by the file.
+struct Bounded {
+  const char *name;
+  bool page;
+  session::Bounds bounds;
+};
+
+void PrintTo(const Bounded &b, std::ostream *os) { *os << b.name; }
+
+// The session's answers take about 1300 bytes; each bound leaves room for
+// about half of them.
+constexpr uint64_t Half = 650;
+const Bounded BoundedRecordings[] = {
+    {"FileByItsEvents", false, {session::MaxFileBytes, session::EndReserve + Half}},
+    {"FileByItsLength",
+     false,
+     {session::HeaderLength + session::EndReserve + Half, session::MaxEventBytes}},
+    {"PageByItsEvents", true, {session::MaxFileBytes, session::EndReserve + Half}},
+    {"PageByItsLength",
+     true,
+     {session::HeaderLength + session::EndReserve + Half, session::MaxEventBytes}},
+};
+
+class BoundedRecording : public SessionFile, public testing::WithParamInterface<Bounded> {};
+
+TEST_P(BoundedRecording, EndsWholeAtItsBoundAndReplaysToThere) {
+  const Bounded &b = GetParam();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(run_.dir().c_str()) != 0) _exit(100);
+    if (!std::freopen("recorder.err", "w", stderr)) _exit(101);
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
+    HeadlessOptions options;
+    if (!game_and_quit(options)) _exit(102);
+    std::string error;
+    // The bounded session, then the next one.
+    for (const char *name : {"bounded.rec", "next.rec"}) {
+      const session::Bounds bounds =
+          name == std::string("bounded.rec") ? b.bounds : session::Bounds{};
+      fs::remove("krambolo.hig");
+      int code;
+      if (b.page) {
+        WebRecording page(options.pc, bounds);
+        code = record_in_process(options, page);
+        put(name, page_side.file);
+      } else {
+        SessionRecord file(bounds);
+        if (!file.open(name, options.pc, session::Recorder::Headless, error)) _exit(103);
+        code = record_in_process(options, file);
+      }
+      if (code != 0) _exit(104);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0) << "the game did not go on to its end";
+  const std::string told = run_.read("recorder.err");
+  EXPECT_EQ(told,
+            "krambolo: the recording is as long as a recording can be and ends here, whole; "
+            "the game goes on unrecorded\n");
+
+  EXPECT_LE(fs::file_size(run_.file("bounded.rec")), b.bounds.file_bytes);
+  SessionReplay bounded(b.bounds), next;
+  std::string error;
+  ASSERT_TRUE(bounded.load(run_.file("bounded.rec").string(), error)) << error;
+  EXPECT_LE(bounded.events().size + session::EndReserve, b.bounds.event_bytes);
+  EXPECT_EQ(bounded.ending(), session::Ending::AtBound);
+  ASSERT_TRUE(next.load(run_.file("next.rec").string(), error)) << error;
+  EXPECT_EQ(next.ending(), session::Ending::Exit);
+  EXPECT_GT(bounded.session_ms(), 500u) << "stopped before the game began";
+  EXPECT_LT(bounded.session_ms() + 1000, next.session_ms()) << "stopped at the end";
+
+  const Json replayed = run_.run_state({"--replay", "bounded.rec", "--shot", "end:end.png"});
+  EXPECT_EQ(replayed["exit_code"].as_int(), 0) << run_.err();
+  EXPECT_EQ(run_.err(),
+            "krambolo: the replay ends where the recording stopped, at the most a recording "
+            "holds\n");
+  EXPECT_EQ(replayed["virtual_ms"].as_int(), static_cast<int64_t>(bounded.session_ms()));
+  EXPECT_EQ(run_.read("state.json"), bounded.state_json());
+  const Picture end = read_png(run_.file("end.png"));
+  EXPECT_TRUE(end.pixels == bounded.pixels()) << "the picture where the recording stopped";
+  // Verified up to where it stopped, and said so.
+  ASSERT_EQ(run_.verify({"bounded.rec", "--state", "verdict.json"}), 0) << run_.err();
+  const std::string out = run_.out();
+  EXPECT_EQ(out.rfind("bounded.rec: verified: ", 0), 0u) << out;
+  EXPECT_NE(out.find(", recorded up to the most a recording holds\n"), std::string::npos) << out;
+  const Json verdict = parse_json(run_.read("verdict.json"));
+  EXPECT_TRUE(verdict["verified"].as_bool());
+  EXPECT_TRUE(verdict["stopped_at_bound"].as_bool());
+  EXPECT_EQ(verdict["session_ms"].as_int(), static_cast<int64_t>(bounded.session_ms()));
+
+  EXPECT_EQ(run_.run_state({"--replay", "next.rec"})["exit_code"].as_int(), 0) << run_.err();
+  EXPECT_EQ(run_.err(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Recorders, BoundedRecording, testing::ValuesIn(BoundedRecordings),
+                         [](const testing::TestParamInfo<Bounded> &info) {
+                           return std::string(info.param.name);
+                         });
 
 // A file read is the recorded one only when the game asks for as many bytes
 // as the recorded buffer holds: a read of another size is a session the

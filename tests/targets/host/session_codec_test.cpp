@@ -30,7 +30,13 @@ std::vector<session::Event> every_kind() {
                        uint64_t{1} << 40,
                        {reinterpret_cast<const uint8_t *>("{}"), 2},
                        {Picture, session::PictureBytes},
-                       {Picture + session::PictureBytes, session::DacBytes}}};
+                       {Picture + session::PictureBytes, session::DacBytes}},
+          session::End{0,
+                       5,
+                       {reinterpret_cast<const uint8_t *>("{}"), 2},
+                       {Picture, session::PictureBytes},
+                       {Picture + session::PictureBytes, session::DacBytes},
+                       session::Ending::AtBound}};
 }
 
 std::vector<uint8_t> written(const session::Event &event) {
@@ -43,10 +49,13 @@ std::vector<uint8_t> written(const session::Event &event) {
 // (numbers as LEB128), beside what the writer makes of every_kind(): a
 // field the codec moved, dropped or widened is another file.
 TEST(SessionCodec, EveryKindIsTheBytesTheFormatNames) {
-  std::vector<uint8_t> end = {6,    3,                             // End, exit code 3
+  std::vector<uint8_t> end = {6,    3,    0,                       // End, exit code 3, exited
                               0x80, 0x80, 0x80, 0x80, 0x80, 0x20,  // 2^40 ms
                               2,    '{',  '}'};                    // the state's text
   end.insert(end.end(), Picture, Picture + sizeof Picture);        // pixels, then DAC
+  // Stopped at the bound, with exit code 0, after 5 ms.
+  std::vector<uint8_t> at_bound = {6, 0, 1, 5, 2, '{', '}'};
+  at_bound.insert(at_bound.end(), Picture, Picture + sizeof Picture);
   const std::vector<std::vector<uint8_t>> bytes = {
       {1, 0xAC, 0x02},                    // Ticks, step 300
       {2},                                // NoKey
@@ -55,6 +64,7 @@ TEST(SessionCodec, EveryKindIsTheBytesTheFormatNames) {
       {5, 1, 3, 1, 2, 3},                 // File: could be read, 3 bytes 1 2 3
       {7, 0x81, 0x01},                    // Break in the 129th call
       end,
+      at_bound,
   };
   const std::vector<session::Event> events = every_kind();
   ASSERT_EQ(events.size(), bytes.size());
@@ -102,6 +112,7 @@ TEST(SessionCodec, BytesNoWriterMakesAreNoEvent) {
       {7, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02},  // beyond 64 bits
       {5, 2, 0},                 // a file read neither ok nor not
       {5, 1, 0x80, 0x80, 0x04},  // a file read of more than 64 KB
+      {6, 0, 2, 5, 0},           // an end neither exited nor stopped at the bound
   };
   for (const std::vector<uint8_t> &bytes : cases) {
     SCOPED_TRACE(testing::PrintToString(bytes));

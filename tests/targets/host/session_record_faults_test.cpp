@@ -34,7 +34,7 @@ struct DeflateFault {
 void PrintTo(const DeflateFault &f, std::ostream *os) { *os << f.name; }
 
 const DeflateFault DeflateFaults[] = {
-    {"WhileTheEventsGoThrough", Z_NO_FLUSH},
+    {"WhileTheEventsGoThrough", Z_SYNC_FLUSH},
     {"AtTheEnd", Z_FINISH},
 };
 

@@ -20,6 +20,8 @@ export const config = {
   offlineSets:
       process.env.KRAMBOLO_WEB_OFFLINE_SETS || path.join(build, 'web-build', 'offline_sets.cmake'),
   renderEvents: process.env.KRAMBOLO_RENDER_EVENTS || path.join(build, 'tests', 'render_events'),
+  // The tests' build of the game's module, with a recording's bounds lowered.
+  testModule: process.env.KRAMBOLO_WEB_TEST_MODULE || path.join(build, 'web-wasm', 'test'),
 };
 
 // The page's file in the folder.

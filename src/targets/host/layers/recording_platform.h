@@ -2,6 +2,9 @@
 // it gives the game goes into the recording, an ending from outside (a
 // signal, the window closed) with the call it came in, and at the program's
 // exit its end (the exit code, the state record and the last picture).
+// Where the next answer would take the recording past its bounds, the
+// recording ends there instead, whole, and the session goes on unrecorded;
+// the player is told once, on stderr.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +28,12 @@ class RecordingPlatform : public PlatformLayer, SessionMachine::EndWatcher {
   template <typename Read, typename Keep>
   auto record(Read read, Keep keep);
   void breaking() override;
+  // The recording ends here, the session going on; false when it could not
+  // be written whole.
+  void stop_at_bound();
+  bool finish(int exit_code, session::Ending ending);
 
   SessionWriter &record_;
+  bool recording_ = true;
+  bool lost_ = false;  // the recording could not be written whole
 };

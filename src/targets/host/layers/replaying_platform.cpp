@@ -30,6 +30,12 @@ template <typename Read>
 auto ReplayingPlatform::answer(Read read) {
   passing();
   machine_.read_begins();
+  // A recording that stopped at its bound did so at the read after its
+  // last answer: the run ends there, as the recorded session stood.
+  if (!stopped_ && replay_.at_end() && replay_.ending() == session::Ending::AtBound) {
+    at_bound_ = true;
+    exit_program(static_cast<uint8_t>(replay_.exit_code()));
+  }
   const auto value = read();
   event_done();
   if (replay_.diverged() && !stopped_) machine_.exit_program(ExitReplayDiverged);
@@ -95,7 +101,8 @@ void ReplayingPlatform::at_end(RunEnd &end) {
   if (stopped_) return report(Ending::Stopped, {}, end);
   if (replay_.diverged()) return report(Ending::Otherwise, replay_.divergence(), end);
   if (ended_otherwise_) return report(Ending::Otherwise, why_otherwise_, end);
-  report(ended_as_recorded_ ? Ending::AsRecorded : Ending::Unfinished, {}, end);
+  if (!ended_as_recorded_) return report(Ending::Unfinished, {}, end);
+  report(at_bound_ ? Ending::AtBound : Ending::AsRecorded, {}, end);
 }
 
 void ReplayingPlatform::report(Ending ending, const std::string &why, RunEnd &end) {
@@ -107,6 +114,11 @@ void ReplayingPlatform::report(Ending ending, const std::string &why, RunEnd &en
       std::fprintf(stderr, "krambolo: the replay went another way than the recorded session: %s\n",
                    why.c_str());
       end.replay_diverged = true;
+      return;
+    case Ending::AtBound:
+      std::fprintf(stderr,
+                   "krambolo: the replay ends where the recording stopped, at the most a "
+                   "recording holds\n");
       return;
     case Ending::AsRecorded:
     case Ending::Unfinished:

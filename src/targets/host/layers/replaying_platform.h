@@ -8,7 +8,9 @@
 // so does one that reaches the recording's end with another exit code, end
 // state or last picture than the recording holds there (end_check.h).
 // A replay ended from outside (a signal, the window closed) ends as the
-// program ends any run so, with a line that says it was stopped.
+// program ends any run so, with a line that says it was stopped. A
+// recording that stopped at its bound while the session went on ends the
+// run where it stopped, as a whole replay, with a line that says so.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +35,7 @@ class ReplayingPlatform : public PlatformLayer, SessionMachine::EndWatcher {
   // How the replay came out, once, as the run ends.
   enum class Ending {
     AsRecorded,  // the recorded session whole, to its end
+    AtBound,     // the same, up to where the recording stopped at its bound
     Otherwise,   // another way than the recording (why says how)
     Stopped,     // ended from outside first
     Unfinished,  // stopped at the run's time limit on the recorded way
@@ -62,4 +65,5 @@ class ReplayingPlatform : public PlatformLayer, SessionMachine::EndWatcher {
   // Ended from outside: from then on the recording no longer leads, and
   // nothing the program does on its way out is a divergence.
   bool stopped_ = false;
+  bool at_bound_ = false;  // ended where the recording stopped at its bound
 };

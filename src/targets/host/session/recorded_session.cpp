@@ -142,6 +142,7 @@ bool RecordedSession::load(const uint8_t *header, size_t header_size, Inflated i
   end_ = end_at;
   exit_code_ = end.exit_code;
   session_ms_ = end.session_ms;
+  ending_ = end.ending;
   state_json_.assign(end.state_json.data, end.state_json.data + end.state_json.size);
   pixels_.assign(end.pixels.data, end.pixels.data + end.pixels.size);
   dac_.assign(end.dac.data, end.dac.data + end.dac.size);

@@ -19,7 +19,7 @@
 class RecordedSession : public SessionReader {
  public:
   // How the events' zlib stream came out: whole, cut off or broken, or
-  // making more than session::MaxEventBytes.
+  // making more than the reader's bound (session::Bounds).
   enum class Inflated { Whole, Damaged, TooLong };
 
   RecordedSession() = default;
@@ -53,6 +53,7 @@ class RecordedSession : public SessionReader {
   // What the recording's end holds.
   int exit_code() const override { return exit_code_; }
   uint64_t session_ms() const override { return session_ms_; }
+  session::Ending ending() const override { return ending_; }
   const std::string &state_json() const override { return state_json_; }
   const std::vector<uint8_t> &pixels() const override { return pixels_; }
   const std::vector<uint8_t> &dac() const override { return dac_; }
@@ -78,6 +79,7 @@ class RecordedSession : public SessionReader {
   std::string divergence_;
   int exit_code_ = 0;
   uint64_t session_ms_ = 0;
+  session::Ending ending_ = session::Ending::Exit;
   std::string state_json_;
   std::vector<uint8_t> pixels_, dac_;
 };

@@ -124,6 +124,13 @@ bool EventReader::flag(bool &b) {
   return true;
 }
 
+bool EventReader::ending(Ending &e) {
+  uint8_t v;
+  if (!byte(v) || v > LastEnding) return false;
+  e = static_cast<Ending>(v);
+  return true;
+}
+
 bool EventReader::number64(uint64_t &value) {
   value = 0;
   for (int shift = 0; shift < 64; shift += 7) {

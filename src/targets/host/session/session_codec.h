@@ -46,6 +46,8 @@ struct End {
   Bytes state_json;
   Bytes pixels;  // PictureBytes
   Bytes dac;     // DacBytes
+  // Held after exit_code in the file.
+  Ending ending = Ending::Exit;
 };
 struct Break {
   uint64_t call = 0;  // the call since the event before that was ended from outside
@@ -67,7 +69,7 @@ bool fields(Codec &c, E &e) {
   } else if constexpr (std::is_same_v<T, File>) {
     return c.flag(e.ok) && c.counted(e.buffer, 0xFFFF);
   } else if constexpr (std::is_same_v<T, End>) {
-    return c.byte(e.exit_code) && c.number(e.session_ms) &&
+    return c.byte(e.exit_code) && c.ending(e.ending) && c.number(e.session_ms) &&
            c.counted(e.state_json, std::numeric_limits<size_t>::max()) &&
            c.fixed(e.pixels, PictureBytes) && c.fixed(e.dac, DacBytes);
   } else if constexpr (std::is_same_v<T, Break>) {
@@ -110,6 +112,7 @@ class EventWriter {
   // The fields (see fields()).
   bool byte(uint8_t b);
   bool flag(bool b) { return byte(b ? 1 : 0); }
+  bool ending(Ending e) { return byte(static_cast<uint8_t>(e)); }
   bool number(uint64_t value);  // LEB128
   bool counted(const Bytes &b, size_t) { return number(b.size) && fixed(b, b.size); }
   bool fixed(const Bytes &b, size_t size);
@@ -133,14 +136,16 @@ class AnswerWriter {
   }
   // The run is ended from outside in the call-th call since the last event.
   void break_at(uint64_t call) { write(Break{call}); }
-  // What the game left: its code, its length, its state and its picture.
+  // What the game left: its code, its length, its state and its picture,
+  // and how the recording ended.
   void end(int exit_code, uint64_t session_ms, Bytes state_json, const uint8_t *pixels,
-           const uint8_t (*dac)[3]) {
+           const uint8_t (*dac)[3], Ending ending) {
     write(End{static_cast<uint8_t>(exit_code),
               session_ms,
               state_json,
               {pixels, PictureBytes},
-              {&dac[0][0], DacBytes}});
+              {&dac[0][0], DacBytes},
+              ending});
   }
 
  private:
@@ -166,6 +171,7 @@ class EventReader {
   // The fields (see fields()).
   bool byte(uint8_t &b);
   bool flag(bool &b);
+  bool ending(Ending &e);
   template <typename T>
   bool number(T &value) {
     uint64_t v = 0;

@@ -26,12 +26,17 @@
 //              Break   the run was ended from outside (a signal, the window
 //                      closed) in the n-th call of the machine interface
 //                      since the event before (n as a number)
-//              End     then the exit code (1 byte), the session's length in
+//              End     then the exit code (1 byte), how the recording
+//                      ended (1 byte, an Ending), the session's length in
 //                      ms (at most MaxSessionMs, and as for a key never
 //                      less than the clock's reading), the state record
 //                      as JSON (length, text) and the last picture:
 //                      PictureBytes pixels and DacBytes DAC components;
-//                      nothing after it
+//                      nothing after it. A recording that stopped at its
+//                      bound (AtBound) ends where the next answer would
+//                      have taken it past the bound: the session went on
+//                      without it, and the exit code is 0; its replay ends
+//                      there, as the recorded session stood
 //
 // What the recording leaves out: port reads and the BIOS's parallel port
 // list (bios_lpt_base). The replay's virtual PC answers those itself, on
@@ -42,7 +47,9 @@
 // The clock is read a few times a pass and keys rarely, so zlib makes an
 // hour of play a few hundred kilobytes at most, and the events of an hour
 // take a few megabytes: a replay refuses a file over MaxFileBytes, or events
-// over MaxEventBytes, more than a day of play would need.
+// over MaxEventBytes, more than a day of play would need. A recorder keeps
+// within both (Bounds): it stops where the next answer and the end after it
+// would no longer fit, and the session goes on unrecorded.
 #pragma once
 
 #include <cstddef>
@@ -68,6 +75,23 @@ inline constexpr uint64_t MaxFileBytes = 32u << 20;
 inline constexpr uint64_t MaxEventBytes = 128u << 20;
 inline constexpr size_t PictureBytes = ScreenBytes;
 inline constexpr size_t DacBytes = DacEntries * 3;
+// The state record's JSON is a few kilobytes at most (the playfield's
+// cells, a few numbers), so this much room always holds it.
+inline constexpr size_t MaxStateJsonBytes = 16u << 10;
+// The most the end of a recording takes: a Break (a run is ended from
+// outside once at most; its code and a number of at most 10 bytes), then
+// the End (its code, exit code and ending, two numbers, the state record
+// and the picture). A recorder keeps this much room after every answer.
+inline constexpr size_t EndReserve =
+    (1 + 10) + (3 + 2 * 10 + MaxStateJsonBytes + PictureBytes + DacBytes);
+
+// The most a recording holds: a replay refuses more, so no recorder writes
+// more. Builds of the program hold the format's; a test may lower them for
+// a recorder and its replay alike.
+struct Bounds {
+  uint64_t file_bytes = MaxFileBytes;
+  uint64_t event_bytes = MaxEventBytes;
+};
 // The longest step of the game's clock from one reading to the next: a
 // machine counts a longer gap as a stall (the desktop: a gap of over 250 ms,
 // a stopped process, is 1 ms), so a recording with a longer one was made by
@@ -93,6 +117,11 @@ enum class Code : uint8_t {
   End = 6,
   Break = 7
 };
+
+// How a recording ended: the program exited, or the recording stopped at
+// its bound while the session went on.
+enum class Ending : uint8_t { Exit = 0, AtBound = 1 };
+inline constexpr uint8_t LastEnding = 1;
 
 enum DeviceBits : uint8_t { HasAdlib = 1, HasMpu401 = 2, HasSb = 4, AllDevices = 7 };
 

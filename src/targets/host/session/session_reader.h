@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "targets/host/session/session_format.h"
+
 class SessionReader {
  public:
   // The next answer of each kind. A read the recording does not have next
@@ -30,9 +32,11 @@ class SessionReader {
   virtual bool at_end() const = 0;
 
   // What the recording's end holds: the code the program exited with, the
-  // session's length, the state record as JSON and the last picture.
+  // session's length, whether the program's exit ended it or the recording
+  // stopped at its bound, the state record as JSON and the last picture.
   virtual int exit_code() const = 0;
   virtual uint64_t session_ms() const = 0;
+  virtual session::Ending ending() const = 0;
   virtual const std::string &state_json() const = 0;
   virtual const std::vector<uint8_t> &pixels() const = 0;  // PictureBytes
   virtual const std::vector<uint8_t> &dac() const = 0;     // DacEntries * 3 components

@@ -41,8 +41,19 @@ bool SessionRecord::open(const std::string &path, const VirtualPcConfig &pc,
   return ok_;
 }
 
+// After a flush every event so far is in the file; what comes after it,
+// however it compresses, takes no more than zlib's bound for it, where a
+// flush of its own (an empty stored block, 5 bytes) ends each chunk.
+bool SessionRecord::file_fits(uint64_t event_bytes) const {
+  const uint64_t rest = event_bytes - events_taken();
+  const uint64_t flushes = rest / Chunk + 1;
+  const uint64_t most = session::HeaderLength + zip_.total_out +
+                        compressBound(static_cast<uLong>(rest)) + 5 * flushes;
+  return most <= bounds().file_bytes;
+}
+
 void SessionRecord::written() {
-  if (events().size() >= Chunk) drain(Z_NO_FLUSH);
+  if (events().size() >= Chunk) drain(Z_SYNC_FLUSH);
 }
 
 void SessionRecord::drain(int flush) {
@@ -63,10 +74,10 @@ void SessionRecord::drain(int flush) {
   // events. Z_BUF_ERROR while events go through is only a pass with nothing
   // left to do.
   if (flush == Z_FINISH ? result != Z_STREAM_END : result < 0 && result != Z_BUF_ERROR) ok_ = false;
-  pending.clear();
+  took_events();
 }
 
-bool SessionRecord::ended() {
+bool SessionRecord::ended(session::Ending) {
   if (!file_) return false;
   drain(Z_FINISH);
   deflateEnd(&zip_);

@@ -15,10 +15,11 @@ using Inflated = RecordedSession::Inflated;
 
 // The file's bytes, or false with the line that says why they cannot be
 // had.
-bool read_recording(const std::string &path, std::vector<uint8_t> &file, std::string &error) {
+bool read_recording(const std::string &path, uint64_t most_bytes, std::vector<uint8_t> &file,
+                    std::string &error) {
   std::string why;
   int read_error;
-  switch (read_regular_file(path, session::MaxFileBytes, file, read_error)) {
+  switch (read_regular_file(path, most_bytes, file, read_error)) {
     case FileRead::Done:
       return true;
     case FileRead::NotAFile:
@@ -36,9 +37,10 @@ bool read_recording(const std::string &path, std::vector<uint8_t> &file, std::st
   return false;
 }
 
-// At most MaxEventBytes: a stream that would make more is no recording of a
+// At most most_bytes: a stream that would make more is no recording of a
 // session, however small its file.
-Inflated inflate_all(const uint8_t *in, size_t count, std::vector<uint8_t> &out) {
+Inflated inflate_all(const uint8_t *in, size_t count, uint64_t most_bytes,
+                     std::vector<uint8_t> &out) {
   z_stream zip{};
   if (inflateInit(&zip) != Z_OK) return Inflated::Damaged;
   zip.next_in = const_cast<uint8_t *>(in);
@@ -50,7 +52,7 @@ Inflated inflate_all(const uint8_t *in, size_t count, std::vector<uint8_t> &out)
     zip.avail_out = sizeof chunk;
     result = inflate(&zip, Z_NO_FLUSH);
     const size_t made = sizeof chunk - zip.avail_out;
-    if (out.size() + made > session::MaxEventBytes) {
+    if (out.size() + made > most_bytes) {
       inflateEnd(&zip);
       return Inflated::TooLong;
     }
@@ -65,7 +67,8 @@ Inflated inflate_all(const uint8_t *in, size_t count, std::vector<uint8_t> &out)
 
 bool SessionReplay::load(const std::string &path, std::string &error) {
   std::vector<uint8_t> file;
-  return read_recording(path, file, error) && load(file.data(), file.size(), path, error);
+  return read_recording(path, bounds_.file_bytes, file, error) &&
+         load(file.data(), file.size(), path, error);
 }
 
 bool SessionReplay::load(const uint8_t *bytes, size_t count, const std::string &name,
@@ -75,6 +78,7 @@ bool SessionReplay::load(const uint8_t *bytes, size_t count, const std::string &
   std::vector<uint8_t> events;
   const size_t header = session::HeaderLength;
   const Inflated inflated =
-      count < header ? Inflated::Damaged : inflate_all(bytes + header, count - header, events);
+      count < header ? Inflated::Damaged
+                     : inflate_all(bytes + header, count - header, bounds_.event_bytes, events);
   return RecordedSession::load(bytes, count, inflated, std::move(events), name, error);
 }
