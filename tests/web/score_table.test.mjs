@@ -3,9 +3,10 @@
 // server (one origin, as a site's reverse proxy makes it). A game played in
 // the page is put on the table from the end view, its rank shown, the
 // table listed, and its entry watched in the page to its verified end; a
-// name is only ever text. Without the file that names the service, or with
-// one that names another origin, the end view offers nothing and the page
-// asks nothing of /api.
+// name is only ever text. The table over a game stands it still. Without
+// the file that names the service, or with one that names another origin,
+// and for a game with no score or no recording, the end view offers
+// nothing, and no page asks anything of /api until its table is opened.
 import assert from 'node:assert/strict';
 import {spawn} from 'node:child_process';
 import fs from 'node:fs';
@@ -84,19 +85,35 @@ async function openLogged(context, options = {}) {
   return page;
 }
 
-// The end view after a game that scored in a new page; `storage` as openPage's.
-async function scoredGame(context, storage = null) {
-  const page = await openLogged(context, {storage});
+// The end view, once it takes keys: its first second is over once Play
+// again has the focus.
+async function endViewReady(page) {
+  await game.waitFor(
+      page, () => document.activeElement.id === 'again', {what: 'Play again focused'});
+}
+
+// The end view after a game that scored in a new page, and its recording
+// offered unless `recorded` is false; `options` as openPage's.
+async function scoredGame(context, {recorded = true, ...options} = {}) {
+  const page = await openLogged(context, options);
   const ended = await playScoringGame(page, gameStartPicture(fastNoSound));
   assert.equal(ended.exitCode, 0);
   const score = Buffer.from(ended.stored, 'hex').readUInt32LE(0);
   assert.ok(score > 0);
-  await game.recordingOffered(page);
-  // The end view's first second, in which it takes no key, is over once
-  // Play again has the focus.
-  await game.waitFor(
-      page, () => document.activeElement.id === 'again', {what: 'Play again focused'});
+  if (recorded) await game.recordingOffered(page);
+  await endViewReady(page);
   return {page, score};
+}
+
+// The end view after a game quit at once, whose recording proves no score.
+async function unscoredGame(context) {
+  const page = await openLogged(context);
+  await startGame(page, fastNoSound, gameStartPicture(fastNoSound));
+  await game.press(page, ['Escape', 'y']);
+  await game.waitForEnd(page);
+  await game.recordingOffered(page);
+  await endViewReady(page);
+  return {page};
 }
 
 // Markup in a name, which the page shows as the characters typed.
@@ -114,7 +131,7 @@ test(
     {timeout: 600000}, async () => {
       beside['/scores.json'] = Buffer.from('{"service": "/"}');
       const context = await suite.browser.createBrowserContext();
-      const {page, score} = await scoredGame(context, {'krambolo.name': 'Somebody'});
+      const {page, score} = await scoredGame(context, {storage: {'krambolo.name': 'Somebody'}});
 
       // The name given last time, then another, with markup in it.
       await game.waitFor(
@@ -230,32 +247,51 @@ test(
       await context.close();
     });
 
-// The file beside the page: none (as the release has it), or one that
-// names a service elsewhere, which the page leaves alone.
-const unnamed = [
-  {what: 'no scores.json beside the page', file: null},
+// Where the page names no service (no file beside it, as the release has
+// it, or one the page leaves alone), or where the game has nothing to put
+// on the table: no offer, and nothing asked of /api (the table is asked for
+// only once Best games opens).
+const service = '{"service": "/"}';
+const offersNothing = [
+  {what: 'no scores.json beside the page', file: null, named: false, play: scoredGame},
   {
     what: 'a scores.json that names another origin',
-    file: '{"service": "https://scores.example.test/"}'
+    file: '{"service": "https://scores.example.test/"}',
+    named: false,
+    play: scoredGame,
   },
-  {what: 'a scores.json that is no JSON', file: '<html>'},
+  {what: 'a scores.json that is no JSON', file: '<html>', named: false, play: scoredGame},
+  {what: 'a game that scored nothing', file: service, named: true, play: unscoredGame},
+  {
+    what: 'a browser with no CompressionStream, so no recording',
+    file: service,
+    named: true,
+    play: (context) => scoredGame(context, {
+      recorded: false,
+      init: {
+        fn: () => {
+          delete window.CompressionStream;
+        }
+      },
+    }),
+  },
 ];
 
-for (const {what, file} of unnamed) {
+for (const {what, file, named, play} of offersNothing) {
   test(
-      `${what}: the end view offers nothing and the page asks nothing of /api`, {timeout: 600000},
+      `${what}: the end view offers no table and the page asks nothing of /api`, {timeout: 600000},
       async () => {
         if (file === null)
           delete beside['/scores.json'];
         else
           beside['/scores.json'] = Buffer.from(file);
         const context = await suite.browser.createBrowserContext();
-        const {page} = await scoredGame(context);
-        const shown = await game.run(page, () => ({
-                                             submit: !document.getElementById('submit').hidden,
-                                             best: !document.getElementById('best-open').hidden,
-                                           }));
-        assert.deepEqual(shown, {submit: false, best: false});
+        const {page} = await play(context);
+        const shown = await game.run(page, () => {
+          const showing = (id) => Boolean(document.getElementById(id)?.checkVisibility());
+          return {submit: showing('submit'), best: showing('best-open')};
+        });
+        assert.deepEqual(shown, {submit: false, best: named});
         const asked =
             page.kramboloRequests.filter((url) => /^https?:/.test(url)).map((url) => new URL(url));
         assert.deepEqual(asked.filter((url) => url.pathname.startsWith('/api')).map(String), []);

@@ -2,8 +2,9 @@
 // (game/score_service.js): the end view's offer to put the game just played
 // on the table under a name the page remembers, with the rank it got, and
 // "Best games", the table best first, a page at a time, each game in it
-// watchable here. Loaded only when a service is named; every name is put in
-// as text, never as markup.
+// watchable here. Loaded only when a service is named, and its elements are
+// made then, so a page that names none stays as it is; every name is put
+// in as text, never as markup.
 import {dateText, lengthText, submissionText} from './score_service.js';
 
 const NameKey = 'krambolo.name';
@@ -26,6 +27,59 @@ function rememberName(name) {
 }
 
 const element = (id) => document.getElementById(id);
+
+// An element with its attributes and its children (elements or text).
+function make(tag, attributes = {}, ...children) {
+  const made = document.createElement(tag);
+  for (const [name, value] of Object.entries(attributes)) {
+    if (value === true)
+      made.setAttribute(name, '');
+    else
+      made.setAttribute(name, value);
+  }
+  made.append(...children);
+  return made;
+}
+
+const button = (id, text, attributes = {}) =>
+    make('button', {id, type: 'button', ...attributes}, text);
+
+// The views' elements: the end view's form under its text, the best games
+// over the picture, and the page's button that opens them beside the
+// watching's chooser.
+function makeViews() {
+  element('ended-text')
+      .after(make(
+          'form', {id: 'submit', hidden: true},
+          make(
+              'div', {id: 'submit-fields'},
+              make(
+                  'label',
+                  {for: 'submit-name'
+                  },
+                  'Your name'),
+              make(
+                  'input',
+                  {id: 'submit-name', type: 'text', autocomplete: 'nickname', spellcheck: 'false'}),
+              make('button', {id: 'submit-button', type: 'submit'}, 'Put it on the table')),
+          make('p', {id: 'submit-state', role: 'status'}),
+          button('submit-best', 'Best games', {hidden: true})));
+  const headings = ['Rank', 'Name', 'Score', 'Blocks', 'Length', 'Date', 'Watch'];
+  element('frame').append(make(
+      'section', {id: 'best', 'aria-labelledby': 'best-title', hidden: true},
+      make('h2', {id: 'best-title', tabindex: '-1'}, 'Best games'),
+      make('p', {id: 'best-state', role: 'status'}),
+      make(
+          'table', {id: 'best-table', hidden: true},
+          make('thead', {}, make('tr', {}, ...headings.map((h) => make('th', {scope: 'col'}, h)))),
+          make('tbody', {id: 'best-rows'})),
+      make(
+          'div', {id: 'best-pages'}, button('best-previous', 'Previous page'),
+          button('best-next', 'Next page'), button('best-close', 'Close'))));
+  element('watch-drop')
+      .after(
+          button('best-open', 'Best games', {'aria-controls': 'best', 'aria-expanded': 'false'}));
+}
 
 // The best games' line: which of the table's games show.
 function pageText({total, offset, entries}) {
@@ -52,8 +106,8 @@ export class Table {
   }
 
   connect() {
+    makeViews();
     const open = element('best-open');
-    open.hidden = false;
     open.addEventListener('click', () => (element('best').hidden ? this.open(0) : this.close()));
     // Esc closes the view, as the browser's own dialogs close; the key is
     // the view's alone, never the game's (its Esc would ask to quit).
