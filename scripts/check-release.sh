@@ -133,6 +133,11 @@ check_web() {
   local listing
   listing=$(tar -tzf "$tarball") || fail "cannot read the web tarball $tarball"
   if grep -q node_modules <<<"$listing"; then fail "the web tarball holds node_modules"; fi
+  # The page asks no other server for anything until a site names its own
+  # score service beside it.
+  if grep -qx "krambolo-web-$version/scores.json" <<<"$listing"; then
+    fail "the web tarball names a score service (scores.json), which is a site's to add"
+  fi
   tar -xzf "$tarball" -C "$work"
   [ -f "$work/krambolo-web-$version/README.md" ] || fail "the web tarball has no README.md"
   rm "$work/krambolo-web-$version/README.md"

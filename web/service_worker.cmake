@@ -2,13 +2,14 @@
 #       -P service_worker.cmake
 #
 # Writes WEB_DIR/service-worker.js from TEMPLATE: every file in WEB_DIR but
-# the package.json that tells Node the scripts are modules (the
-# page's folder itself as "./", which is index.html) with the SHA-256 of its
-# bytes, and a cache named after VERSION and a hash of those names and
-# digests. SETS (written by the build) sets ON_DEMAND, files some visits
-# alone need, and DOS_PAGE, the files of the DOS program's page: both are
-# listed apart, and the worker keeps them once a page has asked for them
-# (the DOS page's also when it is open as the worker installs).
+# the package.json that tells Node the scripts are modules and a site's
+# scores.json, the site's to change at any time (the page's folder itself
+# as "./", which is index.html) with the SHA-256 of its bytes, and a cache
+# named after VERSION and a hash of those names and digests. SETS (written
+# by the build) sets ON_DEMAND, files some visits alone need, and DOS_PAGE,
+# the files of the DOS program's page: both are listed apart, and the
+# worker keeps them once a page has asked for them (the DOS page's also
+# when it is open as the worker installs).
 cmake_minimum_required(VERSION 3.25)
 if(NOT SETS)
   message(FATAL_ERROR "service_worker.cmake: no -DSETS=FILE")
@@ -16,7 +17,7 @@ endif()
 include(${SETS})
 list(APPEND ON_DEMAND ${DOS_PAGE})
 file(GLOB_RECURSE files RELATIVE ${WEB_DIR} ${WEB_DIR}/*)
-list(REMOVE_ITEM files service-worker.js package.json)
+list(REMOVE_ITEM files service-worker.js package.json scores.json)
 list(SORT files)
 set(digests "")
 set(at_install "")

@@ -300,7 +300,8 @@ FAKE
     ;;
 
   # The release check finds node_modules in a web tarball of thousands of
-  # entries, first among them or last, and passes the build's own page.
+  # entries, first among them or last, and a scores.json beside the page,
+  # and passes the build's own page.
   web-tarball-check)
     skip_without tar gzip
     fake_tree "$work/tree"
@@ -332,6 +333,13 @@ FAKE
         fail "node_modules $bad among 3000: exit $code, $(lines "$work/stderr")"
       fi
     done
+    page scores scores.json
+    code=0
+    "$work/tree/scripts/check-release.sh" --only web "$work/scores" >/dev/null 2>"$work/stderr" ||
+      code=$?
+    if ! { [ $code = 1 ] && grep -q "names a score service" "$work/stderr"; }; then
+      fail "a scores.json in the web tarball: exit $code, $(lines "$work/stderr")"
+    fi
     ;;
 
   *)

@@ -1,14 +1,13 @@
 // The page as axe-core judges it, in each of its states (the setup menu, a
 // game, the pause, the end view; on the game's page, its recording watched
 // and the watching's end), on a laptop with the keyboard and on a
-// phone played by touch: no violation. axe-core comes from the tests' npm
-// folder and is put into the page by the test alone.
+// phone played by touch: no violation (support/axe.mjs).
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import {config} from './support/config.mjs';
+import {violations} from './support/axe.mjs';
 import * as game from './support/page.mjs';
 import {fastNoSound, gameStartPicture, startGame, waitForSetupMenu} from './support/play.mjs';
 import {browserSuite} from './support/suite.mjs';
@@ -16,29 +15,6 @@ import {tapKeys} from './support/touch.mjs';
 
 const suite = browserSuite();
 const {test} = suite;
-
-const axeSource = () =>
-    fs.readFileSync(path.join(config.npmDir, 'node_modules', 'axe-core', 'axe.min.js'), 'utf8');
-
-// axe-core's violations on the page as it is: each rule's id with the
-// elements it faults. Besides its default rules, the one that holds a
-// control's visible words to its accessible name.
-async function violations(page) {
-  const defined = await game.run(page, () => typeof window.axe === 'object');
-  if (!defined) {
-    const {exceptionDetails} =
-        await page.kramboloSession.send('Runtime.evaluate', {expression: axeSource()});
-    if (exceptionDetails) throw new Error(`axe-core did not load: ${exceptionDetails.text}`);
-  }
-  return game.run(page, async () => {
-    const results = await window.axe.run(document, {
-      rules: {'label-content-name-mismatch': {enabled: true}},
-      resultTypes: ['violations'],
-    });
-    return results.violations.map(
-        (v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
-  });
-}
 
 // The end view's recording of the game, watched: chosen as a file.
 async function watchRecordingOffered(page) {

@@ -196,6 +196,28 @@ async function takesReleaseB(page, b, closeServer) {
   assert.deepEqual(await game.run(page, () => caches.keys()), [cacheB]);
 }
 
+if (config.page === '/') {
+  // The file that names a site's score service is the site's, which it may
+  // add or change at any time: a worker built with one there does not keep
+  // it, so each visit asks the site.
+  test('a scores.json beside the page is never among the worker\'s files', () => {
+    const work = fs.mkdtempSync(path.join(os.tmpdir(), 'krambolo-site-'));
+    try {
+      fs.cpSync(config.webDir, work, {recursive: true});
+      fs.writeFileSync(path.join(work, 'scores.json'), '{"service": "/"}');
+      execFileSync(config.cmake, [
+        `-DWEB_DIR=${work}`, '-DVERSION=9.9', `-DTEMPLATE=${source('service-worker.js.in')}`,
+        `-DSETS=${config.offlineSets}`, '-P', source('service_worker.cmake')
+      ]);
+      const worker = fs.readFileSync(path.join(work, 'service-worker.js'), 'utf8');
+      assert.match(worker, /'game\/main\.js': '[0-9a-f]{64}'/);
+      assert.doesNotMatch(worker, /'scores\.json'/);
+    } finally {
+      fs.rmSync(work, {recursive: true, force: true});
+    }
+  });
+}
+
 test('a new release replaces the old one whole at the next visit', {timeout: 300000}, async () => {
   const {work, a, b} = makeReleases();
   assert.notEqual(cacheNameOf(a), cacheNameOf(b));

@@ -4,6 +4,8 @@
 // and the browser's storage. Every file comes from this folder. A recording
 // chosen, dropped onto the page or named in its address (#watch=FILE, a
 // file beside the page) is watched instead (game/watch.js, loaded then).
+// Where the site names a score service beside the page, the game may go on
+// its table and the table be watched (game/table.js, loaded then).
 import createGame from '../krambolo-game.js';
 
 import {MachineClock} from './clock.js';
@@ -16,6 +18,7 @@ import {keepOffline} from './offline.js';
 import {tellLoaded, tellMidi, tellNotServed, tellNoWebAssembly, tellRecordingStopped} from './problem.js';
 import {saveScore} from './record.js';
 import {recordingFile, recordingName} from './recording.js';
+import {findService} from './score_service.js';
 import {Screen} from './screen.js';
 import {openPageSound} from './sound.js';
 import {connectTouch} from './touch.js';
@@ -56,12 +59,16 @@ function keepBeatenScore() {
   if (score > 0) saveScore(score);
 }
 
+// Covered by the best games' view, the game stands still as when the page
+// is out of sight, and keys are the view's.
+let covered = false;
+
 // Out of sight (another tab, a minimised window, a locked phone) the game
 // stands still: its clock stops, no key stays held and the sound holds.
 // Shown again, all go on where they were.
 function followVisibility() {
   if (!running) return;
-  if (document.hidden) {
+  if (document.hidden || covered) {
     keepBeatenScore();
     keyboard.letGoAll();
     clock.stop();
@@ -73,8 +80,13 @@ function followVisibility() {
   }
 }
 
+function coverGame(cover) {
+  covered = cover;
+  followVisibility();
+}
+
 function onKeyDown(event) {
-  if (!running) return;
+  if (!running || covered) return;
   const code = keyCodeOf(event);
   if (code === 0) return;
   event.preventDefault();
@@ -101,14 +113,30 @@ function recorded(header, events, atBound, score) {
   if (atBound) tellRecordingStopped();
 }
 
+// Gives the file offered and the score it proves, or null.
 async function offerRecording() {
-  if (!recording || typeof CompressionStream !== 'function') return;
+  if (!recording || typeof CompressionStream !== 'function') return null;
   const link = document.getElementById('recording');
-  link.href = URL.createObjectURL(await recordingFile(recording.header, recording.pieces));
+  const file = await recordingFile(recording.header, recording.pieces);
+  link.href = URL.createObjectURL(file);
   link.download = recordingName(new Date(), recording.score);
   link.hidden = false;
   document.getElementById('recording-note').hidden = false;
+  return {file, score: recording.score};
 }
+
+// The score table's views (a Table of game/table.js) once the service
+// beside the page is found, or null where there is none.
+const table = findService(location.href)
+                  .then(async (service) => {
+                    if (!service) return null;
+                    const {connectTable} = await import('./table.js');
+                    return connectTable(service, {watch, cover: coverGame});
+                  })
+                  .catch((e) => {
+                    console.warn('the score table is not offered:', e.message);
+                    return null;
+                  });
 
 // The end view covers the picture once the program has ended, and names
 // the game's score (null: the run ended before a game).
@@ -117,7 +145,9 @@ function programEnded(code, score) {
   keyboard.letGoAll();
   sound.suspend();
   showEnded(code, score);
-  offerRecording().catch((e) => console.warn('no recording of this session:', e.message));
+  offerRecording()
+      .then(async (offered) => offered && (await table)?.offer(offered.file, offered.score))
+      .catch((e) => console.warn('no recording of this session:', e.message));
 }
 
 // Text mode comes only on the way out; the canvas shows the game alone.

@@ -15,14 +15,15 @@
 
 namespace {
 
-// The child's descriptor of the recording, and the name it opens it by.
+// The child's descriptors of the recording and of its verdict as JSON, and
+// the names it opens them by.
 constexpr int RecordingFd = 3;
+constexpr int VerdictFd = 4;
 
-// Exit codes of the game program (its --help lists them).
-constexpr int ReplayedWhole = 0;
+// Exit codes of the game program's --verify (its --help lists them).
+constexpr int Verified = 0;
 constexpr int NotARecording = 2;
-constexpr int WentAnotherWay = 3;
-constexpr int ReachedUntil = 124;
+constexpr int NotVerified = 3;
 
 struct Fd {
   int fd = -1;
@@ -99,17 +100,21 @@ Verdict too_long_a_game(const VerifierLimits &limits) {
 
 // After fork in a server of many threads: only calls that take no lock
 // (no allocation), so everything it needs is made before.
-[[noreturn]] void run_child(const VerifierLimits &limits, char *const *argv, int recording, int out,
-                            int err) {
-  // The child's own descriptors: the recording, stdout and stderr into the
-  // pipes, nothing to read, and no other descriptor of the server's.
-  const int null_in = open("/dev/null", O_RDONLY);
-  if (null_in < 0 || dup2(null_in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
-      dup2(recording, RecordingFd) < 0)
-    _exit(127);
-  // dup2 onto itself keeps the close-on-exec flag.
-  if (recording == RecordingFd && fcntl(RecordingFd, F_SETFD, 0) != 0) _exit(127);
-  closefrom(RecordingFd + 1);
+[[noreturn]] void run_child(const VerifierLimits &limits, char *const *argv, int recording,
+                            int verdict, int err) {
+  // The child's own descriptors: nothing to read, the verdict's line
+  // dropped (its JSON says all of it), stderr into its pipe, the recording
+  // and the verdict's JSON at their numbers, and no other descriptor of the
+  // server's. Each is first copied above those numbers, so that no dup2
+  // lands on one still to be copied; the copies go with closefrom.
+  int from[] = {open("/dev/null", O_RDONLY), open("/dev/null", O_WRONLY), err, recording, verdict};
+  for (int &fd : from) {
+    fd = fd < 0 ? -1 : fcntl(fd, F_DUPFD, VerdictFd + 1);
+    if (fd < 0) _exit(127);
+  }
+  for (int to = 0; to <= VerdictFd; ++to)
+    if (dup2(from[to], to) < 0) _exit(127);
+  closefrom(VerdictFd + 1);
   // Its own process group, so the wall-clock kill takes whatever it started;
   // the signals as a program of its own has them, not as the server keeps
   // them (the ending signals blocked, a broken pipe ignored).
@@ -139,11 +144,10 @@ Verdict too_long_a_game(const VerifierLimits &limits) {
 
 }  // namespace
 
-std::vector<std::string> replay_command(const VerifierLimits &limits, int recording_fd) {
-  return {limits.program, "--headless",
-          "--replay",     "/dev/fd/" + std::to_string(recording_fd),
-          "--until",      std::to_string(limits.max_game_ms),
-          "--state",      "/dev/stdout"};
+std::vector<std::string> replay_command(const VerifierLimits &limits, int recording_fd,
+                                        int verdict_fd) {
+  return {limits.program, "--verify", "/dev/fd/" + std::to_string(recording_fd), "--state",
+          "/dev/fd/" + std::to_string(verdict_fd)};
 }
 
 Verdict Verifier::verify(const std::vector<uint8_t> &recording) {
@@ -174,29 +178,29 @@ Verdict Verifier::replay(const std::vector<uint8_t> &recording) {
   Fd file{memfd_create("recording", MFD_CLOEXEC)};
   if (file.fd < 0 || !write_all(file.fd, recording.data(), recording.size()))
     return refused("the server could not hold the recording for its replay");
-  int out_pipe[2], err_pipe[2];
-  if (pipe2(out_pipe, O_CLOEXEC) != 0) return refused("the server could not start a replay");
-  Fd out_read{out_pipe[0]}, out_write{out_pipe[1]};
+  int verdict_pipe[2], err_pipe[2];
+  if (pipe2(verdict_pipe, O_CLOEXEC) != 0) return refused("the server could not start a replay");
+  Fd verdict_read{verdict_pipe[0]}, verdict_write{verdict_pipe[1]};
   if (pipe2(err_pipe, O_CLOEXEC) != 0) return refused("the server could not start a replay");
   Fd err_read{err_pipe[0]}, err_write{err_pipe[1]};
 
-  const std::vector<std::string> command = replay_command(limits_, RecordingFd);
+  const std::vector<std::string> command = replay_command(limits_, RecordingFd, VerdictFd);
   std::vector<char *> argv;
   for (const std::string &arg : command) argv.push_back(const_cast<char *>(arg.c_str()));
   argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid < 0) return refused("the server could not start a replay");
-  if (pid == 0) run_child(limits_, argv.data(), file.fd, out_write.fd, err_write.fd);
+  if (pid == 0) run_child(limits_, argv.data(), file.fd, verdict_write.fd, err_write.fd);
   setpgid(pid, pid);
-  close(out_write.fd);
-  out_write.fd = -1;
+  close(verdict_write.fd);
+  verdict_write.fd = -1;
   close(err_write.fd);
   err_write.fd = -1;
 
   std::string out, err;
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::seconds(limits_.wall_seconds);
-  const bool in_time = drain(out_read.fd, err_read.fd, out, err, deadline);
+  const bool in_time = drain(verdict_read.fd, err_read.fd, out, err, deadline);
   if (!in_time) kill(-pid, SIGKILL);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -209,38 +213,36 @@ Verdict Verifier::replay(const std::vector<uint8_t> &recording) {
                      " s of CPU time");
     return refused("the replay failed (signal " + std::to_string(WTERMSIG(status)) + ")");
   }
-  switch (WEXITSTATUS(status)) {
-    case ReplayedWhole:
-      break;
-    case NotARecording:
-      return refused(reason_of(err));
-    case WentAnotherWay:
-      return refused(
-          "the game went another way than the recording says: it is not a game "
-          "this build played");
-    case ReachedUntil:
-      return too_long_a_game(limits_);
-    default:
-      return refused("the replay failed (exit code " + std::to_string(WEXITSTATUS(status)) + ")");
+  const int code = WEXITSTATUS(status);
+  if (code == NotARecording) return refused(reason_of(err));
+  if (code != Verified && code != NotVerified)
+    return refused("the replay failed (exit code " + std::to_string(code) + ")");
+  const nlohmann::json verdict = nlohmann::json::parse(out, nullptr, false);
+  if (!verdict.is_object() || !verdict.contains("verified") || !verdict["verified"].is_boolean() ||
+      verdict["verified"].get<bool>() != (code == Verified))
+    return refused("the replay gave no verdict");
+  if (code == NotVerified) {
+    // The verify's own words: what the replay found where it went another
+    // way than the recorded game.
+    const nlohmann::json &reason = verdict["reason"];
+    return refused(reason.is_string() && !reason.get<std::string>().empty()
+                       ? reason.get<std::string>()
+                       : "the game went another way than the recording says");
   }
-  const nlohmann::json state = nlohmann::json::parse(out, nullptr, false);
-  if (!state.is_object() || !state.contains("game") || !state.contains("virtual_ms"))
-    return refused("the replay gave no state record");
-  const nlohmann::json &game = state["game"];
-  if (!game.is_object()) return refused("the recording holds no game, only the menus");
-  if (!game.contains("score") || !game["score"].is_number_integer() ||
-      !game.contains("blocks_cleared") || !game["blocks_cleared"].is_number_integer() ||
-      !state["virtual_ms"].is_number_integer())
-    return refused("the replay gave no state record");
-  // The replay's --until is not all of the bound: a replay whose bound
-  // falls among its last keys reports the recording's whole length.
-  const int64_t length_ms = state["virtual_ms"].get<int64_t>();
+  const nlohmann::json &score = verdict["score"], &blocks = verdict["blocks_cleared"],
+                       &length = verdict["session_ms"];
+  if (score.is_null()) return refused("the recording holds no game, only the menus");
+  if (!score.is_number_integer() || !blocks.is_number_integer() || !length.is_number_integer())
+    return refused("the replay gave no verdict");
+  // The replay has no bound of game time but the CPU time it is given; a
+  // game longer than the table takes is refused once its length is known.
+  const int64_t length_ms = length.get<int64_t>();
   if (length_ms < 0 || static_cast<uint64_t>(length_ms) > limits_.max_game_ms)
     return too_long_a_game(limits_);
   Verdict v;
   v.outcome = Verdict::Outcome::Verified;
-  v.score = game["score"].get<int64_t>();
-  v.blocks = game["blocks_cleared"].get<int64_t>();
+  v.score = score.get<int64_t>();
+  v.blocks = blocks.get<int64_t>();
   v.length_ms = length_ms;
   return v;
 }

@@ -1,7 +1,8 @@
-// Proves a submitted recording: the game program replays it to its end in a
-// child process of its own, under limits of CPU time, memory and wall-clock
-// time, with no file it may write, and the child's state record is what the
-// table stores. At most `jobs` children run at once; a submission waits for
+// Proves a submitted recording: the game program verifies it (replays it to
+// its end and holds that end to the recorded one) in a child process of its
+// own, under limits of CPU time, memory and wall-clock time, with no file it
+// may write, and what the child's verdict says of the game is what the table
+// stores. At most `jobs` children run at once; a submission waits for
 // a place up to a bound, then is turned away as busy.
 #pragma once
 
@@ -50,6 +51,7 @@ class Verifier {
   int running_ = 0;
 };
 
-// The command line of a child that replays the recording open on descriptor
-// `recording_fd` and writes its state record to its standard output.
-std::vector<std::string> replay_command(const VerifierLimits &limits, int recording_fd);
+// The command line of a child that verifies the recording open on descriptor
+// `recording_fd` and writes its verdict as JSON to descriptor `verdict_fd`.
+std::vector<std::string> replay_command(const VerifierLimits &limits, int recording_fd,
+                                        int verdict_fd);

@@ -193,7 +193,9 @@ TEST_F(ScoresApi, EveryBadSubmissionIsRefusedClearlyAndNothingIsStored) {
            if (auto *end = std::get_if<session::End>(&e)) end->exit_code = 1;
          });
        },
-       bin, 422, "another way"},
+       bin, 422,
+       "the replay went another way than the recorded session: the exit code is 0 where the "
+       "recording ends with 1"},
       {"events that inflate past the bound", "/api/games?name=a",
        [](const Games &g) { return inflating(g.idle_a); }, bin, 422,
        "more than any recorded session"},

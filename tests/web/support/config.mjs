@@ -13,6 +13,8 @@ export const config = {
   page: process.env.KRAMBOLO_WEB_PAGE || '/',
   npmDir: process.env.KRAMBOLO_WEB_NPM_DIR || path.join(build, 'web-test-npm'),
   binary: process.env.KRAMBOLO_BINARY || path.join(build, 'krambolo'),
+  // The score server, which replays with the binary above.
+  scoresBinary: process.env.KRAMBOLO_SCORES_BINARY || path.join(build, 'krambolo-scores'),
   cmake: process.env.KRAMBOLO_CMAKE || 'cmake',
   // The lists the offline worker's rule reads, as the build wrote them.
   offlineSets:

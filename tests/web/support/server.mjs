@@ -2,7 +2,9 @@
 // files, and at the same port the browser's HTTP proxy, so that a request for
 // any other host (from the page, a worker or the browser itself) is refused.
 // What the pages asked for is judged from the browser's side (page.mjs's
-// request log), which also sees what a worker asks for.
+// request log), which also sees what a worker asks for. Paths under a
+// prefix may be passed on to another server on 127.0.0.1, as a site's
+// reverse proxy passes its API to krambolo-scores.
 import fs from 'node:fs/promises';
 import http from 'node:http';
 import path from 'node:path';
@@ -22,10 +24,18 @@ const types = {
 // bytes given instead of their file's; `bytesPerSecond`: every answer's
 // body sent no faster than that, as over a slow link; `port`: the port to
 // listen on (by default one that is free); `served`: a log of every path
-// asked for, from the page, its workers or the browser alike.
-export async function startServer(
-    root,
-    {missing = [], stalled = [], bodies = {}, bytesPerSecond = 0, port = 0, served = []} = {}) {
+// asked for, from the page, its workers or the browser alike; `forward`:
+// {prefix, port}, every request for a path under `prefix` passed on whole
+// to 127.0.0.1:port (read as each comes) and its answer passed back.
+export async function startServer(root, {
+  missing = [],
+  stalled = [],
+  bodies = {},
+  bytesPerSecond = 0,
+  port = 0,
+  served = [],
+  forward = null,
+} = {}) {
   const server = http.createServer(async (req, res) => {
     // A proxy request names its host in an absolute URL.
     if (/^[a-z]+:\/\//i.test(req.url)) {
@@ -35,6 +45,23 @@ export async function startServer(
     const url = new URL(req.url, 'http://' + req.headers.host);
     let file = decodeURIComponent(url.pathname);
     served.push(file);
+    if (forward && file.startsWith(forward.prefix)) {
+      const upstream = http.request(
+          {
+            host: '127.0.0.1',
+            port: forward.port,
+            method: req.method,
+            path: req.url,
+            headers: req.headers
+          },
+          (answer) => {
+            res.writeHead(answer.statusCode, answer.headers);
+            answer.pipe(res);
+          });
+      upstream.on('error', () => res.headersSent ? res.destroy() : res.writeHead(502).end());
+      req.pipe(upstream);
+      return;
+    }
     if (file.endsWith('/')) file += 'index.html';
     const full = path.join(root, path.normalize(file));
     if (stalled.includes(file)) return;
