@@ -40,6 +40,16 @@ std::vector<std::vector<uint8_t>> scoring_games(const fs::path &dir, int count) 
   return games;
 }
 
+// One game verified as the server's verifier does it (`krambolo --verify`),
+// in a folder of its own.
+void verified(const fs::path &dir, const std::vector<uint8_t> &recording) {
+  write_bytes(dir / "verified.rec", recording);
+  const std::string command = "cd " + dir.string() +
+                              " && " KRAMBOLO_BINARY
+                              " --verify verified.rec --state verdict.json >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) std::printf("a game was not verified\n");
+}
+
 void load(const char *what, const std::string &db, const fs::path &dir,
           const std::vector<std::vector<uint8_t>> &games, int jobs) {
   ScoresServer server(
@@ -94,7 +104,7 @@ int main(int argc, char **argv) {
 
   // The replays alone, one after another, as the server runs them.
   const auto start = Clock::now();
-  for (const auto &g : games) replayed_state(dir.path(), g);
+  for (const auto &g : games) verified(dir.path(), g);
   const double per_game = ms_since(start) / count;
   std::printf("replay    %.2f ms a game alone, one after another\n", per_game);
   // The same replays, jobs at once, with no server: the most a server with
@@ -106,7 +116,7 @@ int main(int argc, char **argv) {
     replayers.emplace_back([&, j] {
       const fs::path own = dir.path() / ("r" + std::to_string(j));
       fs::create_directory(own);
-      for (size_t i; (i = next++) < games.size();) replayed_state(own, games[i]);
+      for (size_t i; (i = next++) < games.size();) verified(own, games[i]);
     });
   for (auto &r : replayers) r.join();
   std::printf("replay    %d at once, no server: %.1f games/s\n", jobs,
