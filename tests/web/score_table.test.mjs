@@ -302,4 +302,81 @@ for (const {what, file, named, play} of offersNothing) {
       });
 }
 
+// A table of `total` games as the server answers its pages
+// (`GET /api/games?offset=&limit=`), best first.
+function tableAnswer(url, total) {
+  const offset = Number(url.searchParams.get('offset') ?? 0);
+  const limit = Number(url.searchParams.get('limit') ?? 20);
+  const entries = [];
+  for (let rank = offset + 1; rank <= Math.min(total, offset + limit); ++rank)
+    entries.push({
+      id: rank,
+      name: `Player ${rank}`,
+      score: 10 * (total - rank + 1),
+      blocks: total - rank + 1,
+      length_ms: 60000,
+      date: '2027-01-03T08:00:00Z',
+      build: 'b',
+      sha256: String(rank).padStart(64, '0'),
+      rank,
+    });
+  return JSON.stringify({total, offset, limit, entries});
+}
+
+// A table of 25 games, as its server answers (its own paging is the
+// server's tests'), gone through page by page: ten a page, each page's
+// ranks in order, the way back, and the buttons disabled at either end.
+test(
+    'the best games go page by page through a table of more than ten', {timeout: 600000},
+    async () => {
+      beside['/scores.json'] = Buffer.from(service);
+      const total = 25;
+      const context = await suite.browser.createBrowserContext();
+      const page = await openLogged(context);
+      // Made once the page has found the service.
+      await game.waitFor(
+          page, () => document.getElementById('best-open')?.hidden === false,
+          {what: 'Best games offered'});
+      // The page's own requests, not its offline worker's, are the table's.
+      await page.setBypassServiceWorker(true);
+      await page.setRequestInterception(true);
+      page.on('request', (request) => {
+        const url = new URL(request.url());
+        if (url.pathname !== '/api/games') return request.continue();
+        request.respond(
+            {status: 200, contentType: 'application/json', body: tableAnswer(url, total)});
+      });
+      const shown = async (firstRank) => {
+        await game.waitFor(
+            page,
+            (firstRank) =>
+                document.querySelector('#best-rows tr td')?.textContent === String(firstRank),
+            {arg: firstRank, what: `the page from rank ${firstRank}`});
+        return game.run(page, () => ({
+                                ranks: [...document.querySelectorAll('#best-rows tr')].map(
+                                    (tr) => Number(tr.children[0].textContent)),
+                                state: document.getElementById('best-state').textContent,
+                                previous: document.getElementById('best-previous').disabled,
+                                next: document.getElementById('best-next').disabled,
+                              }));
+      };
+      const pageOf = (from, to, previous, next) => ({
+        ranks: Array.from({length: to - from + 1}, (_, i) => from + i),
+        state: `Games ${from}–${to} of ${total}, best first.`,
+        previous,
+        next,
+      });
+      await page.click('#best-open');
+      assert.deepEqual(await shown(1), pageOf(1, 10, true, false));
+      await page.click('#best-next');
+      assert.deepEqual(await shown(11), pageOf(11, 20, false, false));
+      await page.click('#best-next');
+      assert.deepEqual(await shown(21), pageOf(21, 25, false, true));
+      await page.click('#best-previous');
+      assert.deepEqual(await shown(11), pageOf(11, 20, false, false));
+      suite.requests.push(...page.kramboloRequests);
+      assert.deepEqual(page.kramboloErrors, []);
+      await context.close();
+    });
+
 suite.testOwnHostOnly();
