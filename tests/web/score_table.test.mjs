@@ -4,10 +4,10 @@
 // the page is put on the table from the end view, its rank shown, the
 // table listed, and its entry watched in the page to its verified end; a
 // name is only ever text. The table over a game stands it still, and goes
-// page by page through a table of more than ten. Without
-// the file that names the service, or with one that names another origin,
-// and for a game with no score or no recording, the end view offers
-// nothing, and no page asks anything of /api until its table is opened.
+// page by page through a table of more than ten. Without the file that
+// names the service, or with one that names another origin, and for a game
+// with no score or no recording, the end view offers nothing, and no page
+// asks anything of /api until its table is opened.
 import assert from 'node:assert/strict';
 import {spawn} from 'node:child_process';
 import fs from 'node:fs';
