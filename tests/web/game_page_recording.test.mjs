@@ -11,8 +11,7 @@ import {setTimeout as sleep} from 'node:timers/promises';
 
 import {config, webModule} from './support/config.mjs';
 import * as game from './support/page.mjs';
-import {fastNoSound, gameStartPicture, playScoringGame, startGame} from './support/play.mjs';
-import {playScoringPieces, playToGameOver} from './support/scoring.mjs';
+import {fastNoSound, gameStartPicture, playScoringGame, playScoringGameToGameOver} from './support/play.mjs';
 import {startServer} from './support/server.mjs';
 import {browserSuite} from './support/suite.mjs';
 
@@ -97,9 +96,7 @@ test(
       const reference = gameStartPicture(fastNoSound);
       const context = await suite.browser.createBrowserContext();
       const page = await game.openPage(context, suite.server, {requests: suite.requests});
-      await startGame(page, fastNoSound, reference);
-      await playScoringPieces(page, reference);
-      await playToGameOver(page, fastNoSound, reference);
+      await playScoringGameToGameOver(page, reference);
       await game.run(page, () => {
         window.kramboloBeforeReload = true;
       });

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import {config} from './support/config.mjs';
 import {hudOf} from './support/hud.mjs';
 import * as game from './support/page.mjs';
-import {fastNoSound, gameStartPicture, playScoringGame, startGame, waitForSetupMenu} from './support/play.mjs';
+import {fastNoSound, gameStartPicture, playScoringGame, playScoringGameToGameOver, startGame, waitForSetupMenu} from './support/play.mjs';
 import {digitsDiffer, playScoringPieces, playToGameOver, recordOf} from './support/scoring.mjs';
 import {browserSuite} from './support/suite.mjs';
 
@@ -67,9 +67,7 @@ test(
       const noRecord = gameStart(null);
       const context = await suite.browser.createBrowserContext();
       const page = await game.openPage(context, suite.server, {requests: suite.requests});
-      await startGame(page, fastNoSound, noRecord);
-      await playScoringPieces(page, noRecord);
-      await playToGameOver(page, fastNoSound, noRecord);
+      await playScoringGameToGameOver(page, noRecord);
       const stored = await game.waitFor(page, () => localStorage.getItem('krambolo.hig'), {
         timeoutMs: 30000,
         what: 'the record in storage while "Game over" shows',
