@@ -7,7 +7,7 @@ import {config} from './support/config.mjs';
 import {hudOf} from './support/hud.mjs';
 import * as game from './support/page.mjs';
 import {fastNoSound, gameStartPicture, playScoringGame, playScoringGameToGameOver, startGame, waitForSetupMenu} from './support/play.mjs';
-import {digitsDiffer, playScoringPieces, playToGameOver, recordOf} from './support/scoring.mjs';
+import {digitsDiffer, playScoringPieces, playToGameOver, pressSpaceUntilEnded, recordOf} from './support/scoring.mjs';
 import {browserSuite} from './support/suite.mjs';
 
 const suite = browserSuite();
@@ -192,11 +192,7 @@ const unbeatenEndings = [
     how: 'at "Game over"',
     end: async (page, reference) => {
       const shown = hudOf(await playToGameOver(page, fastNoSound, reference));
-      const end = Date.now() + 30000;
-      while (await game.run(page, () => document.body.dataset.state) !== 'ended') {
-        assert.ok(Date.now() < end, 'no key ended the game over');
-        await game.press(page, ['Space'], 100);
-      }
+      await pressSpaceUntilEnded(page);
       return shown?.score;
     },
   },
