@@ -102,7 +102,7 @@ FAKE
 fake_tree() {
   local tree=$1
   mkdir -p "$tree/scripts" "$tree/packaging/web" "$tree/opl/src" "$tree/data"
-  cp "$source_tree"/scripts/{release,make-release,make-scores-package,dos-time,check-release}.sh \
+  cp "$source_tree"/scripts/{release,make-release,make-scores-package,dos-time,deb-size,check-release}.sh \
     "$tree/scripts"
   cp -r "$source_tree/packaging/scores" "$source_tree/packaging/copyright" "$tree/packaging"
   cp "$source_tree/data/krambolo-scores.8" "$tree/data"
