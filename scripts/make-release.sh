@@ -37,10 +37,11 @@ out=$(realpath -m -- "$2")
 cd "$(dirname "$0")/.."
 # shellcheck source=scripts/deb-size.sh
 . scripts/deb-size.sh
+# shellcheck source=scripts/release-packages.sh
+. scripts/release-packages.sh
 version=$(cat "$build/version")
 epoch=$(cat "$build/source-date-epoch")
-packages=("krambolo_${version}_amd64.deb" "krambolo-scores_${version}_amd64.deb"
-  "krambolo-dos-$version.zip" "krambolo-dos-$version.img" "krambolo-web-$version.tar.gz")
+release_packages "$version"
 if $remove; then
   for p in "${packages[@]}"; do rm -f -- "${out:?}/$p"; done
   exit 0
