@@ -47,12 +47,9 @@ void record_session(const fs::path &dir, const std::string &name, const char *ke
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(100);
-    // The keys as the headless command line takes them.
-    std::string program = "krambolo", keys_option = "--keys", keys = keys_text;
-    char *args[] = {program.data(), keys_option.data(), keys.data()};
     HeadlessOptions options;
+    if (!options_of_keys(keys_text, options)) _exit(101);
     std::string error;
-    if (parse_headless_options(3, args, options, error) != ParseOutcome::Run) _exit(101);
     SessionRecord record;
     if (!record.open(name, options.pc, session::Recorder::Headless, error)) _exit(102);
     _exit(record_in_process(options, record));
