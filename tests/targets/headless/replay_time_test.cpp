@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -343,10 +342,7 @@ const Forgery Forgeries[] = {
        std::ifstream in(from, std::ios::binary);
        std::string s{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
        s[17] = s[17] == '0' ? '1' : '0';  // the first digit of the build id
-       const uLong check =
-           crc32(0, reinterpret_cast<const Bytef *>(s.data()), uInt{session::CheckedLength});
-       for (int i = 0; i < 4; ++i)
-         s[session::CheckedLength + i] = static_cast<char>(check >> (8 * i));
+       check_header_again(reinterpret_cast<uint8_t *>(s.data()));
        std::ofstream(to, std::ios::binary) << s;
      },
      2, "was recorded by another build"},

@@ -47,9 +47,7 @@ void put(const fs::path &path, const std::string &bytes) {
 
 // The header's check made again, for a header changed on purpose.
 std::string checked_again(std::string s) {
-  const uLong check =
-      crc32(0, reinterpret_cast<const Bytef *>(s.data()), uInt{session::CheckedLength});
-  for (int i = 0; i < 4; ++i) s[session::CheckedLength + i] = static_cast<char>(check >> (8 * i));
+  check_header_again(reinterpret_cast<uint8_t *>(s.data()));
   return s;
 }
 
