@@ -29,6 +29,17 @@ fail() {
 }
 cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 
+# lintian on DEB (package PACKAGE) at its most exacting, finding nothing but
+# the lines ALLOWED (an extended expression) matches and, from a build not
+# told who made it, the Maintainer field and changelog that say so.
+lintian_clean() {
+  local allowed=${3:-} lint
+  [ -n "$maintainer" ] ||
+    allowed+="${allowed:+|}^E: $2: (malformed-contact Maintainer|bogus-mail-host-in-debian-changelog) none named \\(built without KRAMBOLO_MAINTAINER\\) <>( |\$)"
+  lint=$(lintian -I --pedantic "$1" 2>&1 | grep -v 'running with root privileges' | grep -vE "${allowed:-^\$}" || true)
+  [ -z "$lint" ] || fail "lintian: $lint"
+}
+
 check_deb() {
   # The Debian package: lintian, at its most exacting, finds nothing but what
   # the README names: a build not told who made it says so in the Maintainer
@@ -37,10 +48,7 @@ check_deb() {
   [ -f "$deb" ] || fail "no $deb"
   maintainer=$(cached KRAMBOLO_MAINTAINER)
   homepage=$(cached KRAMBOLO_HOMEPAGE)
-  allowed='^$'
-  [ -z "$maintainer" ] && allowed='^E: krambolo: (malformed-contact Maintainer|bogus-mail-host-in-debian-changelog) none named \(built without KRAMBOLO_MAINTAINER\) <>( |$)'
-  lint=$(lintian -I --pedantic "$deb" 2>&1 | grep -v 'running with root privileges' | grep -vE "$allowed" || true)
-  [ -z "$lint" ] || fail "lintian: $lint"
+  lintian_clean "$deb" krambolo
   # Its metadata: who made it and the homepage as the build was told, or that
   # it was told neither; the version this tree builds as.
   field() { dpkg-deb -f "$deb" "$1"; }
@@ -81,10 +89,8 @@ check_deb() {
   # version's game (tests/scripts/scores_package_test.sh checks the rest).
   scores=$release/krambolo-scores_${version}_amd64.deb
   [ -f "$scores" ] || fail "no $scores"
-  allowed='^I: krambolo-scores: package-supports-alternative-init-but-no-init.d-script '
-  [ -z "$maintainer" ] && allowed+='|^E: krambolo-scores: (malformed-contact Maintainer|bogus-mail-host-in-debian-changelog) none named \(built without KRAMBOLO_MAINTAINER\) <>( |$)'
-  lint=$(lintian -I --pedantic "$scores" 2>&1 | grep -v 'running with root privileges' | grep -vE "$allowed" || true)
-  [ -z "$lint" ] || fail "lintian: $lint"
+  lintian_clean "$scores" krambolo-scores \
+    '^I: krambolo-scores: package-supports-alternative-init-but-no-init.d-script '
   [ "$(dpkg-deb -f "$scores" Version)" = "$version" ] || fail "the score server's package is not $version"
   [[ $(dpkg-deb -f "$scores" Depends) == *"krambolo (= $version)"* ]] ||
     fail "the score server's package does not depend on this version's game"

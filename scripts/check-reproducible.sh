@@ -32,9 +32,9 @@ fail() {
   echo "check-reproducible: $*" >&2
   exit 1
 }
-packages=("krambolo_${version}_amd64.deb" "krambolo-scores_${version}_amd64.deb"
-  "krambolo-dos-$version.zip" "krambolo-dos-$version.img"
-  "krambolo-web-$version.tar.gz")
+# shellcheck source=scripts/release-packages.sh
+. scripts/release-packages.sh
+release_packages "$version"
 
 # The tree's files as they stand (committed or not, but not what git
 # ignores: no build folders), in a folder of their own.

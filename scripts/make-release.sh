@@ -35,10 +35,13 @@ fi
 build=$(cd "$1" && pwd)
 out=$(realpath -m -- "$2")
 cd "$(dirname "$0")/.."
+# shellcheck source=scripts/deb-size.sh
+. scripts/deb-size.sh
+# shellcheck source=scripts/release-packages.sh
+. scripts/release-packages.sh
 version=$(cat "$build/version")
 epoch=$(cat "$build/source-date-epoch")
-packages=("krambolo_${version}_amd64.deb" "krambolo-scores_${version}_amd64.deb"
-  "krambolo-dos-$version.zip" "krambolo-dos-$version.img" "krambolo-web-$version.tar.gz")
+release_packages "$version"
 if $remove; then
   for p in "${packages[@]}"; do rm -f -- "${out:?}/$p"; done
   exit 0
@@ -55,9 +58,9 @@ trap 'exit 143' TERM
 # The Debian package: cpack makes it, and dpkg-deb packs it again with what
 # cpack took from the file system it built on made fixed. cpack counts a
 # directory in Installed-Size at its size there (4 KB on ext4, a few bytes
-# on tmpfs), so the field is computed here by dpkg-gencontrol's rule (each
-# file and link in whole KiB, anything else 1 KiB); every member gets the
-# build's time, and dpkg-deb puts them in order by name.
+# on tmpfs), so the field is computed here by dpkg-gencontrol's rule
+# (scripts/deb-size.sh); every member gets the build's time, and dpkg-deb
+# puts them in order by name.
 rm -rf "$build/package"
 (cd "$build" && cpack -G DEB -B "$build/package" >"$staging/cpack.log") || {
   cat "$staging/cpack.log" >&2
@@ -65,8 +68,7 @@ rm -rf "$build/package"
 }
 root="$staging/deb"
 dpkg-deb -R "$build/package/krambolo_${version}_amd64.deb" "$root"
-size=$(cd "$root" && find . -path ./DEBIAN -prune -o ! -path . -printf '%y %s\n' |
-  awk '{ n += ($1 == "f" || $1 == "l") ? int(($2 + 1023) / 1024) : 1 } END { print n }')
+size=$(deb_installed_size "$root")
 sed -i "s/^Installed-Size: .*/Installed-Size: $size/" "$root/DEBIAN/control"
 find "$root" -exec touch -h -d "@$epoch" {} +
 dpkg-deb --root-owner-group -Zgzip --build "$root" "$pack/krambolo_${version}_amd64.deb" >/dev/null

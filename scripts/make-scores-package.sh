@@ -14,6 +14,8 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 out=$(realpath -m -- "$2")
 cd "$(dirname "$0")/.."
+# shellcheck source=scripts/deb-size.sh
+. scripts/deb-size.sh
 version=$(cat "$build/version")
 epoch=$(cat "$build/source-date-epoch")
 maintainer=$(sed -n 's/^KRAMBOLO_MAINTAINER:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
@@ -42,8 +44,7 @@ mkdir -p "$staging/src/debian"
 printf 'Source: krambolo\n\nPackage: krambolo-scores\nArchitecture: any\n' >"$staging/src/debian/control"
 libs=$(cd "$staging/src" && dpkg-shlibdeps -O "$root/usr/sbin/krambolo-scores" 2>/dev/null |
   sed -n 's/^shlibs:Depends=//p')
-size=$(cd "$root" && find . -path ./DEBIAN -prune -o ! -path . -printf '%y %s\n' |
-  awk '{ n += ($1 == "f" || $1 == "l") ? int(($2 + 1023) / 1024) : 1 } END { print n }')
+size=$(deb_installed_size "$root")
 cat >"$root/DEBIAN/control" <<CONTROL
 Package: krambolo-scores
 Version: $version

@@ -42,6 +42,8 @@ if ! mkdir -p -- "$out" 2>/dev/null || ! [ -d "$out" ] || ! [ -w "$out" ]; then
 fi
 # shellcheck source=scripts/dos-time.sh
 . scripts/dos-time.sh
+# shellcheck source=scripts/release-packages.sh
+. scripts/release-packages.sh
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
   SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null) ||
     fail "no commit to take the packages' time from: set SOURCE_DATE_EPOCH"
@@ -91,6 +93,5 @@ cmake --build "$build" -j "$(nproc)" >>"$log" 2>&1 || failed "building $build"
 echo "release: packing the packages into $out"
 scripts/make-release.sh "$build" "$out" >>"$log" 2>&1 || failed "packing the release"
 version=$(cat "$build/version")
-ls -l "$out/krambolo_${version}_amd64.deb" "$out/krambolo-scores_${version}_amd64.deb" \
-  "$out/krambolo-dos-$version.zip" \
-  "$out/krambolo-dos-$version.img" "$out/krambolo-web-$version.tar.gz"
+release_packages "$version"
+ls -l "${packages[@]/#/$out/}"

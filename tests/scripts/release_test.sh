@@ -102,8 +102,8 @@ FAKE
 fake_tree() {
   local tree=$1
   mkdir -p "$tree/scripts" "$tree/packaging/web" "$tree/opl/src" "$tree/data"
-  cp "$source_tree"/scripts/{release,make-release,make-scores-package,dos-time,check-release}.sh \
-    "$tree/scripts"
+  cp "$source_tree"/scripts/{release,make-release,make-scores-package,check-release}.sh \
+    "$source_tree"/scripts/{dos-time,deb-size,release-packages}.sh "$tree/scripts"
   cp -r "$source_tree/packaging/scores" "$source_tree/packaging/copyright" "$tree/packaging"
   cp "$source_tree/data/krambolo-scores.8" "$tree/data"
   printf '#!/bin/sh\necho %s\n' "$tree/opl" >"$tree/scripts/fetch-opl-source.sh"

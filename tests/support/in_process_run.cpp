@@ -79,3 +79,10 @@ int record_in_process(HeadlessOptions options, SessionWriter &record) {
 void type_key_now(KeyCode key) {
   if (running) running->type_key(key);
 }
+
+bool options_of_keys(const std::string &keys, HeadlessOptions &options) {
+  std::string program = "krambolo", keys_option = "--keys", keys_text = keys;
+  char *args[] = {program.data(), keys_option.data(), keys_text.data()};
+  std::string error;
+  return parse_headless_options(3, args, options, error) == ParseOutcome::Run;
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "platform/key_code.h"
 #include "targets/headless/headless_options.h"
@@ -24,6 +25,10 @@ int replay_in_process(HeadlessOptions options, SessionReplay &replay);
 // page do; returns the exit code.
 class SessionWriter;
 int record_in_process(HeadlessOptions options, SessionWriter &record);
+
+// The options of `krambolo --headless --keys KEYS`; false when the command
+// line would not take them.
+bool options_of_keys(const std::string &keys, HeadlessOptions &options);
 
 // From each_frame: a key typed at this moment of the run.
 void type_key_now(KeyCode key);

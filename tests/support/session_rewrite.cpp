@@ -1,6 +1,7 @@
 #include "support/session_rewrite.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <string>
 #include <variant>
@@ -74,4 +75,10 @@ void repeat_in_session(const std::filesystem::path &from, const std::filesystem:
                 for (uint64_t n = times(event); n > 0; --n) record.write(event);
               },
               {});
+}
+
+void check_header_again(uint8_t *header) {
+  const uLong check = crc32(0, header, uInt{session::CheckedLength});
+  for (int i = 0; i < 4; ++i)
+    header[session::CheckedLength + i] = static_cast<uint8_t>(check >> (8 * i));
 }

@@ -1,6 +1,7 @@
 // A recording written again, event by event: for the tests that make a
 // session no game records out of one a game did, and for the test that the
-// reader takes every field the recorder writes.
+// reader takes every field the recorder writes; and a header's check made
+// again, for the tests that change a header on purpose.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,10 @@
 #include <vector>
 
 #include "targets/host/session/session_codec.h"
+
+// The CRC-32 that follows the header's first session::CheckedLength bytes,
+// computed again over them as they now stand.
+void check_header_again(uint8_t *header);
 
 // The recording at from, with each event (the End too) changed by change,
 // written to to; without change, as it was.

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "targets/scores/connection_pool.h"
+#include "targets/scores/entry_columns.h"
 #include "targets/scores/store.h"
 
 namespace {
@@ -29,8 +30,6 @@ CREATE INDEX IF NOT EXISTS games_order ON games (score DESC, id ASC);
 // Instances started together make the schema one after the other (two
 // CREATE ... IF NOT EXISTS at once can collide); any constant key does.
 const char *const SchemaLock = "SELECT pg_advisory_xact_lock(4242170001)";
-
-const char *const EntryColumns = "id, name, score, blocks, length_ms, submitted, build, sha256";
 
 const char *const RankQuery =
     "SELECT 1 + count(*) FROM games WHERE score > $1 OR (score = $1 AND id < $2)";

@@ -111,10 +111,9 @@ void serve_api(httplib::Server &server, Store &store, Verifier &verifier, const 
     if (!(submit ? submits : reads)->allow(client_of(req, limits.trust_proxy), wait_s)) {
       res.set_header("Retry-After", std::to_string(wait_s));
       refuse(res, 429,
-             submit ? "too many games sent from this address; try again in " +
-                          std::to_string(wait_s) + " s"
-                    : "too many requests from this address; try again in " +
-                          std::to_string(wait_s) + " s");
+             std::string(submit ? "too many games sent from this address"
+                                : "too many requests from this address") +
+                 "; try again in " + std::to_string(wait_s) + " s");
       return httplib::Server::HandlerResponse::Handled;
     }
     return httplib::Server::HandlerResponse::Unhandled;

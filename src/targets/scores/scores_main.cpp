@@ -56,42 +56,25 @@ int main(int argc, char **argv) {
       ->capture_default_str();
   app.add_option("--verifier", verifier_limits.program, "The game program that replays")
       ->capture_default_str();
-  app.add_option("--jobs", verifier_limits.jobs, "Replays at once")
-      ->check(CLI::Range(1, 1024))
-      ->capture_default_str();
-  app.add_option("--cpu-seconds", verifier_limits.cpu_seconds, "CPU time of one replay")
-      ->check(CLI::Range(1, 3600))
-      ->capture_default_str();
-  app.add_option("--memory-mib", verifier_limits.memory_mib,
-                 "Address space of one replay (0: no bound)")
-      ->check(CLI::Range(0, 1 << 20))
-      ->capture_default_str();
-  app.add_option("--wall-seconds", verifier_limits.wall_seconds, "Wall-clock time of one replay")
-      ->check(CLI::Range(1, 3600))
-      ->capture_default_str();
-  app.add_option("--max-game-minutes", max_game_minutes, "The longest game taken")
-      ->check(CLI::Range(1, 24 * 60))
-      ->capture_default_str();
-  app.add_option("--max-recording-kib", max_kib, "The largest recording taken")
-      ->check(CLI::Range(1, 32 * 1024))
-      ->capture_default_str();
-  app.add_option("--body-seconds", api.body_seconds, "The longest a submission's body may take")
-      ->check(CLI::Range(1, 600))
-      ->capture_default_str();
-  app.add_option("--submits-per-minute", api.submits_per_minute,
-                 "Games one address may send a minute")
-      ->check(CLI::Range(0.01, 1e6))
-      ->capture_default_str();
-  app.add_option("--submit-burst", api.submit_burst, "Games one address may send at once")
-      ->check(CLI::Range(1.0, 1e6))
-      ->capture_default_str();
-  app.add_option("--reads-per-minute", api.reads_per_minute,
-                 "Other requests one address may make a minute")
-      ->check(CLI::Range(0.01, 1e7))
-      ->capture_default_str();
-  app.add_option("--read-burst", api.read_burst, "Other requests one address may make at once")
-      ->check(CLI::Range(1.0, 1e7))
-      ->capture_default_str();
+  // An option within bounds, whose default --help shows.
+  const auto bounded = [&app](const char *name, auto &value, const char *what, auto low,
+                              auto high) {
+    app.add_option(name, value, what)->check(CLI::Range(low, high))->capture_default_str();
+  };
+  bounded("--jobs", verifier_limits.jobs, "Replays at once", 1, 1024);
+  bounded("--cpu-seconds", verifier_limits.cpu_seconds, "CPU time of one replay", 1, 3600);
+  bounded("--memory-mib", verifier_limits.memory_mib, "Address space of one replay (0: no bound)",
+          0, 1 << 20);
+  bounded("--wall-seconds", verifier_limits.wall_seconds, "Wall-clock time of one replay", 1, 3600);
+  bounded("--max-game-minutes", max_game_minutes, "The longest game taken", 1, 24 * 60);
+  bounded("--max-recording-kib", max_kib, "The largest recording taken", 1, 32 * 1024);
+  bounded("--body-seconds", api.body_seconds, "The longest a submission's body may take", 1, 600);
+  bounded("--submits-per-minute", api.submits_per_minute, "Games one address may send a minute",
+          0.01, 1e6);
+  bounded("--submit-burst", api.submit_burst, "Games one address may send at once", 1.0, 1e6);
+  bounded("--reads-per-minute", api.reads_per_minute,
+          "Other requests one address may make a minute", 0.01, 1e7);
+  bounded("--read-burst", api.read_burst, "Other requests one address may make at once", 1.0, 1e7);
   app.add_flag("--trust-proxy", api.trust_proxy,
                "Count the client as the last X-Forwarded-For address (behind a reverse proxy)");
   app.add_option("--threads", threads, "Requests served at once (default: 4 per replay + 8)")

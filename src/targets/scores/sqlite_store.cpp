@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "targets/scores/connection_pool.h"
+#include "targets/scores/entry_columns.h"
 #include "targets/scores/store.h"
 
 namespace {
@@ -24,8 +25,6 @@ CREATE TABLE IF NOT EXISTS games (
 );
 CREATE INDEX IF NOT EXISTS games_order ON games (score DESC, id ASC);
 )sql";
-
-const char *const EntryColumns = "id, name, score, blocks, length_ms, submitted, build, sha256";
 
 // The number of entries before (score, id) in the table's order.
 const char *const RankQuery =

@@ -93,11 +93,6 @@ Verdict refused(std::string reason) {
   return v;
 }
 
-Verdict too_long_a_game(const VerifierLimits &limits) {
-  return refused("the game is longer than this server takes (" +
-                 std::to_string(limits.max_game_ms / 60000) + " minutes)");
-}
-
 // After fork in a server of many threads: only calls that take no lock
 // (no allocation), so everything it needs is made before.
 [[noreturn]] void run_child(const VerifierLimits &limits, char *const *argv, int recording,
@@ -238,7 +233,8 @@ Verdict Verifier::replay(const std::vector<uint8_t> &recording) {
   // game longer than the table takes is refused once its length is known.
   const int64_t length_ms = length.get<int64_t>();
   if (length_ms < 0 || static_cast<uint64_t>(length_ms) > limits_.max_game_ms)
-    return too_long_a_game(limits_);
+    return refused("the game is longer than this server takes (" +
+                   std::to_string(limits_.max_game_ms / 60000) + " minutes)");
   Verdict v;
   v.outcome = Verdict::Outcome::Verified;
   v.score = score.get<int64_t>();

@@ -85,8 +85,6 @@ TEST_F(XvfbDesktop, AWindowKilledAtTheSetupMenuEndsTheGameAtOnce) {
 // The window destroyed by another client (a close tool, a window manager
 // that crashes), the connection kept: the game's next request on the window
 // fails, and the failure is the game's to answer, not Xlib's to end it with.
-enum class Screen { SetupMenu, Title, Game };
-
 struct DestroyedCase {
   const char *name;
   Screen screen;
@@ -95,18 +93,8 @@ struct DestroyedCase {
 
 void PrintTo(const DestroyedCase &c, std::ostream *os) { *os << c.name; }
 
-class XvfbWindowDestroyed : public XvfbDesktop, public testing::WithParamInterface<DestroyedCase> {
- protected:
-  // Empty once the window shows the screen, else what did not come.
-  std::string reach(const std::string &window, Screen screen) {
-    if (screen == Screen::Game) return play_until_a_sweep_scores(window, 1);
-    if (!wait_for_screen(window, 1, shows_setup_menu))
-      return "the setup menu did not show; " + last_seen();
-    if (screen == Screen::SetupMenu) return "";
-    keys(window, "Return Return y");
-    return wait_for_screen(window, 1, shows_title) ? "" : "the title did not show; " + last_seen();
-  }
-};
+class XvfbWindowDestroyed : public XvfbDesktop,
+                            public testing::WithParamInterface<DestroyedCase> {};
 
 TEST_P(XvfbWindowDestroyed, IsAQuitFromOutside) {
   const DestroyedCase c = GetParam();

@@ -213,3 +213,65 @@ std::string XvfbDesktop::play_until_a_sweep_scores(const std::string &window, in
       [&](const std::string &names, int pause_ms) { keys(window, names, pause_ms); },
       [&] { return look(window, scale); }, screen_references().game_start, ScreenMs);
 }
+
+std::string XvfbDesktop::reach(const std::string &window, Screen screen) const {
+  const int scale = 1;
+  switch (screen) {
+    case Screen::SetupMenu:
+      return wait_for_screen(window, scale, shows_setup_menu)
+                 ? ""
+                 : std::string("the setup menu did not show; ") + last_seen();
+    case Screen::Title:
+      if (!wait_for_screen(window, scale, shows_setup_menu)) return "the setup menu did not show";
+      keys(window, "Return Return y");
+      return wait_for_screen(window, scale, shows_title)
+                 ? ""
+                 : std::string("the title did not show; ") + last_seen();
+    default:
+      break;
+  }
+  if (std::string failed = play_until_a_sweep_scores(window, scale); !failed.empty()) return failed;
+  switch (screen) {
+    case Screen::Pause:
+      keys(window, "p");
+      return wait_for_screen(window, scale, shows_pause)
+                 ? ""
+                 : std::string("the pause did not show; ") + last_seen();
+    case Screen::QuitDialog:
+      keys(window, "q");
+      return wait_for_screen(window, scale, shows_quit_dialog)
+                 ? ""
+                 : std::string("the quit dialog did not show; ") + last_seen();
+    case Screen::GameOverMessage:
+      return drop_until_game_over(window, scale);
+    default:
+      return "";
+  }
+}
+
+// After the scoring game, pieces dropped where they are dealt pile up in
+// the middle (columns 7 and 8, on the fifth piece), each dropped once it
+// shows above the pile, until one is dealt onto it.
+std::string XvfbDesktop::drop_until_game_over(const std::string &window, int scale) const {
+  for (int dropped = 0; dropped < 8; ++dropped) {
+    const int top = 12 - 2 * dropped;  // the pile's top row once these have landed
+    bool over = false;
+    const bool ready = wait_for(
+        [&] {
+          const Frame frame = look(window, scale);
+          if (shows_game_over(frame)) return over = true;
+          const Board board = read_board(frame, screen_references().game_start);
+          for (int row = top; row < 12; ++row)
+            if (!board[row][7] || !board[row][8]) return false;
+          return blocks_in_rows(board, 0, top - 1) > 0;
+        },
+        ScreenMs, 100);
+    if (over) return "";
+    if (!ready)
+      return "piece " + std::to_string(dropped + 1) + " did not show above the pile in the middle";
+    keys(window, "space", 0);
+  }
+  return wait_for_screen(window, scale, shows_game_over)
+             ? ""
+             : std::string("the game over message did not show; ") + last_seen();
+}

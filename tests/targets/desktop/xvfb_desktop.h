@@ -20,6 +20,9 @@
 #include "support/screen_reading.h"
 #include "support/temp_folder.h"
 
+// The screens a test takes the game to (XvfbDesktop::reach).
+enum class Screen { SetupMenu, Title, Game, Pause, QuitDialog, GameOverMessage };
+
 class XvfbDesktop : public testing::Test {
  protected:
   // Bounds of the waits: far beyond what a loaded machine or a sanitizer
@@ -71,11 +74,18 @@ class XvfbDesktop : public testing::Test {
   std::string start_playing(const std::string &window, int scale) const;
   // Then six pieces, each steered once it shows, until the sweep scores.
   std::string play_until_a_sweep_scores(const std::string &window, int scale) const;
+  // At scale 1, from the setup menu: empty once the window shows the
+  // screen, else what did not come. A game's screens come after a sweep
+  // that scores.
+  std::string reach(const std::string &window, Screen screen) const;
 
  private:
   static inline class XvfbServer *xvfb_ = nullptr;
   static inline std::string display_;
   static inline std::string why_not_;
+  // After the scoring game, pieces dropped until the game is over.
+  std::string drop_until_game_over(const std::string &window, int scale) const;
+
   std::unique_ptr<XvfbServer> own_server_;
   std::optional<TempFolder> folder_;
   std::filesystem::path dir_;

@@ -107,8 +107,6 @@ TEST_F(XvfbDesktop, AGamePlayedWithRealKeysSavesTheBeatenHighScore) {
 // SIGQUIT, SIGUSR1, SIGUSR2) on every screen end it the game's own way: a
 // confirmed quit from the game on (exit 0, the beaten score saved), backing
 // out before it (exit 1). The terminal it was started from keeps its modes.
-enum class Screen { SetupMenu, Title, Game, Pause, QuitDialog, GameOverMessage };
-
 struct SignalCase {
   const char *name;
   int signal;
@@ -118,73 +116,7 @@ struct SignalCase {
 
 void PrintTo(const SignalCase &c, std::ostream *os) { *os << c.name; }
 
-class XvfbSignals : public XvfbDesktop, public testing::WithParamInterface<SignalCase> {
- protected:
-  // Empty once the window shows the screen, else what did not come.
-  std::string reach(const std::string &window, Screen screen) {
-    const int scale = 1;
-    switch (screen) {
-      case Screen::SetupMenu:
-        return wait_for_screen(window, scale, shows_setup_menu)
-                   ? ""
-                   : std::string("the setup menu did not show; ") + last_seen();
-      case Screen::Title:
-        if (!wait_for_screen(window, scale, shows_setup_menu)) return "the setup menu did not show";
-        keys(window, "Return Return y");
-        return wait_for_screen(window, scale, shows_title)
-                   ? ""
-                   : std::string("the title did not show; ") + last_seen();
-      default:
-        break;
-    }
-    if (std::string failed = play_until_a_sweep_scores(window, scale); !failed.empty())
-      return failed;
-    switch (screen) {
-      case Screen::Pause:
-        keys(window, "p");
-        return wait_for_screen(window, scale, shows_pause)
-                   ? ""
-                   : std::string("the pause did not show; ") + last_seen();
-      case Screen::QuitDialog:
-        keys(window, "q");
-        return wait_for_screen(window, scale, shows_quit_dialog)
-                   ? ""
-                   : std::string("the quit dialog did not show; ") + last_seen();
-      case Screen::GameOverMessage:
-        return drop_until_game_over(window, scale);
-      default:
-        return "";
-    }
-  }
-
-  // After the scoring game, pieces dropped where they are dealt pile up in
-  // the middle (columns 7 and 8, on the fifth piece), each dropped once it
-  // shows above the pile, until one is dealt onto it.
-  std::string drop_until_game_over(const std::string &window, int scale) {
-    for (int dropped = 0; dropped < 8; ++dropped) {
-      const int top = 12 - 2 * dropped;  // the pile's top row once these have landed
-      bool over = false;
-      const bool ready = wait_for(
-          [&] {
-            const Frame frame = look(window, scale);
-            if (shows_game_over(frame)) return over = true;
-            const Board board = read_board(frame, screen_references().game_start);
-            for (int row = top; row < 12; ++row)
-              if (!board[row][7] || !board[row][8]) return false;
-            return blocks_in_rows(board, 0, top - 1) > 0;
-          },
-          ScreenMs, 100);
-      if (over) return "";
-      if (!ready)
-        return "piece " + std::to_string(dropped + 1) +
-               " did not show above the pile in the middle";
-      keys(window, "space", 0);
-    }
-    return wait_for_screen(window, scale, shows_game_over)
-               ? ""
-               : std::string("the game over message did not show; ") + last_seen();
-  }
-};
+class XvfbSignals : public XvfbDesktop, public testing::WithParamInterface<SignalCase> {};
 
 TEST_P(XvfbSignals, EndTheProgramTheGamesOwnWay) {
   const SignalCase c = GetParam();

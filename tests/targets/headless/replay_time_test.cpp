@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -47,12 +46,9 @@ void record_session(const fs::path &dir, const std::string &name, const char *ke
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(100);
-    // The keys as the headless command line takes them.
-    std::string program = "krambolo", keys_option = "--keys", keys = keys_text;
-    char *args[] = {program.data(), keys_option.data(), keys.data()};
     HeadlessOptions options;
+    if (!options_of_keys(keys_text, options)) _exit(101);
     std::string error;
-    if (parse_headless_options(3, args, options, error) != ParseOutcome::Run) _exit(101);
     SessionRecord record;
     if (!record.open(name, options.pc, session::Recorder::Headless, error)) _exit(102);
     _exit(record_in_process(options, record));
@@ -346,10 +342,7 @@ const Forgery Forgeries[] = {
        std::ifstream in(from, std::ios::binary);
        std::string s{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
        s[17] = s[17] == '0' ? '1' : '0';  // the first digit of the build id
-       const uLong check =
-           crc32(0, reinterpret_cast<const Bytef *>(s.data()), uInt{session::CheckedLength});
-       for (int i = 0; i < 4; ++i)
-         s[session::CheckedLength + i] = static_cast<char>(check >> (8 * i));
+       check_header_again(reinterpret_cast<uint8_t *>(s.data()));
        std::ofstream(to, std::ios::binary) << s;
      },
      2, "was recorded by another build"},

@@ -47,9 +47,7 @@ void put(const fs::path &path, const std::string &bytes) {
 
 // The header's check made again, for a header changed on purpose.
 std::string checked_again(std::string s) {
-  const uLong check =
-      crc32(0, reinterpret_cast<const Bytef *>(s.data()), uInt{session::CheckedLength});
-  for (int i = 0; i < 4; ++i) s[session::CheckedLength + i] = static_cast<char>(check >> (8 * i));
+  check_header_again(reinterpret_cast<uint8_t *>(s.data()));
   return s;
 }
 
@@ -152,13 +150,10 @@ TEST_F(SessionFile, ReadsBackWhatWasWritten) {
 
 // The options of a short session in process: a game, then the quit.
 bool game_and_quit(HeadlessOptions &options) {
-  std::string program = "krambolo", keys_option = "--keys",
-              keys =
-                  "100:Enter 200:Down 300:Enter 400:Enter 500:y 1000:Space 1500:Left "
-                  "2500:Space 6000:q 6100:y";
-  char *args[] = {program.data(), keys_option.data(), keys.data()};
-  std::string error;
-  return parse_headless_options(3, args, options, error) == ParseOutcome::Run;
+  return options_of_keys(
+      "100:Enter 200:Down 300:Enter 400:Enter 500:y 1000:Space 1500:Left 2500:Space 6000:q "
+      "6100:y",
+      options);
 }
 
 // The recorder writes the page's recording into memory and the desktop's

@@ -127,9 +127,7 @@ TEST_F(ScoresApi, TheTableIsBestFirstThenFirstStoredAndPaged) {
 std::vector<uint8_t> of_another_build(std::vector<uint8_t> game) {
   for (int i = 0; i < session::BuildIdLength; ++i)
     game[session::BuildIdOffset + i] = game[session::BuildIdOffset + i] == '0' ? '1' : '0';
-  const uLong crc = crc32(0, game.data(), session::CheckedLength);
-  for (int i = 0; i < 4; ++i)
-    game[session::CheckedLength + i] = static_cast<uint8_t>(crc >> (8 * i));
+  check_header_again(game.data());
   return game;
 }
 

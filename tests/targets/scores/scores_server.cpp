@@ -40,11 +40,9 @@ std::vector<uint8_t> record_game(const fs::path &dir, const std::string &game_ke
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(100);
-    std::string program = "krambolo", keys_option = "--keys", keys_text = keys;
-    char *args[] = {program.data(), keys_option.data(), keys_text.data()};
     HeadlessOptions options;
+    if (!options_of_keys(keys, options)) _exit(101);
     std::string error;
-    if (parse_headless_options(3, args, options, error) != ParseOutcome::Run) _exit(101);
     options.until_us = (static_cast<uint64_t>(quit_ms) + 60000) * 1000;
     SessionRecord record;
     if (!record.open(file.string(), options.pc, session::Recorder::Headless, error)) _exit(102);

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "targets/host/files/output_file.h"
+
 namespace {
 
 uint64_t now_ms() {
@@ -18,11 +20,10 @@ uint64_t now_ms() {
   return static_cast<uint64_t>(t.tv_sec) * 1000 + static_cast<uint64_t>(t.tv_nsec) / 1000000;
 }
 
+// What follows the name and its dot in a temporary file's name.
 bool temporary_letters(const char *c) {
-  for (; *c; ++c)
-    if (!((*c >= '0' && *c <= '9') || (*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z')))
-      return false;
-  return true;
+  return std::strlen(c) == TemporaryNameLetters &&
+         std::strspn(c, TemporaryLetters) == TemporaryNameLetters;
 }
 
 }  // namespace
@@ -71,7 +72,7 @@ void remove_leftovers(const std::string &file) {
   const int at = ::dirfd(dir);
   while (const dirent *entry = ::readdir(dir)) {
     const char *n = entry->d_name;
-    if (std::strlen(n) != name.size() + 7 || name.compare(0, name.size(), n, name.size()) != 0 ||
+    if (std::strlen(n) <= name.size() || name.compare(0, name.size(), n, name.size()) != 0 ||
         n[name.size()] != '.' || !temporary_letters(n + name.size() + 1))
       continue;
     // Looked at before it is opened, so that no device is ever opened.

@@ -15,12 +15,11 @@
 
 namespace {
 
-// A file of a name beside path that nothing has yet: path, a dot and six
-// letters or digits (what record_file's clean-up looks for), made with mode
+// A file of a name beside path that nothing has yet (see
+// TemporaryNameLetters), made with mode
 // less the process's umask as any new file is. The umask is the kernel's to
 // apply: reading it means setting it, for every thread at once.
 int make_temporary(const std::string &path, mode_t mode, std::string &name) {
-  static const char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   static std::atomic<uint64_t> made{0};
   timespec now;
   ::clock_gettime(CLOCK_REALTIME, &now);
@@ -33,7 +32,9 @@ int make_temporary(const std::string &path, mode_t mode, std::string &name) {
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
     z ^= z >> 31;
     name = path + '.';
-    for (int i = 0; i < 6; ++i, z /= sizeof Letters - 1) name += Letters[z % (sizeof Letters - 1)];
+    constexpr size_t letters = sizeof TemporaryLetters - 1;
+    for (size_t i = 0; i < TemporaryNameLetters; ++i, z /= letters)
+      name += TemporaryLetters[z % letters];
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }

@@ -14,6 +14,13 @@
 #include <cstdio>
 #include <string>
 
+// A temporary file's name: the name it is for, a dot and this many of
+// TemporaryLetters, by which the leftovers of killed runs are found
+// (folder_lock.h).
+inline constexpr size_t TemporaryNameLetters = 6;
+inline constexpr char TemporaryLetters[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
 class OutputFile {
  public:
   // How the bytes go in: through a stdio stream (stream()), or through

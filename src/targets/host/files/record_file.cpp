@@ -160,8 +160,9 @@ RecordSave save_locked(const std::string &path, const void *buffer, uint16_t cou
     size_t got;
     const FileRead read = read_record(path, now, sizeof now, got);
     if (read == FileRead::NotAFile) return RecordSave::NotAFile;
-    if (read == FileRead::Done && record_score_of(now, got) > score) return RecordSave::KeptBetter;
-    if (read == FileRead::Done && record_score_of(now, got) == score) return RecordSave::KeptEqual;
+    const int64_t held = read == FileRead::Done ? record_score_of(now, got) : -1;
+    if (held > score) return RecordSave::KeptBetter;
+    if (held == score) return RecordSave::KeptEqual;
   }
   return replace_file(path, buffer, count, why) ? RecordSave::Saved : RecordSave::Failed;
 }

@@ -28,9 +28,10 @@ class RecordingPlatform : public PlatformLayer, SessionMachine::EndWatcher {
   template <typename Read, typename Keep>
   auto record(Read read, Keep keep);
   void breaking() override;
-  // The recording ends here, the session going on; false when it could not
-  // be written whole.
+  // The recording ends here, the session going on.
   void stop_at_bound();
+  // The recording's end; false (and said) when it could not be written
+  // whole.
   bool finish(int exit_code, session::Ending ending);
 
   SessionWriter &record_;
