@@ -11,8 +11,8 @@ import {setTimeout as sleep} from 'node:timers/promises';
 
 import {config, webModule} from './support/config.mjs';
 import * as game from './support/page.mjs';
-import {fastNoSound, gameStartPicture, playScoringGame, startGame} from './support/play.mjs';
-import {playScoringPieces, playToGameOver} from './support/scoring.mjs';
+import {fastNoSound, gameStartPicture, playScoringGame, playScoringGameToGameOver} from './support/play.mjs';
+import {pressSpaceUntilEnded} from './support/scoring.mjs';
 import {startServer} from './support/server.mjs';
 import {browserSuite} from './support/suite.mjs';
 
@@ -97,20 +97,13 @@ test(
       const reference = gameStartPicture(fastNoSound);
       const context = await suite.browser.createBrowserContext();
       const page = await game.openPage(context, suite.server, {requests: suite.requests});
-      await startGame(page, fastNoSound, reference);
-      await playScoringPieces(page, reference);
-      await playToGameOver(page, fastNoSound, reference);
+      await playScoringGameToGameOver(page, reference);
       await game.run(page, () => {
         window.kramboloBeforeReload = true;
       });
-      // Space, the key that dropped every piece, pressed on and on: the game
-      // over takes none for its first second, then ends with one; the next
-      // presses land in the end view.
-      const end = Date.now() + 30000;
-      while (await game.run(page, () => document.body.dataset.state) !== 'ended') {
-        assert.ok(Date.now() < end, 'Space never ended the game over');
-        await game.press(page, ['Space'], 100);
-      }
+      // The presses after the one that ended the game over land in the end
+      // view.
+      await pressSpaceUntilEnded(page);
       await game.press(page, ['Space', 'Space', 'Enter'], 100);
       // Enter held on from the game, repeating once Play again has the focus.
       await page.keyboard.down('Enter');

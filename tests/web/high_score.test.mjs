@@ -6,8 +6,8 @@ import assert from 'node:assert/strict';
 import {config} from './support/config.mjs';
 import {hudOf} from './support/hud.mjs';
 import * as game from './support/page.mjs';
-import {fastNoSound, gameStartPicture, playScoringGame, startGame, waitForSetupMenu} from './support/play.mjs';
-import {digitsDiffer, playScoringPieces, playToGameOver, recordOf} from './support/scoring.mjs';
+import {fastNoSound, gameStartPicture, playScoringGame, playScoringGameToGameOver, startGame, waitForSetupMenu} from './support/play.mjs';
+import {digitsDiffer, playScoringPieces, playToGameOver, pressSpaceUntilEnded, recordOf} from './support/scoring.mjs';
 import {browserSuite} from './support/suite.mjs';
 
 const suite = browserSuite();
@@ -67,9 +67,7 @@ test(
       const noRecord = gameStart(null);
       const context = await suite.browser.createBrowserContext();
       const page = await game.openPage(context, suite.server, {requests: suite.requests});
-      await startGame(page, fastNoSound, noRecord);
-      await playScoringPieces(page, noRecord);
-      await playToGameOver(page, fastNoSound, noRecord);
+      await playScoringGameToGameOver(page, noRecord);
       const stored = await game.waitFor(page, () => localStorage.getItem('krambolo.hig'), {
         timeoutMs: 30000,
         what: 'the record in storage while "Game over" shows',
@@ -194,11 +192,7 @@ const unbeatenEndings = [
     how: 'at "Game over"',
     end: async (page, reference) => {
       const shown = hudOf(await playToGameOver(page, fastNoSound, reference));
-      const end = Date.now() + 30000;
-      while (await game.run(page, () => document.body.dataset.state) !== 'ended') {
-        assert.ok(Date.now() < end, 'no key ended the game over');
-        await game.press(page, ['Space'], 100);
-      }
+      await pressSpaceUntilEnded(page);
       return shown?.score;
     },
   },

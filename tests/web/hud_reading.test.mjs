@@ -9,15 +9,16 @@ import {imageData, readHud} from './support/hud.mjs';
 import {fastNoSound, gameStartPicture, setupMenuPicture} from './support/play.mjs';
 import {recordOf} from './support/scoring.mjs';
 
-function colourAt(image, x, y) {
-  return image.data.slice((y * image.width + x) * 4, (y * image.width + x) * 4 + 3);
-}
-
-function paint(image, x, y, colour) {
-  image.data.set(colour, (y * image.width + x) * 4);
-}
-
 const gameStart = (record) => imageData(gameStartPicture(fastNoSound, record));
+
+// The start of a game with no record, its pixel at `to` painted in the
+// colour of the one at `from`.
+function gameStartRepainted(to, from) {
+  const image = gameStart(null);
+  const at = ([x, y]) => (y * image.width + x) * 4;
+  image.data.set(image.data.slice(at(from), at(from) + 3), at(to));
+  return image;
+}
 
 // The Score field's units digit, a 0, stands at (304, 37): its body at
 // (306, 39), its highlight at (307, 38); the place to its left is empty.
@@ -41,20 +42,12 @@ const readings = [
   },
   {
     what: 'a digit with a pixel of its body in its highlight\'s colour',
-    picture: () => {
-      const image = gameStart(null);
-      paint(image, 306, 39, colourAt(image, 307, 38));
-      return image;
-    },
+    picture: () => gameStartRepainted([306, 39], [307, 38]),
     read: null,
   },
   {
     what: 'a pixel in the digits\' colour where no digit stands',
-    picture: () => {
-      const image = gameStart(null);
-      paint(image, 300, 42, colourAt(image, 306, 39));
-      return image;
-    },
+    picture: () => gameStartRepainted([300, 42], [306, 39]),
     read: null,
   },
 ];

@@ -218,26 +218,36 @@ if (config.page === '/') {
   });
 }
 
-test('a new release replaces the old one whole at the next visit', {timeout: 300000}, async () => {
+// Release a and release b (see makeReleases), release a served at one
+// address and visited once, up to its worker's cache; `steps` then serves
+// what it tests at that address and visits again. The page must show no
+// error by the end.
+async function afterVisitToReleaseA(steps) {
   const {work, a, b} = makeReleases();
-  assert.notEqual(cacheNameOf(a), cacheNameOf(b));
   const context = await suite.browser.createBrowserContext();
   const server = await oneAddress(a);
   try {
     const page = await game.openPage(context, server, {requests: suite.requests});
     await waitForSetupMenu(page);
     assert.deepEqual(await game.waitForWorker(page), [cacheNameOf(a)]);
-
-    // The same address now serves release b.
-    await server.serve(b);
-    await takesReleaseB(page, b, server.close);
+    await steps({page, server, work, a, b});
     assert.deepEqual(page.kramboloErrors, []);
   } finally {
-    // A server left listening would keep the test's process from ending.
+    // A server left listening by a failed step would keep the test's
+    // process from ending.
     await server.close();
     await context.close();
     fs.rmSync(work, {recursive: true, force: true});
   }
+}
+
+test('a new release replaces the old one whole at the next visit', {timeout: 300000}, async () => {
+  await afterVisitToReleaseA(async ({page, server, a, b}) => {
+    assert.notEqual(cacheNameOf(a), cacheNameOf(b));
+    // The same address now serves release b.
+    await server.serve(b);
+    await takesReleaseB(page, b, server.close);
+  });
 });
 
 // The new worker's install, started as a visit starts it and followed to
@@ -269,31 +279,17 @@ async function updateOutcome(page) {
 test(
     'a worker that comes before its release\'s files refuses the old ones', {timeout: 300000},
     async () => {
-      const {work, a, b} = makeReleases();
-      const mixed = path.join(work, 'mixed');
-      fs.cpSync(a, mixed, {recursive: true});
-      fs.copyFileSync(path.join(b, 'service-worker.js'), path.join(mixed, 'service-worker.js'));
-      const context = await suite.browser.createBrowserContext();
-      // One address, served by one release after the other; a server left
-      // open by a failed step would keep the test runner from ending.
-      const server = await oneAddress(a);
-      try {
-        const page = await game.openPage(context, server, {requests: suite.requests});
-        await waitForSetupMenu(page);
-        assert.deepEqual(await game.waitForWorker(page), [cacheNameOf(a)]);
-
+      await afterVisitToReleaseA(async ({page, server, work, a, b}) => {
+        const mixed = path.join(work, 'mixed');
+        fs.cpSync(a, mixed, {recursive: true});
+        fs.copyFileSync(path.join(b, 'service-worker.js'), path.join(mixed, 'service-worker.js'));
         await server.serve(mixed);
         assert.equal(await updateOutcome(page), 'redundant');
         assert.deepEqual(await game.run(page, () => caches.keys()), [cacheNameOf(a)]);
 
         await server.serve(b);
         await takesReleaseB(page, b, server.close);
-        assert.deepEqual(page.kramboloErrors, []);
-      } finally {
-        await server.close();
-        await context.close();
-        fs.rmSync(work, {recursive: true, force: true});
-      }
+      });
     });
 
 // Two releases on one site, each in a folder of its own under one address

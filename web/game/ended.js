@@ -48,13 +48,9 @@ export function connectEnded() {
   window.addEventListener('keydown', (event) => {
     if (shownAt === null) return;
     const pressesAgain = event.target === again && (event.key === 'Enter' || event.key === ' ');
-    if (!ready() || (pressesAgain && event.repeat)) {
-      event.preventDefault();
-      event.stopImmediatePropagation();
-    } else if (pressesAgain) {
-      event.preventDefault();
-      event.stopImmediatePropagation();
-      location.reload();
-    }
+    if (ready() && !pressesAgain) return;
+    event.preventDefault();
+    event.stopImmediatePropagation();
+    if (ready() && !event.repeat) location.reload();
   }, true);
 }

@@ -202,30 +202,17 @@ export class Table {
   }
 
   row(entry) {
-    const tr = document.createElement('tr');
-    if (entry.id === this.ownId) tr.setAttribute('aria-current', 'true');
     const cells = [
       String(entry.rank), entry.name, String(entry.score), String(entry.blocks),
       lengthText(entry.length_ms), dateText(entry.date)
-    ];
-    cells.forEach((text, i) => {
-      const cell = document.createElement(i === 1 ? 'th' : 'td');
-      if (i === 1) cell.scope = 'row';
-      cell.textContent = text;
-      tr.append(cell);
-    });
-    const watch = document.createElement('button');
-    watch.type = 'button';
-    watch.textContent = 'Watch';
+    ].map((text, i) => (i === 1 ? make('th', {scope: 'row'}, text) : make('td', {}, text)));
     const title = `${entry.name}'s game of ${entry.score}`;
-    watch.setAttribute('aria-label', `Watch ${title}`);
+    const watch = make('button', {type: 'button', 'aria-label': `Watch ${title}`}, 'Watch');
     watch.addEventListener('click', () => {
       this.watchEntry(entry, title).catch((e) => console.error('the game did not open:', e));
     });
-    const cell = document.createElement('td');
-    cell.append(watch);
-    tr.append(cell);
-    return tr;
+    const own = entry.id === this.ownId ? {'aria-current': 'true'} : {};
+    return make('tr', own, ...cells, make('td', {}, watch));
   }
 
   async watchEntry(entry, title) {

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 
 import {headlessShot} from './headless.mjs';
 import {differingFixedPixels, differingPixels, press, waitForEmulator, waitForEnd, waitForFrame} from './page.mjs';
-import {playScoringPieces} from './scoring.mjs';
+import {playScoringPieces, playToGameOver} from './scoring.mjs';
 
 // Setup-menu answers, as the page's keys and as the headless target's script.
 export const fastNoSound = {
@@ -86,4 +86,13 @@ export async function playScoringGame(page, reference) {
   await playScoringPieces(page, reference);
   await press(page, ['q', 'y']);
   return waitForEnd(page);
+}
+
+// A game from the setup menu on with `fastNoSound`, whose first screen is
+// `reference`: the pieces that score, then one piece dropped after another
+// until "Game over" shows; gives that frame.
+export async function playScoringGameToGameOver(page, reference) {
+  await startGame(page, fastNoSound, reference);
+  await playScoringPieces(page, reference);
+  return playToGameOver(page, fastNoSound, reference);
 }

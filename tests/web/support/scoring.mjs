@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 
 import {webModule} from './config.mjs';
 import {headlessShot} from './headless.mjs';
-import {frame, press, waitForFrame} from './page.mjs';
+import {frame, press, run, waitForFrame} from './page.mjs';
 
 const {HighScoreCheckHigh, HighScoreCheckLow, HighScoreRecordBytes} =
     await webModule('constants.js');
@@ -181,4 +181,15 @@ export async function playToGameOver(page, setup, gameStart, timeoutMs = 90000) 
     assert.ok(next.matched, `drop ${drop + 1}: the board did not change and no game over showed`);
   }
   assert.fail('40 pieces dropped and the game is not over');
+}
+
+// Space, the key that dropped every piece, pressed on and on from "Game
+// over" until the page's end view shows: the game over takes no key for its
+// first second, then ends with one.
+export async function pressSpaceUntilEnded(page) {
+  const end = Date.now() + 30000;
+  while (await run(page, () => document.body.dataset.state) !== 'ended') {
+    assert.ok(Date.now() < end, 'Space never ended the game over');
+    await press(page, ['Space'], 100);
+  }
 }
